@@ -1,0 +1,92 @@
+// battle.h -- the dice duel: the one battle state, its rules (first mover, the three attacks,
+// captures and passes), the opponent's exhaustive move search and timed steps, and the battle
+// screen with its pictures. Rules and search draw nothing; the screen reads the mouse and keys.
+#pragma once
+
+#include "characters/characters.h"
+
+struct BITMAP;
+
+enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
+
+constexpr int MESSAGE_TICKS = 140;  // how long a flash message shows
+constexpr int STEP_TICKS = 70;      // the opponent's wait before each step of its turn
+constexpr int BATTLE_TEXT_BYTES = 1024;
+
+struct Battle {
+  Fighter* hero = nullptr;
+  Fighter* enemy = nullptr;
+  bool player_turn = false;
+  bool pass_pending = false;
+  char message[BATTLE_TEXT_BYTES] = {};
+  int message_ticks = 0;
+  char prompt[BATTLE_TEXT_BYTES] = {};
+  bool button_was_down = false;
+  int last_tick = -1;
+  int trial_marks[DICE_PER_FIGHTER] = {};
+  int plan_marks[DICE_PER_FIGHTER] = {};
+  int best_worth = 0;
+  int best_headroom = 0;
+  bool has_plan = false;
+  int plan_target = 0;
+  bool aiming = false;
+  int step_ticks = 0;
+  char plan_message[BATTLE_TEXT_BYTES] = {};
+  bool images_loaded = false;
+};
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+void set_battle_hero(Battle& battle, Fighter* fighter);   // and rolls its dice
+void set_battle_enemy(Battle& battle, Fighter* fighter);  // and rolls its dice
+void start_battle(Battle& battle);
+// The three attacks: one die by strength (≥), one shadow die (≤), two or more by speed (sum =).
+bool capture_allowed(int count, int total, bool any_shadow, int target_value);
+void end_player_turn(Battle& battle);
+void flash_battle_message(Battle& battle, const char* text);
+// Composes format (one %s for name, then at most one %d for number) into a 1024-byte battle
+// text. A name too long for the buffer is cut, at a whole UTF-8 character, so the rest of the
+// sentence always fits.
+void compose_battle_text(char (&out)[BATTLE_TEXT_BYTES], const char* format, const char* name,
+                         int number = 0);
+// The player's moves. player_pass returns Draw when it answers a pass, else InProgress.
+void player_capture(Battle& battle, int enemy_slot);
+BattleResult player_pass(Battle& battle);
+// Lost when no hero die is left, else Won when no enemy die is left, else InProgress.
+BattleResult battle_outcome(const Battle& battle);
+
+// ---- The opponent --------------------------------------------------------------------------
+
+void plan_opponent_move(Battle& battle);
+void enumerate_attacks(Battle& battle, int n);
+void evaluate_attack(Battle& battle);
+void consider_target(Battle& battle, int j);
+// One step of the opponent's turn; Draw when its pass answers a pass, else InProgress.
+BattleResult opponent_step(Battle& battle);
+
+// ---- Pictures and colours ------------------------------------------------------------------
+
+struct BattleImages {
+  BITMAP* battle_background = nullptr;
+  BITMAP* target_mark = nullptr;
+  BITMAP* die_icon_normal = nullptr;
+  BITMAP* die_icon_captured = nullptr;
+  BITMAP* die_icon_selected = nullptr;
+  BITMAP* small_die = nullptr;
+  BITMAP* small_die_alt = nullptr;
+  int text_gold = 0;
+  int text_picked = 0;
+  int text_captured = 0;
+};
+
+extern BattleImages battle_images;
+
+// Loads the seven pictures and makes the three colours; sets battle.images_loaded.
+void load_battle_images(Battle& battle);
+
+// ---- The screen ----------------------------------------------------------------------------
+
+void draw_battle(Battle& battle, BITMAP* buffer);
+BattleResult update_battle(Battle& battle);
+void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
+void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress);

@@ -1,0 +1,65 @@
+// characters.h -- fighters and their five dice, the roster files, the round portrait card and the
+// fighter panel that every screen draws. The records and the die roll are plain data; only the
+// card and the panel draw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BITMAP;
+
+constexpr int DICE_PER_FIGHTER = 5;
+constexpr int X_DIE_SIDES = 101;  // `sides` of an X die, whose size the player chooses
+
+// One die of a fighter: what the roster says, its size now, and its state in the current battle.
+struct DieSpec {
+  int32_t sides;      // faces as written; 101 marks an X die
+  int32_t alt_sides;  // alternative faces; 0 means none
+  bool shadow;
+  int32_t size;       // faces now: every roll uses it
+  // The battle's state of the die, reset by each new battle:
+  int32_t value;
+  bool captured;
+  int32_t selected;
+  int32_t targeted;
+  int32_t screen_x;
+  int32_t screen_y;
+
+  // value = 1 + ⌊r × size × 32769 ÷ 2^30⌋ with one r from the random source.
+  void roll();
+};
+
+// The sizes an X die may take, in the order the equip screen lists them; 0 ends the table.
+constexpr int x_die_sizes[] = {4, 6, 8, 10, 12, 20, 0};
+
+struct Fighter {
+  std::string name;
+  DieSpec dice[DICE_PER_FIGHTER];
+  std::string bio;
+  BITMAP* portrait;  // 200×200 card, magenta transparent; owned
+
+  void roll_all();  // dice 0 to 4, in this order
+};
+
+// A roster owns its fighters for the whole run; everyone else holds the same pointers.
+using Roster = std::vector<Fighter*>;
+
+extern Roster hero_roster;
+extern Roster enemy_roster;
+
+// Appends one Fighter per `pipman` record of the file; prints what it reads, and
+// "ERR! Can't load %s\n" for a file that is missing or rejected.
+void load_roster(const char* path, Roster& list);
+
+// Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.
+// Consumes the picture.
+BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour);
+// Supplies the ring frame that every later card gets (null: no frame), instead of loading
+// "gamedata/ring.jpg" on the first card. Lets tests draw cards without the game's art.
+void set_card_ring(BITMAP* frame);
+
+// The portrait at (x, y), the name above it and, with show_dice, the list of dice beside it;
+// choosing lists each adjustable die's size choices.
+void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
+                        bool choosing);

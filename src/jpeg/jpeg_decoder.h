@@ -1,0 +1,59 @@
+// jpeg_decoder.h -- decodes baseline and progressive JPEG data into rows of pixels.
+// Reads only through a ByteSource, in blocks of at most 4096 bytes; never throws, aborts or exits:
+// every failure becomes a negative error_code and every later call then fails.
+#pragma once
+
+// The decoder's byte input. Implementations: a file (media.h), memory buffers in tests.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Copies up to max_bytes into buffer and returns how many, or -1 on an error;
+  // sets eof to true once the end of the data has been reached.
+  virtual int read(unsigned char* buffer, int max_bytes, bool& eof) = 0;
+  virtual void on_start() {}
+  virtual void on_stop() {}
+};
+
+// Largest block the decoder asks its source for.
+constexpr int JPEG_READ_BLOCK = 4096;
+// Largest accepted width and height.
+constexpr int JPEG_MAX_DIMENSION = 8192;
+
+enum JpegError {
+  JpegOk = 0,
+  JpegReadFailed = -1,          // the source reported an error
+  JpegNoStartOfImage = -2,      // no 0xFF 0xD8 within the first 512 bytes
+  JpegBadHeader = -3,           // damaged or truncated headers
+  JpegUnsupportedFrame = -4,    // a frame type other than 0xC0..0xC2, or arithmetic coding
+  JpegUnsupportedPrecision = -5,
+  JpegUnsupportedComponents = -6,
+  JpegUnsupportedSampling = -7,
+  JpegBadSize = -8,             // width or height outside 1..8192
+  JpegCorruptData = -9,         // damaged entropy-coded data
+  JpegTooComplex = -10,         // too many progressive scans or too much memory
+  JpegNotReady = -11,           // next_row before a successful start_decoding
+};
+
+class JpegDecoder {
+ public:
+  // Calls source.on_start(), then reads and checks the headers up to the first frame header.
+  JpegDecoder(ByteSource& source, bool allow_fast_path);
+  ~JpegDecoder();
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+  int image_width() const;   // 0 until the frame header has been read
+  int image_height() const;
+  int pixel_stride() const;  // 4 (red, green, blue, unused) or 1 (grey)
+  int error_code() const;    // 0, or the first error
+
+  int start_decoding();      // 0 when ready, -1 on failure
+  // 0: row points at the next row from the top (valid until the next call), row_bytes = width × stride;
+  // 1: no rows are left; negative: an error.
+  int next_row(const unsigned char*& row, int& row_bytes);
+
+  struct State;
+
+ private:
+  State* state;
+};

@@ -1,0 +1,108 @@
+// media.h -- text and pictures: anti-aliased TrueType text, word-wrapped text boxes, JPEG pictures
+// with a magenta colour key, BMP files checked before Allegro reads them, and a guarded XML reader.
+// Nothing here knows about the game's rules; failures come back as null, -1 or an empty picture.
+#pragma once
+
+#include <cstdio>
+
+#include "jpeg/jpeg_decoder.h"
+
+struct BITMAP;
+struct FT_FaceRec_;
+class TiXmlDocument;
+
+// ---- TrueType text -------------------------------------------------------------------------
+
+struct GlyphCacheEntry {
+  unsigned char cached;
+  int mono_width, mono_height;
+  int aa_width, aa_height;
+  int mono_left, mono_top;
+  int aa_left, aa_top;
+  int advance_x, advance_y;
+  int has_mono, has_aa;
+  unsigned char* mono_pixels;
+  unsigned char* aa_pixels;
+};
+
+struct TtfFont {
+  FT_FaceRec_* face;
+  int height;
+  int pixel_size;
+  int ascender;
+  int spacing;
+  int fixed_size_count;
+  GlyphCacheEntry* glyphs;
+  int glyph_count;
+  int* fixed_sizes;
+};
+
+// The game's two fonts, loaded by the shell at start-up.
+extern TtfFont* heading_font;  // gamedata/Mordane.ttf: titles, headings, names
+extern TtfFont* body_font;     // gamedata/GenR1.ttf: body text, buttons, numbers
+
+int ttf_engine_init();
+TtfFont* ttf_load(const char* path);
+int ttf_set_height(TtfFont* font, int height);
+int ttf_height(const TtfFont* font);
+void ttf_set_spacing(TtfFont* font, int spacing);
+int ttf_set_background(int colour);
+int ttf_text_width(TtfFont* font, const char* text);
+void ttf_draw(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour);
+void ttf_draw_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour, int background);
+void ttf_draw_centred(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour);
+void ttf_draw_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                         int background);
+void ttf_draw_mono_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                      int background);
+void ttf_draw_mono_centred(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour);
+void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                              int background);
+void ttf_cache_glyph(TtfFont* font, int glyph_index);
+void ttf_clear_cache(TtfFont* font);
+
+// ---- Wrapped text box ----------------------------------------------------------------------
+
+// Longest text the box takes; longer texts are cut at this many bytes.
+constexpr int TEXT_BOX_MAX_TEXT = 1022;
+
+void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, int top, int right,
+                   int bottom, int colour);
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+// Reads a file with fopen/fread; a failed open leaves no file and every read returns -1.
+class FileByteSource : public ByteSource {
+ public:
+  FileByteSource() = default;
+  explicit FileByteSource(const char* path) { open(path); }
+  ~FileByteSource() override;
+  void open(const char* path);
+  int read(unsigned char* buffer, int max_bytes, bool& eof) override;
+
+ private:
+  FILE* file = nullptr;
+  bool at_eof = false;
+  bool failed = false;
+};
+
+// Always returns a bitmap (0×0 when nothing could be read); pixels close to magenta within
+// tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
+BITMAP* load_jpeg_masked(const char* path, int tolerance);
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
+
+// load_bitmap for BMP files, after checking the header that Allegro's reader trusts blindly.
+// Returns null (and prints nothing) for a missing or malformed file.
+bool bmp_header_ok(const char* path);
+BITMAP* load_bmp_checked(const char* path);
+
+// ---- XML -----------------------------------------------------------------------------------
+
+// Largest XML file the game reads, and deepest element nesting it accepts.
+constexpr long XML_MAX_BYTES = 4 * 1024 * 1024;
+constexpr int XML_MAX_DEPTH = 32;
+
+// Reads and parses an XML file after checking its size, bytes (no NUL, valid UTF-8) and nesting,
+// which TinyXML would otherwise trust. False when the file is missing, rejected or malformed;
+// the document then holds nothing.
+bool load_xml_file(const char* path, TiXmlDocument& document);

@@ -1,0 +1,131 @@
+// shell.h -- the game shell: start-up, the frame loop and its screen table, the title, hero,
+// map and outcome screens, the text button, and the party's progress from encounter to encounter.
+// It owns every long-lived resource; the other subsystems are called from its screens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "battle/battle.h"
+#include "characters/characters.h"
+#include "map/world_map.h"
+
+struct BITMAP;
+struct TtfFont;
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr int COLOUR_DEPTH = 32;
+
+enum GameScreen { TitleScreen = 0, MapScreen = 1, BattleScreen = 2, HeroScreen = 3, OutcomeScreen = 4 };
+enum HeroScreenMode { Choose = 0, Equip = 1 };
+
+struct ShellState {
+  GameScreen current_screen = TitleScreen;
+  HeroScreenMode hero_screen_mode = Choose;
+  std::vector<Fighter*> party;
+  int party_index = 0;
+  MapSite* current_site = nullptr;
+  MapSite* hovered_site = nullptr;
+  MapSite* target_site = nullptr;
+  BattleResult battle_result = InProgress;
+  std::string outcome_message;
+  Fighter* recruit = nullptr;
+  bool map_explored = false;
+  float float_sin = 0.0f;
+  float float_cos = 0.0f;
+  int last_retrace = 0;
+  int prev_mouse_b = 0;
+  BITMAP* cursor_image = nullptr;
+};
+
+extern ShellState shell;
+
+// Resources made at start-up and kept until the process ends.
+extern BITMAP* back_buffer;
+extern BITMAP* cursor_arrow;
+extern BITMAP* cursor_blocked;
+extern BITMAP* backdrop;
+extern BITMAP* marker;
+extern WorldMap world_map;
+extern Battle battle;
+
+// ---- Text button ---------------------------------------------------------------------------
+
+// A clickable label; brighter while the mouse is strictly inside its rectangle.
+class TextButton {
+ public:
+  int left, top, right, bottom;
+  int colour;
+  std::string text;
+  bool hovered = false;
+
+  TextButton(const char* text, int x, int y, int width, int height, int colour);
+  void update_hover();
+  void draw(BITMAP* bitmap, TtfFont* font) const;
+  int hover_colour() const;  // each component + 20, capped at 255
+};
+
+extern std::vector<TextButton*> button_registry;
+extern TextButton* quit_button;
+extern TextButton* next_button;
+extern TextButton* prev_button;
+extern TextButton* done_button;
+
+void create_text_buttons();
+
+// ---- Title screen --------------------------------------------------------------------------
+
+struct SizeChoice {
+  const char* text;
+  int site_count;        // 0 for "Quit"
+  float min_distance;
+};
+
+struct TitleState {
+  std::vector<Fighter*> parade;
+  int menu_index = 0;
+  int strip_first = 0;
+  float strip_offset = 0.0f;
+};
+
+extern TitleState title;
+
+void build_parade();
+void advance_title_strip(int elapsed);
+void draw_title_screen(BITMAP* buffer);
+void handle_title_input();
+// Generates a map and a one-hero party; false (with a message) when no game can start.
+bool start_new_game(int site_count, float min_distance);
+
+// ---- Hero screen ---------------------------------------------------------------------------
+
+void draw_hero_screen(BITMAP* buffer);
+void handle_hero_input();
+
+// ---- Map screen ----------------------------------------------------------------------------
+
+void draw_map_screen(BITMAP* buffer);
+void handle_map_input();
+
+// ---- Outcome -------------------------------------------------------------------------------
+
+void apply_battle_result(BattleResult result);
+void draw_outcome_screen(BITMAP* buffer);
+void handle_outcome_input();
+
+// ---- Start-up and the frame loop -----------------------------------------------------------
+
+// Changes to the directory that holds the executable, so "gamedata/..." is found from anywhere.
+bool change_to_executable_directory();
+// Opens the display and loads everything; false with one line on the console naming what failed.
+bool start_up(bool fullscreen);
+// The part of start-up after the display is open (also used by the headless tests).
+bool load_game_resources();
+
+void draw_screen();
+void present_frame();
+void handle_input();
+void advance_clock();
+void run_frame();  // one pass of the loop: draw, present, input, hover, key discard, Escape, clock
+[[noreturn]] void run_main_loop();

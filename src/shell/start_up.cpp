@@ -1,0 +1,120 @@
+// start_up.cpp -- opens the display, loads every resource that lives for the whole run, and finds
+// gamedata beside the executable.
+#include <allegro.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "map/random.h"
+#include "media/media.h"
+#include "shell/shell.h"
+
+ShellState shell;
+BITMAP* back_buffer = nullptr;
+BITMAP* cursor_arrow = nullptr;
+BITMAP* cursor_blocked = nullptr;
+BITMAP* backdrop = nullptr;
+BITMAP* marker = nullptr;
+WorldMap world_map;
+Battle battle;
+
+namespace {
+
+// A user timer of 70 Hz makes Allegro advance retrace_count smoothly, so vsync() paces the loop.
+void frame_timer() {}
+END_OF_STATIC_FUNCTION(frame_timer)
+
+bool report_missing(const char* what) {
+  fprintf(stderr, "Pipwold can't start: %s is missing or unreadable.\n", what);
+  return false;
+}
+
+bool file_readable(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (!file) return false;
+  fclose(file);
+  return true;
+}
+
+bool load_font(TtfFont*& font, const char* path) {
+  font = ttf_load(path);
+  return font != nullptr || report_missing(path);
+}
+
+bool load_roster_file(const char* path, Roster& roster) {
+  if (!file_readable(path)) return report_missing(path);
+  load_roster(path, roster);
+  return true;
+}
+
+bool load_cursor(BITMAP*& cursor, const char* path) {
+  cursor = load_bmp_checked(path);
+  return cursor != nullptr || report_missing(path);
+}
+
+bool load_backdrop() {
+  backdrop = load_jpeg_masked("gamedata/blank.jpg", 0);
+  return (backdrop && backdrop->w > 0) || report_missing("gamedata/blank.jpg");
+}
+
+}  // namespace
+
+bool change_to_executable_directory() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return false;
+  path[length] = '\0';
+  char* slash = strrchr(path, '/');
+  if (!slash) return false;
+  *slash = '\0';
+  return chdir(path[0] ? path : "/") == 0;
+}
+
+bool start_up(bool fullscreen) {
+  if (allegro_init() != 0) {
+    fprintf(stderr, "Pipwold can't start: %s\n", allegro_error);
+    return false;
+  }
+  set_window_title("Pipwold");
+  set_color_depth(COLOUR_DEPTH);
+  int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+  if (set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) {
+    fprintf(stderr, "Pipwold can't open an %dx%d display: %s\n", SCREEN_WIDTH, SCREEN_HEIGHT, allegro_error);
+    return false;
+  }
+  back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!back_buffer) return report_missing("memory for the back buffer");
+  if (install_keyboard() != 0 || install_mouse() < 0) {
+    fprintf(stderr, "Pipwold can't start: no keyboard or mouse.\n");
+    return false;
+  }
+  install_timer();
+  LOCK_FUNCTION(frame_timer);
+  install_int_ex(frame_timer, BPS_TO_TIMER(70));
+  return load_game_resources();
+}
+
+bool load_game_resources() {
+  ttf_engine_init();
+  ttf_set_background(-1);
+  seed_random_from_clock();
+  if (!load_font(heading_font, "gamedata/Mordane.ttf")) return false;
+  if (!load_font(body_font, "gamedata/GenR1.ttf")) return false;
+  if (!load_roster_file("gamedata/heros.xml", hero_roster)) return false;
+  if (!load_roster_file("gamedata/enemy.xml", enemy_roster)) return false;
+  build_parade();
+  if (!load_cursor(cursor_arrow, "gamedata/cursor.bmp")) return false;
+  if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
+  shell.cursor_image = cursor_arrow;
+  if (!load_backdrop()) return false;
+  shell.current_screen = TitleScreen;
+  shell.current_site = &world_map.sites[0];
+  load_battle_images(battle);
+  create_text_buttons();
+  marker = create_bitmap(50, 50);
+  if (!marker) return report_missing("memory for the party's token");
+  clear_to_color(marker, makecol(255, 0, 255));
+  shell.recruit = nullptr;
+  return true;
+}

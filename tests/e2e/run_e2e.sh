@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# End-to-end: runs the real programs in a private Xvfb from another working directory, types and
+# clicks with xdotool, and checks pixels of screenshots. Usage: run_e2e.sh BUILD_DIR
+set -u
+build=$(cd "${1:?build directory}" && pwd)
+work=$(mktemp -d)
+failures=0
+game_pid=""
+
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "ok: $1"; }
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+}
+
+# Starts a program from $work (not its own folder) and waits for its window.
+launch() {
+  (cd "$work" && exec "$1" >"$work/out.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits for the game to end and prints its exit status.
+wait_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid"; wait "$game_pid" 2>/dev/null; echo timeout; return; fi
+  wait "$game_pid"; echo $?
+  game_pid=""
+}
+
+press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.5; }
+shot() { xwd -root -silent | convert xwd:- "$work/$1.png"; }
+# Whether a colour (#RRGGBB) appears in a rectangle (x y w h) of a screenshot.
+has_colour() { convert "$work/$1.png" -crop "${4}x${5}+$2+$3" -depth 8 txt:- | grep -qi "$6"; }
+rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
+# Whether the screenshot shows a picture's pixel at (x, y), within a small tolerance for JPEG decoders.
+shows_picture_pixel() {
+  read -r r1 g1 b1 <<<"$(rgb_at "$work/$1.png" "$3" "$4")"
+  read -r r2 g2 b2 <<<"$(rgb_at "$2" "$3" "$4")"
+  local d=$(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) ))
+  [ "$d" -le 12 ]
+}
+
+gold="#FFC832"        # the title and menu highlight (255, 200, 50)
+quit_blue="#64DCFA"   # the map's Quit button (100, 220, 250)
+
+play_windowed() {
+  launch "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
+  pass "pipwold opens a window from another working directory"
+  xdotool mousemove 400 300; sleep 0.3
+  shot title
+  has_colour title 200 40 400 130 "$gold" && pass "title drawn in gold" || fail "title drawn in gold"
+  shows_picture_pixel title "$build/gamedata/blank.jpg" 10 300 && pass "title shows the backdrop" \
+    || fail "title shows the backdrop"
+  press Return
+  shot map
+  has_colour map 150 20 100 30 "$quit_blue" && pass "Enter starts a game on the map" || fail "Enter starts a game on the map"
+  has_colour map 200 40 400 130 "$gold" && fail "title gone after Enter" || pass "title gone after Enter"
+  click_at 200 33
+  xdotool mousemove 400 300; sleep 0.3
+  shot back
+  has_colour back 200 40 400 130 "$gold" && pass "Quit click returns to the title" || fail "Quit click returns to the title"
+  press Escape
+  status=$(wait_exit)
+  [ "$status" = 0 ] && pass "Escape ends pipwold with status 0" || fail "Escape ends pipwold with status 0 (got $status)"
+}
+
+play_fullscreen() {
+  launch "$build/pipwold-fullscreen" || { fail "pipwold-fullscreen opens"; cat "$work/out.log"; return; }
+  xdotool mousemove 400 300; sleep 0.3
+  shot full
+  has_colour full 200 40 400 130 "$gold" && pass "full-screen title drawn" || fail "full-screen title drawn"
+  press Escape
+  status=$(wait_exit)
+  [ "$status" = 0 ] && pass "Escape ends pipwold-fullscreen with status 0" || fail "pipwold-fullscreen exit status (got $status)"
+}
+
+missing_font() {
+  mkdir -p "$work/broken"
+  cp "$build/pipwold" "$work/broken/"
+  cp -rL "$build/gamedata" "$work/broken/gamedata"
+  rm "$work/broken/gamedata/GenR1.ttf"
+  (cd / && timeout 20 "$work/broken/pipwold" >"$work/broken.log" 2>&1)
+  status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "GenR1.ttf" "$work/broken.log"; then
+    pass "a missing font ends the game with status $status, naming the file"
+  else
+    fail "missing font: status $status, output: $(cat "$work/broken.log")"
+  fi
+}
+
+start_xvfb
+play_windowed
+play_fullscreen
+missing_font
+if [ "$failures" -eq 0 ]; then echo "end-to-end: all passed"; exit 0; fi
+echo "end-to-end: $failures failed"; exit 1
