@@ -83,6 +83,8 @@ extern BattleImages battle_images;
 
 // Loads the seven pictures and makes the three colours; sets battle.images_loaded.
 void load_battle_images(Battle& battle);
+// The target mark from a BMP file, or a drawn mark when the file is missing or malformed.
+BITMAP* load_target_mark(const char* path);
 
 // ---- The screen ----------------------------------------------------------------------------
 

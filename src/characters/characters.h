@@ -55,9 +55,12 @@ void load_roster(const char* path, Roster& list);
 // Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.
 // Consumes the picture.
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour);
+// The card's background: row i mixes the colours with t = i × 0.005 in single precision.
+void draw_card_gradient(BITMAP* card, int top_colour, int bottom_colour);
 // Supplies the ring frame that every later card gets (null: no frame), instead of loading
-// "gamedata/ring.jpg" on the first card. Lets tests draw cards without the game's art.
-void set_card_ring(BITMAP* frame);
+// "gamedata/ring.jpg" on the first card; returns the frame it replaces. Lets tests draw cards
+// without the game's art.
+BITMAP* set_card_ring(BITMAP* frame);
 
 // The portrait at (x, y), the name above it and, with show_dice, the list of dice beside it;
 // choosing lists each adjustable die's size choices.

@@ -1,0 +1,67 @@
+// battle_images.cpp -- the battle's pictures and text colours, made once for the whole run.
+#include <allegro.h>
+
+#include "battle/battle.h"
+#include "media/media.h"
+
+BattleImages battle_images;
+
+namespace {
+
+struct JpegImage {
+  BITMAP* BattleImages::*slot;
+  const char* path;
+  int tolerance;
+};
+
+constexpr const char* TARGET_MARK_PATH = "gamedata/targetmark.bmp";
+constexpr int TARGET_MARK_SIZE = 16;
+
+// In loading order; the target mark (a BMP) comes between the background and the icons.
+constexpr JpegImage BACKGROUND = {&BattleImages::battle_background, "gamedata/bg_temp.jpg", 0};
+constexpr JpegImage ICONS[] = {
+    {&BattleImages::die_icon_normal, "gamedata/diceicon_normal.jpg", 80},
+    {&BattleImages::die_icon_captured, "gamedata/diceicon_dead.jpg", 80},
+    {&BattleImages::die_icon_selected, "gamedata/diceicon_sel.jpg", 80},
+    {&BattleImages::small_die, "gamedata/dice_sm.jpg", 80},
+    {&BattleImages::small_die_alt, "gamedata/dice_sm_swing.jpg", 80},
+};
+
+void load_jpeg_image(const JpegImage& image) {
+  battle_images.*image.slot = load_jpeg_masked(image.path, image.tolerance);
+}
+
+// Without the file the player would not see which dice can be taken, so draw a plain mark:
+// a red ring with a dot, on the mask colour.
+BITMAP* drawn_target_mark() {
+  BITMAP* mark = create_bitmap(TARGET_MARK_SIZE, TARGET_MARK_SIZE);
+  if (!mark) return nullptr;
+  const int red = makecol(255, 40, 40);
+  clear_to_color(mark, makecol(255, 0, 255));
+  circle(mark, 8, 8, 6, red);
+  circle(mark, 8, 8, 5, red);
+  circlefill(mark, 8, 8, 1, red);
+  return mark;
+}
+
+}  // namespace
+
+// The mark from the BMP file, or a drawn one when the file is missing or malformed. Not in
+// battle.h: only load_battle_images and the tests call it.
+BITMAP* load_target_mark(const char* path) {
+  BITMAP* mark = load_bmp_checked(path);
+  return mark ? mark : drawn_target_mark();
+}
+
+void load_battle_images(Battle& battle) {
+  static bool made = false;  // several Battle states may ask; the set is made only once
+  battle.images_loaded = true;
+  if (made) return;
+  made = true;
+  load_jpeg_image(BACKGROUND);
+  battle_images.target_mark = load_target_mark(TARGET_MARK_PATH);
+  for (const JpegImage& image : ICONS) load_jpeg_image(image);
+  battle_images.text_gold = makecol(252, 224, 62);
+  battle_images.text_picked = makecol(190, 255, 163);
+  battle_images.text_captured = makecol(50, 50, 50);
+}

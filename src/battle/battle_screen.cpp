@@ -1,0 +1,280 @@
+// battle_screen.cpp -- draws the battle, turns clicks and the space bar into moves, runs the timers.
+#include <allegro.h>
+
+#include <cstdio>
+
+#include "battle/battle.h"
+#include "media/media.h"
+
+namespace {
+
+constexpr int ENEMY_DICE_X = 70;
+constexpr int HERO_DICE_X = 300;
+constexpr int DIE_SPACING = 90;
+constexpr int ENEMY_DICE_Y = 100;
+constexpr int HERO_DICE_Y = 420;
+constexpr int PICK_LIFT = 10;
+constexpr int HIT_BOX = 80;
+constexpr int PATH_Y = 190;
+constexpr int PATH_X_SEVERAL = 295;  // the path's start when the opponent attacks with several dice
+constexpr int LINE_HEIGHT = 30;
+
+constexpr const char* PROMPT_NONE_PICKED = "Select dice to attack with (or SPACE to pass).";
+constexpr const char* PROMPT_ONE_SHADOW =
+    "Attack with SHADOW ATTACK, or pick more dice for SPEED ATTACK";
+constexpr const char* PROMPT_ONE_PLAIN =
+    "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK";
+constexpr const char* PROMPT_SPEED = "SPEED ATTACK (%d): Attack now or add dice.";
+constexpr const char* PROMPT_OPPONENT = "%s is making his move...";
+
+struct Pick {
+  int count = 0;
+  int total = 0;
+  bool any_shadow = false;
+};
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void draw_text_aa(BITMAP* buffer, int height, const char* text, int x, int y, int colour) {
+  if (!body_font) return;
+  ttf_set_height(body_font, height);
+  ttf_draw_centred(buffer, body_font, text, x, y, colour);
+}
+
+void draw_text_mono(BITMAP* buffer, const char* text, int x, int y, int colour) {
+  if (!body_font) return;
+  ttf_set_height(body_font, LINE_HEIGHT);
+  ttf_draw_mono_centred(buffer, body_font, text, x, y, colour);
+}
+
+int text_width(int height, const char* text) {
+  if (!body_font) return 0;
+  ttf_set_height(body_font, height);
+  return ttf_text_width(body_font, text);
+}
+
+void blit_icon(BITMAP* icon, BITMAP* buffer, int x, int y, int w, int h) {
+  if (icon) masked_blit(icon, buffer, 0, 0, x, y, w, h);
+}
+
+// Without the mark's picture a die that may be captured still shows a mark: a small disc.
+void draw_target_mark(BITMAP* buffer, int x, int y) {
+  if (battle_images.target_mark) {
+    masked_blit(battle_images.target_mark, buffer, 0, 0, x, y, 16, 16);
+  } else {
+    circlefill(buffer, x + 8, y + 8, 7, makecol(255, 100, 50));
+  }
+}
+
+void draw_fighters(Battle& battle, BITMAP* buffer) {
+  if (battle.hero) draw_fighter_panel(buffer, 50, 350, *battle.hero, false, false);
+  if (battle.enemy) draw_fighter_panel(buffer, 550, 50, *battle.enemy, false, false);
+}
+
+// Draws the ten dice; returns the number of picked enemy dice and the x of the last one.
+int draw_all_dice(Battle& battle, BITMAP* buffer, int& last_picked_x) {
+  int picked = 0;
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    int x = ENEMY_DICE_X + DIE_SPACING * k;
+    if (battle.enemy) {
+      DieSpec& die = battle.enemy->dice[k];
+      draw_battle_die(buffer, x, ENEMY_DICE_Y, die);
+      if (die.selected) {
+        ++picked;
+        last_picked_x = x;
+      }
+    }
+    if (battle.hero) draw_battle_die(buffer, x + (HERO_DICE_X - ENEMY_DICE_X), HERO_DICE_Y, battle.hero->dice[k]);
+  }
+  return picked;
+}
+
+void draw_flash_message(const Battle& battle, BITMAP* buffer) {
+  if (battle.message_ticks == 0) return;
+  int c = battle.message_ticks * 255 / MESSAGE_TICKS;  // fades from magenta to black
+  if (c < 0) c = 0;
+  if (c > 255) c = 255;
+  draw_text_mono(buffer, battle.message, 400, 30, makecol(c, 0, c));
+}
+
+// ---- Input ---------------------------------------------------------------------------------
+
+bool pointer_in_box(const DieSpec& die) {
+  return die.screen_x < mouse_x && mouse_x < die.screen_x + HIT_BOX && die.screen_y < mouse_y &&
+         mouse_y < die.screen_y + HIT_BOX;
+}
+
+Pick current_pick(const Fighter& hero) {
+  Pick pick;
+  for (const DieSpec& die : hero.dice) {
+    if (!die.selected) continue;
+    ++pick.count;
+    pick.total += die.value;
+    pick.any_shadow = pick.any_shadow || die.shadow;
+  }
+  return pick;
+}
+
+void compose_player_prompt(Battle& battle, const Pick& pick) {
+  if (pick.count == 0) {
+    compose_battle_text(battle.prompt, "%s", PROMPT_NONE_PICKED);
+  } else if (pick.count == 1) {
+    compose_battle_text(battle.prompt, "%s", pick.any_shadow ? PROMPT_ONE_SHADOW : PROMPT_ONE_PLAIN);
+  } else {
+    snprintf(battle.prompt, sizeof battle.prompt, PROMPT_SPEED, pick.total);
+  }
+}
+
+void mark_targets(Battle& battle, const Pick& pick) {
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    battle.hero->dice[k].targeted = 0;
+    DieSpec& die = battle.enemy->dice[k];
+    die.targeted = 0;
+    if (!die.captured && capture_allowed(pick.count, pick.total, pick.any_shadow, die.value)) {
+      die.targeted = 1;
+    }
+  }
+}
+
+// A click first flips the picks under the pointer, then captures a marked enemy die under it;
+// end_player_turn clears every mark, so one click captures at most one die.
+void handle_player_click(Battle& battle) {
+  for (DieSpec& die : battle.hero->dice) {
+    if (!die.captured && pointer_in_box(die)) die.selected = die.selected ? 0 : 1;
+  }
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    DieSpec& die = battle.enemy->dice[k];
+    if (die.targeted && pointer_in_box(die)) player_capture(battle, k);
+  }
+}
+
+// True when the button went down since the last update. mouse_b is read once, so a change
+// between two reads cannot be lost.
+bool fresh_click(Battle& battle) {
+  bool down = (mouse_b & 1) != 0;
+  if (down == battle.button_was_down) return false;
+  battle.button_was_down = down;
+  return down;
+}
+
+// Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
+BattleResult run_timers(Battle& battle) {
+  if (battle.last_tick <= 0) return InProgress;
+  int elapsed = retrace_count - battle.last_tick;
+  if (elapsed < 0) elapsed = 0;  // a counter that wrapped must not wind the timers back
+  if (battle.message_ticks > 0) {
+    battle.message_ticks -= elapsed;
+    if (battle.message_ticks < 0) battle.message_ticks = 0;
+  }
+  if (!battle.player_turn && battle.step_ticks > 0) {
+    battle.step_ticks -= elapsed;
+    // One step however long the gap: the countdown restarts from the step time.
+    if (battle.step_ticks <= 0) {
+      battle.step_ticks = 0;
+      if (opponent_step(battle) == Draw) return Draw;
+    }
+  }
+  return InProgress;
+}
+
+}  // namespace
+
+void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
+  int colour = battle_images.text_gold;
+  if (die.captured) {
+    colour = battle_images.text_captured;
+  } else if (die.selected) {
+    colour = battle_images.text_picked;
+    y -= PICK_LIFT;
+  }
+  die.screen_x = x;
+  die.screen_y = y;
+
+  if (die.captured) {
+    blit_icon(battle_images.die_icon_captured, buffer, x - 8, y - 14, 100, 150);
+  } else {
+    blit_icon(die.selected ? battle_images.die_icon_selected : battle_images.die_icon_normal, buffer,
+              x - 8, y - 20, 100, 100);
+  }
+
+  char text[16];
+  if (!die.captured) {
+    snprintf(text, sizeof text, "%d", static_cast<int>(die.value));
+    if (die.shadow) {
+      draw_text_aa(buffer, 60, text, x + 40, y + 15, colour);
+      int half = text_width(60, text) / 2;
+      rectfill(buffer, x + 40 - half, y + 20, x + 40 + half, y + 26, colour);
+    } else {
+      draw_text_aa(buffer, 80, text, x + 40, y + 3, colour);
+    }
+  }
+
+  snprintf(text, sizeof text, "%d", static_cast<int>(die.size));
+  draw_text_aa(buffer, 27, text, x + 40, y - 12, colour);
+  if (die.shadow) {
+    int half = text_width(27, text) / 2;
+    rectfill(buffer, x + 40 - half, y - 10, x + 40 + half, y - 8, colour);
+  }
+
+  if (die.targeted && !die.captured) draw_target_mark(buffer, x + 32, y + 70);
+}
+
+void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress) {
+  int r = getr(colour) - 50;
+  int g = getg(colour) - 50;
+  int b = getb(colour) - 50;
+  int edge = makecol(r < 0 ? 0 : r, g < 0 ? 0 : g, b < 0 ? 0 : b);
+  if (progress <= 0) return;
+  // Single-precision steps: the tenth sum of 0.1 lies just above 1, so at most ten dots.
+  for (float t = 0.0f; t < progress; t += 0.1f) {
+    int px = static_cast<int>(x0 + (x1 - x0) * t);
+    int py = static_cast<int>(y0 + (y1 - y0) * t);
+    circlefill(buffer, px, py, 10, edge);
+    circlefill(buffer, px, py, 8, colour);
+  }
+}
+
+void draw_battle(Battle& battle, BITMAP* buffer) {
+  if (!battle.images_loaded) load_battle_images(battle);
+  if (battle_images.battle_background) blit(battle_images.battle_background, buffer, 0, 0, 0, 0, 800, 600);
+  draw_fighters(battle, buffer);
+
+  int last_picked_x = 0;
+  int picked = draw_all_dice(battle, buffer, last_picked_x);
+
+  draw_text_mono(buffer, battle.prompt, 400, 550,
+                 battle.player_turn ? makecol(0, 255, 0) : makecol(255, 0, 0));
+  draw_flash_message(battle, buffer);
+
+  if (!battle.player_turn && battle.has_plan && battle.aiming && battle.hero) {
+    const DieSpec& target = battle.hero->dice[battle.plan_target];
+    int x0 = picked == 1 ? last_picked_x : PATH_X_SEVERAL;
+    float progress = 1.0f - static_cast<float>(battle.step_ticks) / STEP_TICKS;
+    draw_attack_path(buffer, x0, PATH_Y, target.screen_x + 40, target.screen_y - 20, makecol(255, 100, 50),
+                     progress);
+  }
+}
+
+BattleResult update_battle(Battle& battle) {
+  if (!battle.hero || !battle.enemy) return InProgress;
+
+  if (keypressed()) {
+    int scan = readkey() >> 8;
+    if (scan == KEY_SPACE && battle.player_turn && player_pass(battle) == Draw) return Draw;
+  }
+
+  bool click = fresh_click(battle);
+
+  if (battle.player_turn) {
+    Pick pick = current_pick(*battle.hero);
+    compose_player_prompt(battle, pick);
+    mark_targets(battle, pick);
+    if (click) handle_player_click(battle);
+  } else {
+    compose_battle_text(battle.prompt, PROMPT_OPPONENT, battle.enemy->name.c_str());
+  }
+
+  if (run_timers(battle) == Draw) return Draw;
+  battle.last_tick = retrace_count;
+  return battle_outcome(battle);
+}

@@ -1,0 +1,144 @@
+// opponent.cpp -- the opponent's exhaustive search over every subset of its dice, and its timed steps.
+#include <cstdio>
+
+#include "battle/battle.h"
+
+namespace {
+
+struct Attackers {
+  int count = 0;
+  int total = 0;
+  bool any_shadow = false;
+  int headroom = 0;  // sum of size - value: how far each attacker lies below its highest face
+};
+
+// The marked enemy dice that are still in play; captured dice count as unmarked.
+Attackers marked_attackers(const Battle& battle) {
+  Attackers a;
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    const DieSpec& die = battle.enemy->dice[k];
+    if (!battle.trial_marks[k] || die.captured) continue;
+    ++a.count;
+    a.total += die.value;
+    a.any_shadow = a.any_shadow || die.shadow;
+    a.headroom += die.size - die.value;
+  }
+  return a;
+}
+
+void compose_plan_message(Battle& battle, const Attackers& a) {
+  const char* name = battle.enemy->name.c_str();
+  if (a.count >= 2) {
+    compose_battle_text(battle.plan_message, "%s makes a SPEED ATTACK! %d", name, a.count);
+  } else if (a.any_shadow) {
+    compose_battle_text(battle.plan_message, "%s makes a SHADOW ATTACK!", name);
+  } else {
+    compose_battle_text(battle.plan_message, "%s makes a STRENGTH ATTACK!", name);
+  }
+}
+
+// The lowest planned attacker not yet picked, or -1.
+int next_unpicked_attacker(const Battle& battle) {
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    const DieSpec& die = battle.enemy->dice[k];
+    if (battle.plan_marks[k] && !die.captured && !die.selected) return k;
+  }
+  return -1;
+}
+
+void opponent_capture(Battle& battle) {
+  battle.hero->dice[battle.plan_target].captured = true;
+  battle.player_turn = true;
+  flash_battle_message(battle, battle.plan_message);
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    DieSpec& die = battle.enemy->dice[k];
+    if (!die.selected) continue;
+    printf("rolling die %d\n", k);
+    die.roll();
+    die.selected = 0;
+  }
+}
+
+BattleResult opponent_pass(Battle& battle) {
+  char text[BATTLE_TEXT_BYTES];
+  compose_battle_text(text, "%s passes.\n", battle.enemy->name.c_str());
+  if (battle.pass_pending) return Draw;
+  battle.pass_pending = true;
+  flash_battle_message(battle, text);
+  battle.player_turn = true;
+  return InProgress;
+}
+
+}  // namespace
+
+void plan_opponent_move(Battle& battle) {
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    battle.trial_marks[k] = 0;
+    battle.plan_marks[k] = 0;
+  }
+  battle.best_worth = 0;
+  battle.best_headroom = 0;
+  battle.has_plan = false;
+  battle.plan_target = 0;
+  if (battle.hero && battle.enemy) enumerate_attacks(battle, DICE_PER_FIGHTER - 1);
+  if (battle.enemy) {
+    for (DieSpec& die : battle.enemy->dice) die.selected = 0;
+  }
+  battle.aiming = false;
+  battle.step_ticks = STEP_TICKS;
+}
+
+// Subsets come in descending order of their bit pattern (die k is bit k), 31 down to 0;
+// that order decides ties.
+void enumerate_attacks(Battle& battle, int n) {
+  for (int k = n; k >= 0; --k) {
+    battle.trial_marks[k] = 1;
+    enumerate_attacks(battle, k - 1);
+    battle.trial_marks[k] = 0;
+  }
+  evaluate_attack(battle);
+}
+
+void evaluate_attack(Battle& battle) {
+  Attackers a = marked_attackers(battle);
+  if (a.count == 0) return;
+  for (int j = 0; j < DICE_PER_FIGHTER; ++j) {
+    const DieSpec& target = battle.hero->dice[j];
+    if (!target.captured && capture_allowed(a.count, a.total, a.any_shadow, target.value)) {
+      consider_target(battle, j);
+    }
+  }
+}
+
+void consider_target(Battle& battle, int j) {
+  Attackers a = marked_attackers(battle);
+  int worth = battle.hero->dice[j].size;
+  // An attack that merely equals the best so far never replaces it.
+  bool better = worth > battle.best_worth ||
+                (worth == battle.best_worth && a.headroom > battle.best_headroom);
+  if (!better) return;
+  battle.best_headroom = a.headroom;
+  battle.has_plan = true;
+  battle.best_worth = worth;
+  battle.plan_target = j;
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    battle.plan_marks[k] = battle.trial_marks[k] && !battle.enemy->dice[k].captured ? 1 : 0;
+  }
+  compose_plan_message(battle, a);
+}
+
+BattleResult opponent_step(Battle& battle) {
+  if (!battle.hero || !battle.enemy) return InProgress;
+  if (!battle.has_plan) return opponent_pass(battle);
+  battle.pass_pending = false;
+  int k = next_unpicked_attacker(battle);
+  if (k >= 0) {
+    battle.enemy->dice[k].selected = 1;
+  } else if (!battle.aiming) {
+    battle.aiming = true;
+  } else {
+    opponent_capture(battle);
+  }
+  battle.step_ticks = STEP_TICKS;
+  return InProgress;
+}

@@ -1,0 +1,75 @@
+// portrait_card.cpp -- the round 200×200 portrait card: gradient, picture, disc cut, ring frame.
+#include <allegro.h>
+
+#include "characters/characters.h"
+#include "media/media.h"
+
+namespace {
+
+constexpr int CARD_SIZE = 200;
+constexpr int DISC_CENTRE = 100;
+constexpr int DISC_RADIUS = 95;
+constexpr int RING_TOLERANCE = 60;
+constexpr const char* RING_PATH = "gamedata/ring.jpg";
+
+// Shared by every card, made on first use and kept for the whole run.
+BITMAP* ring = nullptr;
+bool ring_ready = false;
+BITMAP* circle_mask = nullptr;
+
+void make_shared_images() {
+  if (!ring_ready) {
+    ring = load_jpeg_masked(RING_PATH, RING_TOLERANCE);
+    ring_ready = true;
+  }
+  if (!circle_mask) {
+    circle_mask = create_bitmap(CARD_SIZE, CARD_SIZE);
+    if (!circle_mask) return;
+    clear_to_color(circle_mask, makecol(255, 0, 255));
+    circlefill(circle_mask, DISC_CENTRE, DISC_CENTRE, DISC_RADIUS, makecol(0, 0, 255));
+  }
+}
+
+bool drawable(BITMAP* picture) { return picture && picture->w > 0 && picture->h > 0; }
+
+void cut_to_disc(BITMAP* card) {
+  const int mask = makecol(255, 0, 255);
+  if (!circle_mask) return;
+  for (int y = 0; y < CARD_SIZE; ++y)
+    for (int x = 0; x < CARD_SIZE; ++x)
+      if (getpixel(circle_mask, x, y) == mask) putpixel(card, x, y, mask);
+}
+
+}  // namespace
+
+void draw_card_gradient(BITMAP* card, int top, int bottom) {
+  const int top_rgb[3] = {getr(top), getg(top), getb(top)};
+  const int bottom_rgb[3] = {getr(bottom), getg(bottom), getb(bottom)};
+  for (int i = 0; i < CARD_SIZE; ++i) {
+    const float t = i * 0.005f;
+    const float s = 1.0f - t;
+    int mixed[3];
+    for (int c = 0; c < 3; ++c) mixed[c] = static_cast<int>(bottom_rgb[c] * t + top_rgb[c] * s);
+    hline(card, 0, i, CARD_SIZE, makecol(mixed[0], mixed[1], mixed[2]));
+  }
+}
+
+BITMAP* set_card_ring(BITMAP* frame) {
+  BITMAP* previous = ring;
+  ring = frame;
+  ring_ready = true;
+  return previous;
+}
+
+BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour) {
+  BITMAP* card = create_bitmap(CARD_SIZE, CARD_SIZE);
+  make_shared_images();
+  if (card) {
+    draw_card_gradient(card, top_colour, bottom_colour);
+    if (drawable(picture)) masked_blit(picture, card, 0, 0, 0, 0, CARD_SIZE, CARD_SIZE);
+    cut_to_disc(card);
+    if (drawable(ring)) masked_blit(ring, card, 0, 0, 0, 0, CARD_SIZE, CARD_SIZE);
+  }
+  if (picture) destroy_bitmap(picture);
+  return card;
+}

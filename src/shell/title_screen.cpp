@@ -1,0 +1,144 @@
+// title_screen.cpp -- the title: the shuffled portrait parade and its strip, the map-size menu,
+// and the start of a new game.
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "map/random.h"
+#include "media/media.h"
+#include "shell/shell.h"
+
+TitleState title;
+
+namespace {
+
+constexpr SizeChoice size_choices[] = {
+    {"Small Map", 8, 150.0f},
+    {"Large Map", 15, 100.0f},
+    {"Huge Map", 20, 75.0f},
+    {"Quit", 0, 0.0f},
+};
+constexpr int menu_rows = static_cast<int>(sizeof size_choices / sizeof size_choices[0]);
+
+constexpr const char* game_title = "Pipwold";
+constexpr const char* credit_line = "A duel of dice across a broken world";
+
+constexpr int strip_spacing = 250;
+constexpr float strip_speed = 0.6f;  // pixels per retrace tick
+constexpr int strip_top = 340;
+constexpr int portrait_size = 200;
+
+int gold() { return makecol(255, 200, 50); }
+int shadow() { return makecol(30, 30, 60); }
+int dim_gold() { return makecol(200, 150, 50); }
+
+const SizeChoice* find_size_choice(const char* text) {
+  for (const SizeChoice& choice : size_choices)
+    if (std::strcmp(choice.text, text) == 0 && choice.site_count > 0) return &choice;
+  return nullptr;
+}
+
+void draw_menu(BITMAP* buffer) {
+  ttf_set_height(heading_font, 30);
+  int h = ttf_height(heading_font);
+  for (int i = 0; i < menu_rows; ++i) {
+    const char* text = size_choices[i].text;
+    ttf_draw_centred(buffer, heading_font, text, 402, 202 + i * h, shadow());
+    ttf_draw_centred(buffer, heading_font, text, 400, 200 + i * h,
+                     i == title.menu_index ? gold() : dim_gold());
+  }
+}
+
+void draw_strip(BITMAP* buffer) {
+  int count = static_cast<int>(title.parade.size());
+  if (count == 0) return;
+  int i = std::clamp(title.strip_first, 0, count - 1);
+  for (int x = static_cast<int>(title.strip_offset - 250.0); x < SCREEN_WIDTH; x += strip_spacing) {
+    BITMAP* portrait = title.parade[i]->portrait;
+    if (portrait) masked_blit(portrait, buffer, 0, 0, x, strip_top, portrait_size, portrait_size);
+    if (++i == count) i = 0;
+  }
+}
+
+void choose_menu_row() {
+  const char* text = size_choices[title.menu_index].text;
+  if (std::strcmp(text, "Quit") == 0) exit(0);
+  if (const SizeChoice* choice = find_size_choice(text))
+    start_new_game(choice->site_count, choice->min_distance);
+}
+
+// The first hero's portrait, shrunk, is the party's token for the whole game.
+void paint_marker(const Fighter& hero) {
+  if (!marker || !hero.portrait) return;
+  int w = std::min(hero.portrait->w, portrait_size);
+  int h = std::min(hero.portrait->h, portrait_size);
+  stretch_blit(hero.portrait, marker, 0, 0, w, h, 0, 0, marker->w, marker->h);
+}
+
+}  // namespace
+
+void build_parade() {
+  title.parade.clear();
+  title.parade.insert(title.parade.end(), hero_roster.begin(), hero_roster.end());
+  title.parade.insert(title.parade.end(), enemy_roster.begin(), enemy_roster.end());
+  int n = static_cast<int>(title.parade.size());
+  printf("scrollpip %d\n", n);
+  // Each position swaps with any position, drawn from the whole list.
+  for (int j = 0; j < n; ++j) std::swap(title.parade[j], title.parade[random_index(n)]);
+}
+
+void advance_title_strip(int elapsed) {
+  title.strip_offset += elapsed * strip_speed;
+  if (title.strip_offset > 250.0f) {
+    title.strip_offset = 0.0f;
+    title.strip_first -= 1;
+    if (title.strip_first < 0) title.strip_first = std::max(0, static_cast<int>(title.parade.size()) - 1);
+  }
+}
+
+void draw_title_screen(BITMAP* buffer) {
+  if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  ttf_set_height(heading_font, 120);
+  ttf_draw_centred(buffer, heading_font, game_title, 405, 45, shadow());
+  ttf_draw_centred(buffer, heading_font, game_title, 400, 40, gold());
+  ttf_set_height(body_font, 40);
+  ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold());
+  draw_menu(buffer);
+  draw_strip(buffer);
+}
+
+void handle_title_input() {
+  if (!keypressed()) return;
+  int scancode = readkey() >> 8;
+  if (scancode == KEY_DOWN) {
+    if (++title.menu_index >= menu_rows) title.menu_index = 0;
+  } else if (scancode == KEY_UP) {
+    if (--title.menu_index < 0) title.menu_index = menu_rows - 1;
+  } else if (scancode == KEY_ENTER || scancode == KEY_SPACE) {
+    choose_menu_row();
+  }
+}
+
+bool start_new_game(int site_count, float min_distance) {
+  if (hero_roster.empty() || enemy_roster.empty()) {
+    printf("Can't start a game: the %s roster is empty\n", hero_roster.empty() ? "hero" : "enemy");
+    return false;
+  }
+  if (!world_map.generate(site_count, min_distance) || world_map.site_count < 1) {
+    printf("Can't start a game: no map could be made\n");
+    return false;
+  }
+  shell.current_screen = MapScreen;
+  shell.map_explored = false;
+  shell.current_site = &world_map.sites[0];
+  shell.current_site->explored = 1;
+  shell.party.clear();
+  shell.party_index = 0;
+  shell.party.push_back(hero_roster[random_index(static_cast<int>(hero_roster.size()))]);
+  paint_marker(*shell.party[0]);
+  return true;
+}

@@ -1,0 +1,163 @@
+// main_loop_test.cpp -- start-up from the real gamedata and the frame loop's fixed steps, run headless.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "media/media.h"
+#include "shell/shell.h"
+#include "support/headless.h"
+
+namespace {
+
+class MainLoop : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    static const bool loaded = load_game_resources();
+    ASSERT_TRUE(loaded);
+  }
+  void SetUp() override {
+    clear_keys();
+    set_mouse(400, 300, 0);
+    shell.current_screen = TitleScreen;
+    shell.last_retrace = 0;
+    retrace_count = 0;
+  }
+};
+
+TEST_F(MainLoop, StartUpLoadsEveryResource) {
+  EXPECT_FALSE(hero_roster.empty());
+  EXPECT_FALSE(enemy_roster.empty());
+  EXPECT_EQ(title.parade.size(), hero_roster.size() + enemy_roster.size());
+  ASSERT_NE(cursor_arrow, nullptr);
+  ASSERT_NE(cursor_blocked, nullptr);
+  EXPECT_EQ(cursor_arrow->w, 16);
+  EXPECT_EQ(cursor_blocked->h, 16);
+  EXPECT_EQ(backdrop->w, 800);
+  EXPECT_EQ(backdrop->h, 600);
+  EXPECT_EQ(marker->w, 50);
+  EXPECT_EQ(shell.cursor_image, cursor_arrow);
+  EXPECT_EQ(shell.current_site, &world_map.sites[0]);
+  EXPECT_TRUE(battle.images_loaded);
+  EXPECT_EQ(ttf_set_background(-1), -1);  // all text is drawn without a background
+}
+
+TEST_F(MainLoop, CreatesTheFourButtonsInOrder) {
+  struct Row { TextButton* button; const char* text; int left, top, right, bottom; };
+  const Row rows[] = {
+      {quit_button, "Quit", 150, 20, 250, 45},
+      {next_button, "Next", 600, 550, 700, 575},
+      {prev_button, "Prev", 340, 550, 440, 575},
+      {done_button, "Done", 470, 570, 570, 605},
+  };
+  ASSERT_EQ(button_registry.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const Row& row = rows[i];
+    EXPECT_EQ(button_registry[i], row.button);
+    EXPECT_EQ(row.button->text, row.text);
+    EXPECT_EQ(row.button->left, row.left);
+    EXPECT_EQ(row.button->top, row.top);
+    EXPECT_EQ(row.button->right, row.right);
+    EXPECT_EQ(row.button->bottom, row.bottom);
+  }
+}
+
+TEST_F(MainLoop, TwoKeysOnTheTitleActOnTheFirstAndDiscardTheSecond) {
+  title.menu_index = 0;
+  queue_key(KEY_DOWN);
+  queue_key(KEY_DOWN);
+  run_frame();
+  EXPECT_EQ(title.menu_index, 1);
+  EXPECT_FALSE(keypressed());
+}
+
+TEST_F(MainLoop, TwoKeysOnTheOutcomeScreenLeaveOneForTheNextScreen) {
+  static Fighter someone;
+  shell.party = {&someone};
+  shell.map_explored = false;
+  shell.battle_result = Draw;
+  shell.current_screen = OutcomeScreen;
+  queue_key(KEY_A, 'a');
+  queue_key(KEY_B, 'b');
+  run_frame();
+  EXPECT_EQ(shell.current_screen, MapScreen);
+  ASSERT_TRUE(keypressed());
+  EXPECT_EQ(readkey() >> 8, KEY_B);
+}
+
+TEST_F(MainLoop, EscapeEndsTheProgramOnEveryScreen) {
+  const GameScreen screens[] = {TitleScreen, MapScreen, BattleScreen, HeroScreen, OutcomeScreen};
+  for (GameScreen screen_value : screens) {
+    EXPECT_EXIT(
+        {
+          shell.current_screen = screen_value;
+          key[KEY_ESC] = 1;
+          if (screen_value != TitleScreen) start_new_game(8, 150.0f);
+          shell.current_screen = screen_value;
+          if (screen_value == BattleScreen || screen_value == HeroScreen) {
+            set_battle_enemy(battle, enemy_roster[0]);
+            set_battle_hero(battle, hero_roster[0]);
+            start_battle(battle);
+          }
+          run_frame();
+        },
+        testing::ExitedWithCode(0), "")
+        << "screen " << screen_value;
+  }
+}
+
+TEST_F(MainLoop, RemembersTheMouseButtonsForFreshClicks) {
+  set_mouse(10, 10, 1);
+  run_frame();
+  EXPECT_EQ(shell.prev_mouse_b, 1);
+  set_mouse(10, 10, 0);
+  run_frame();
+  EXPECT_EQ(shell.prev_mouse_b, 0);
+}
+
+TEST_F(MainLoop, TheFirstFrameMovesNothingAndLaterFramesFollowTheRetraceCounter) {
+  title.strip_offset = 0.0f;
+  retrace_count = 100;
+  run_frame();
+  EXPECT_FLOAT_EQ(title.strip_offset, 0.0f);
+  EXPECT_EQ(shell.last_retrace, 100);
+  retrace_count = 110;
+  run_frame();
+  EXPECT_NEAR(title.strip_offset, 6.0f, 1e-4);
+  EXPECT_FLOAT_EQ(shell.float_sin, static_cast<float>(std::sin(110 * 0.05)));
+  EXPECT_FLOAT_EQ(shell.float_cos, static_cast<float>(std::cos(110 * 0.05)));
+}
+
+TEST_F(MainLoop, AStoppedRetraceCounterAnimatesNothing) {
+  title.strip_offset = 10.0f;
+  for (int i = 0; i < 5; ++i) run_frame();  // retrace_count stays 0, so last_retrace stays 0
+  EXPECT_FLOAT_EQ(title.strip_offset, 10.0f);
+}
+
+TEST_F(MainLoop, AScreenValueOutsideTheTableDrawsNothing) {
+  clear_to_color(back_buffer, makecol(1, 2, 3));
+  shell.current_screen = static_cast<GameScreen>(7);
+  draw_screen();
+  EXPECT_EQ(pixel_at(back_buffer, 400, 300), (Rgb{1, 2, 3}));
+  handle_input();  // and handles no input
+}
+
+TEST_F(MainLoop, TheCursorIsDrawnWithItsHotSpotAtTheMouse) {
+  shell.current_screen = TitleScreen;
+  set_mouse(300, 200, 0);
+  draw_screen();
+  BITMAP* before = create_bitmap(16, 16);
+  blit(back_buffer, before, 300, 200, 0, 0, 16, 16);
+  present_frame();
+  bool changed = false;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (!is_mask_colour(cursor_arrow, x, y)) {
+        changed |= getpixel(back_buffer, 300 + x, 200 + y) == getpixel(cursor_arrow, x, y);
+      }
+  EXPECT_TRUE(changed);
+  destroy_bitmap(before);
+}
+
+}  // namespace
