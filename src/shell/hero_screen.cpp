@@ -16,10 +16,6 @@ constexpr int grid_column_width = 60;
 constexpr int x_die_choices = 6;
 constexpr int alt_die_choices = 2;
 
-int gold() { return makecol(255, 200, 50); }
-int shadow() { return makecol(30, 30, 60); }
-int white() { return makecol(255, 255, 255); }
-
 bool fresh_click() { return (mouse_b & 1) && !(shell.prev_mouse_b & 1); }
 
 void begin_battle() {
@@ -60,26 +56,26 @@ void draw_hero_screen(BITMAP* buffer) {
   bool choosing = shell.hero_screen_mode == Choose;
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   const char* heading = choosing ? "Choose A  Hero" : "Equip Hero";
-  ttf_set_height(heading_font, 50);
-  ttf_draw_centred(buffer, heading_font, heading, 403, 33, shadow());
-  ttf_draw_centred(buffer, heading_font, heading, 400, 30, gold());
+  draw_screen_heading(buffer, heading);
+  int gold = gold_text.packed();
+  int white = white_text.packed();
 
   if (battle.enemy) draw_fighter_panel(buffer, 30, 120, *battle.enemy, true, false);
   ttf_set_height(heading_font, 30);
-  ttf_draw_centred(buffer, heading_font, "Opponent", 500, 120, gold());
+  ttf_draw_centred(buffer, heading_font, "Opponent", 500, 120, gold);
   if (battle.enemy) {
     ttf_set_height(body_font, 30);
-    draw_text_box(buffer, body_font, battle.enemy->bio.c_str(), 350, 150, 650, 600, white());
+    draw_text_box(buffer, body_font, battle.enemy->bio.c_str(), 350, 150, 650, 600, white);
   }
-  rectfill(buffer, 250, 340, 750, 345, gold());
+  rectfill(buffer, 250, 340, 750, 345, gold);
 
   if (battle.hero) draw_fighter_panel(buffer, 30, 370, *battle.hero, true, !choosing);
   ttf_set_height(heading_font, 30);
-  ttf_draw_centred(buffer, heading_font, "Hero", 500, 350, gold());
+  ttf_draw_centred(buffer, heading_font, "Hero", 500, 350, gold);
   if (choosing) {
     ttf_set_height(body_font, 30);
     if (battle.hero)
-      draw_text_box(buffer, body_font, battle.hero->bio.c_str(), 350, 380, 650, 600, white());
+      draw_text_box(buffer, body_font, battle.hero->bio.c_str(), 350, 380, 650, 600, white);
     next_button->draw(buffer, body_font);
     prev_button->draw(buffer, body_font);
   }

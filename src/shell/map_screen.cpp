@@ -27,7 +27,7 @@ bool mouse_over(const MapSite& site) {
 void draw_site_text(BITMAP* buffer, const MapSite& site) {
   const char* name = site.name.c_str();
   int dark = makecol(60, 40, 2);
-  int white = makecol(255, 255, 255);
+  int white = white_text.packed();
   ttf_set_height(body_font, 30);
   for (int dx = 0; dx < 5; ++dx) {
     for (int dy = 0; dy < 5; ++dy) ttf_draw_mono_centred(buffer, body_font, name, 400 + dx, 480 + dy, dark);

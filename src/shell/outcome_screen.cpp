@@ -98,12 +98,10 @@ void apply_battle_result(BattleResult result) {
 void draw_outcome_screen(BITMAP* buffer) {
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   const char* heading = heading_for(shell.battle_result);
-  ttf_set_height(heading_font, 50);
-  ttf_draw_centred(buffer, heading_font, heading, 403, 33, makecol(30, 30, 60));
-  ttf_draw_centred(buffer, heading_font, heading, 400, 30, makecol(255, 200, 50));
+  draw_screen_heading(buffer, heading);
   ttf_set_height(body_font, 30);
   draw_text_box(buffer, body_font, shell.outcome_message.c_str(), 200, 200, 600, 600,
-                makecol(255, 255, 255));
+                white_text.packed());
   if (const Fighter* fighter = panel_fighter()) draw_fighter_panel(buffer, 300, 360, *fighter, true, false);
 }
 

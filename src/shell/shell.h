@@ -50,6 +50,22 @@ extern BITMAP* marker;
 extern WorldMap world_map;
 extern Battle battle;
 
+// ---- Colours and headings -------------------------------------------------------------------
+
+struct ShellColour {
+  int r, g, b;
+  int packed() const;  // makecol of the three parts
+};
+
+constexpr ShellColour gold_text{255, 200, 50};
+constexpr ShellColour dim_gold_text{200, 150, 50};
+constexpr ShellColour shadow_text{30, 30, 60};
+constexpr ShellColour white_text{255, 255, 255};
+
+// The heading of the hero and outcome screens: heading_font at height 50, gold over a dark shadow
+// 3 pixels right of and below it.
+void draw_screen_heading(BITMAP* buffer, const char* text);
+
 // ---- Text button ---------------------------------------------------------------------------
 
 // A clickable label; brighter while the mouse is strictly inside its rectangle.

@@ -32,10 +32,6 @@ constexpr float strip_speed = 0.6f;  // pixels per retrace tick
 constexpr int strip_top = 340;
 constexpr int portrait_size = 200;
 
-int gold() { return makecol(255, 200, 50); }
-int shadow() { return makecol(30, 30, 60); }
-int dim_gold() { return makecol(200, 150, 50); }
-
 const SizeChoice* find_size_choice(const char* text) {
   for (const SizeChoice& choice : size_choices)
     if (std::strcmp(choice.text, text) == 0 && choice.site_count > 0) return &choice;
@@ -47,9 +43,9 @@ void draw_menu(BITMAP* buffer) {
   int h = ttf_height(heading_font);
   for (int i = 0; i < menu_rows; ++i) {
     const char* text = size_choices[i].text;
-    ttf_draw_centred(buffer, heading_font, text, 402, 202 + i * h, shadow());
+    ttf_draw_centred(buffer, heading_font, text, 402, 202 + i * h, shadow_text.packed());
     ttf_draw_centred(buffer, heading_font, text, 400, 200 + i * h,
-                     i == title.menu_index ? gold() : dim_gold());
+                     i == title.menu_index ? gold_text.packed() : dim_gold_text.packed());
   }
 }
 
@@ -103,10 +99,10 @@ void advance_title_strip(int elapsed) {
 void draw_title_screen(BITMAP* buffer) {
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   ttf_set_height(heading_font, 120);
-  ttf_draw_centred(buffer, heading_font, game_title, 405, 45, shadow());
-  ttf_draw_centred(buffer, heading_font, game_title, 400, 40, gold());
+  ttf_draw_centred(buffer, heading_font, game_title, 405, 45, shadow_text.packed());
+  ttf_draw_centred(buffer, heading_font, game_title, 400, 40, gold_text.packed());
   ttf_set_height(body_font, 40);
-  ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold());
+  ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold_text.packed());
   draw_menu(buffer);
   draw_strip(buffer);
 }
