@@ -97,7 +97,9 @@ class WorldMap {
 
  private:
   std::vector<std::unique_ptr<Ridge>> owned_ridges;  // every ridge of the current triangulation
-  bool place_all_sites(int count, float min_distance, bool accept_best);
+  bool place_sites_from(int first, int count, float min_distance, bool accept_best);
+  int used_sites() const;  // site_count kept within the tables
+  void clear_roads();
   void mark_roads(const std::vector<Triangle>& triangles);
   int site_at(Point vertex) const;
   // The picture steps of generate (map_painting.cpp).

@@ -1,0 +1,99 @@
+// location_catalogue.cpp -- the catalogue of named places read from XML, and the map's image strips.
+#include <allegro.h>
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "map/world_map.h"
+#include "media/media.h"
+
+std::vector<Location> location_catalogue;
+std::vector<BITMAP*> location_icons;
+BITMAP* mountain_strip = nullptr;
+
+namespace {
+
+struct KindName {
+  const char* bg;
+  LocationKind kind;
+  const char* icon_path;
+};
+
+// Indexed by LocationKind, so the strips land where a kind looks them up.
+constexpr KindName KIND_NAMES[] = {
+    {"forest", Forest, "gamedata/mapicon_forest.bmp"},
+    {"ruins", Ruins, "gamedata/mapicon_ruins.bmp"},
+    {"town", Town, "gamedata/mapicon_town.bmp"},
+};
+
+constexpr const char* MOUNTAIN_STRIP_PATH = "gamedata/map_mtns.bmp";
+constexpr const char* DEFAULT_DESCRIPTION = "A mysterious (and violent) place.\n";
+
+bool same_without_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+      return false;
+  }
+  return *a == *b;
+}
+
+LocationKind kind_from_bg(const char* bg) {
+  for (const KindName& k : KIND_NAMES) {
+    if (same_without_case(bg, k.bg)) return k.kind;
+  }
+  printf("WARNING: Unknown location background %s\n", bg);
+  return Forest;
+}
+
+// A place needs both a name and a landscape; an entry lacking either is left out.
+void read_location(const TiXmlElement* loc) {
+  const char* name = loc->Attribute("name");
+  const char* bg = loc->Attribute("bg");
+  if (!name || !bg) return;
+  Location place;
+  place.name = name;
+  place.kind = kind_from_bg(bg);
+  const TiXmlNode* content = loc->FirstChild();
+  place.description = content ? content->Value() : DEFAULT_DESCRIPTION;
+  location_catalogue.push_back(place);
+}
+
+void read_locations(const std::string& path) {
+  TiXmlDocument document;
+  if (!load_xml_file(path.c_str(), document)) {
+    printf("ERR! Can't load %s\n", path.c_str());
+    return;
+  }
+  const TiXmlElement* locations = document.FirstChildElement("locations");
+  if (!locations) return;
+  for (const TiXmlElement* loc = locations->FirstChildElement("loc"); loc;
+       loc = loc->NextSiblingElement("loc")) {
+    read_location(loc);
+  }
+}
+
+// The strips are read once; a catalogue read again (it was empty) keeps the ones it has.
+void load_strips() {
+  if (location_icons.empty()) {
+    for (const KindName& k : KIND_NAMES) location_icons.push_back(load_bmp_checked(k.icon_path));
+  }
+  if (!mountain_strip) mountain_strip = load_bmp_checked(MOUNTAIN_STRIP_PATH);
+}
+
+}  // namespace
+
+void load_location_catalogue(const std::string& path) {
+  read_locations(path);
+  load_strips();
+}
+
+void reset_location_catalogue() {
+  location_catalogue.clear();
+  for (BITMAP* strip : location_icons) {
+    if (strip) destroy_bitmap(strip);
+  }
+  location_icons.clear();
+  if (mountain_strip) destroy_bitmap(mountain_strip);
+  mountain_strip = nullptr;
+}
