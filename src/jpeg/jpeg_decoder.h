@@ -16,8 +16,13 @@ class ByteSource {
 
 // Largest block the decoder asks its source for.
 constexpr int JPEG_READ_BLOCK = 4096;
-// Largest accepted width and height.
-constexpr int JPEG_MAX_DIMENSION = 8192;
+// Largest accepted width and height (libjpeg owns the name JPEG_MAX_DIMENSION).
+constexpr int JPEG_MAX_SIDE = 8192;
+// A progressive file with more scans than this is refused (each scan revisits the whole picture).
+constexpr int JPEG_MAX_SCANS = 1000;
+// Most memory libjpeg may take for one picture; progressive pictures keep every coefficient,
+// so an 8192×8192 progressive picture without chroma subsampling (384 MiB) is refused.
+constexpr long JPEG_MAX_MEMORY = 256L * 1024 * 1024;
 
 enum JpegError {
   JpegOk = 0,
@@ -37,6 +42,8 @@ enum JpegError {
 class JpegDecoder {
  public:
   // Calls source.on_start(), then reads and checks the headers up to the first frame header.
+  // allow_fast_path picks libjpeg's fast integer transform, which may differ from the exact
+  // one by a level or two; false gives the same pixels as djpeg.
   JpegDecoder(ByteSource& source, bool allow_fast_path);
   ~JpegDecoder();
   JpegDecoder(const JpegDecoder&) = delete;

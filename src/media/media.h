@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "jpeg/jpeg_decoder.h"
 
@@ -37,6 +40,10 @@ struct TtfFont {
   int* fixed_sizes;
 };
 
+// Default background of the calls that take none: 0 at program start, -1 (translucent) once the
+// shell has started up.
+extern int text_background;
+
 // The game's two fonts, loaded by the shell at start-up.
 extern TtfFont* heading_font;  // gamedata/Mordane.ttf: titles, headings, names
 extern TtfFont* body_font;     // gamedata/GenR1.ttf: body text, buttons, numbers
@@ -61,6 +68,19 @@ void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, i
 void ttf_cache_glyph(TtfFont* font, int glyph_index);
 void ttf_clear_cache(TtfFont* font);
 
+// Glyph index of a character code: the face's character map, or the code itself for a face
+// without one. -1 when the index has no cache entry (at or beyond glyph_count): such a character
+// draws nothing and advances nothing.
+int ttf_glyph_index(const TtfFont* font, int code);
+// The cached glyph for an index (rendered on first use), or null for an index out of range.
+const GlyphCacheEntry* ttf_glyph(TtfFont* font, int glyph_index);
+
+// Most pixel sizes ttf_set_height tries for a height before giving up.
+constexpr long long ttf_height_search_limit(int height) { return 4LL * height + 64; }
+// The pixel-size search of ttf_set_height: real_height_at(n) sets size n and gives its real height
+// (ascender + descender), or -1 when the size is refused. Returns the chosen size, or -1.
+int ttf_find_pixel_size(int height, const std::function<int(int)>& real_height_at);
+
 // ---- Wrapped text box ----------------------------------------------------------------------
 
 // Longest text the box takes; longer texts are cut at this many bytes.
@@ -68,6 +88,10 @@ constexpr int TEXT_BOX_MAX_TEXT = 1022;
 
 void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, int top, int right,
                    int bottom, int colour);
+// The lines draw_text_box draws, each with its trailing space, for a box width at the font's
+// current height. A text longer than TEXT_BOX_MAX_TEXT bytes is first cut there (never inside a
+// UTF-8 sequence).
+std::vector<std::string> wrap_text_lines(TtfFont* font, const char* text, int width);
 
 // ---- Pictures ------------------------------------------------------------------------------
 
@@ -90,6 +114,8 @@ class FileByteSource : public ByteSource {
 // tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
+// The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
+bool is_keyed_colour(int red, int green, int blue, int tolerance);
 
 // load_bitmap for BMP files, after checking the header that Allegro's reader trusts blindly.
 // Returns null (and prints nothing) for a missing or malformed file.

@@ -1,0 +1,314 @@
+// jpeg_decoder.cpp -- JpegDecoder on libjpeg-turbo: a ByteSource-fed source manager, an error
+// path that longjmps back into one guarded call, and the format checks the game relies on.
+#include "jpeg/jpeg_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// Bytes that may come before the start-of-image marker.
+constexpr int JPEG_MAX_LEADING_BYTES = 511;
+
+struct JpegDecoder::State {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr errors;
+  jpeg_source_mgr input;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  ByteSource* source;
+  bool source_held;
+  bool source_at_eof;
+  bool libjpeg_alive;
+  bool started;
+  bool exact_transform;
+  int width, height, stride;
+  int error;         // first error, kept for good
+  int failure;       // set by a callback just before it leaves libjpeg
+  int phase_error;   // what an unexplained libjpeg error means at this point
+  JSAMPARRAY row;
+  unsigned char buffer[JPEG_READ_BLOCK];
+};
+
+namespace {
+
+using State = JpegDecoder::State;
+
+State& state_of(j_common_ptr cinfo) { return *static_cast<State*>(cinfo->client_data); }
+
+struct ErrorMapping {
+  int libjpeg_code;
+  JpegError error;
+};
+
+constexpr ErrorMapping ERROR_MAPPINGS[] = {
+    {JERR_NO_SOI, JpegNoStartOfImage},
+    {JERR_SOF_UNSUPPORTED, JpegUnsupportedFrame},
+    {JERR_BAD_PRECISION, JpegUnsupportedPrecision},
+    {JERR_COMPONENT_COUNT, JpegUnsupportedComponents},
+    {JERR_BAD_SAMPLING, JpegUnsupportedSampling},
+    {JERR_IMAGE_TOO_BIG, JpegBadSize},
+    {JERR_EMPTY_IMAGE, JpegBadSize},
+    {JERR_WIDTH_OVERFLOW, JpegBadSize},
+    {JERR_OUT_OF_MEMORY, JpegTooComplex},
+    {JERR_NO_BACKING_STORE, JpegTooComplex},
+};
+
+// Warnings about odd but intact files; every other warning means damaged data.
+constexpr int HARMLESS_WARNINGS[] = {JWRN_JFIF_MAJOR, JWRN_ADOBE_XFORM, JWRN_BOGUS_ICC};
+
+int error_for(const State& s, int libjpeg_code) {
+  for (const ErrorMapping& m : ERROR_MAPPINGS)
+    if (m.libjpeg_code == libjpeg_code) return m.error;
+  return s.phase_error;
+}
+
+// libjpeg calls this on a fatal error and it must not return: jump back into run_guarded.
+void leave_libjpeg(j_common_ptr cinfo) {
+  State& s = state_of(cinfo);
+  if (s.failure == JpegOk) s.failure = error_for(s, cinfo->err->msg_code);
+  std::longjmp(s.jump, 1);
+}
+
+void count_message(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;  // trace messages
+  for (int code : HARMLESS_WARNINGS)
+    if (cinfo->err->msg_code == code) return;
+  leave_libjpeg(cinfo);  // truncated or damaged data ends the picture here
+}
+
+void print_nothing(j_common_ptr) {}
+
+void check_scan_count(j_common_ptr cinfo) {
+  auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (dinfo->input_scan_number <= JPEG_MAX_SCANS) return;
+  state_of(cinfo).failure = JpegTooComplex;
+  leave_libjpeg(cinfo);
+}
+
+void init_source(j_decompress_ptr) {}
+void term_source(j_decompress_ptr) {}
+
+boolean fill_input(j_decompress_ptr cinfo) {
+  State& s = state_of(reinterpret_cast<j_common_ptr>(cinfo));
+  if (!s.source_at_eof) {
+    bool eof = false;
+    int n = s.source->read(s.buffer, JPEG_READ_BLOCK, eof);
+    if (n < 0 || n > JPEG_READ_BLOCK) {
+      s.failure = JpegReadFailed;
+      leave_libjpeg(reinterpret_cast<j_common_ptr>(cinfo));
+    }
+    s.source_at_eof = eof || n == 0;
+    if (n > 0) {
+      s.input.next_input_byte = s.buffer;
+      s.input.bytes_in_buffer = static_cast<size_t>(n);
+      return TRUE;
+    }
+  }
+  // The data ended early: hand libjpeg an end-of-image marker and report the damage.
+  s.buffer[0] = 0xFF;
+  s.buffer[1] = JPEG_EOI;
+  s.input.next_input_byte = s.buffer;
+  s.input.bytes_in_buffer = 2;
+  WARNMS(cinfo, JWRN_JPEG_EOF);
+  return TRUE;
+}
+
+void skip_input(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr& in = *cinfo->src;
+  while (count > static_cast<long>(in.bytes_in_buffer)) {
+    count -= static_cast<long>(in.bytes_in_buffer);
+    in.bytes_in_buffer = 0;
+    fill_input(cinfo);
+  }
+  if (count > 0) {
+    in.next_input_byte += count;
+    in.bytes_in_buffer -= static_cast<size_t>(count);
+  }
+}
+
+// Fills the buffer with the first bytes and points it at the start-of-image marker.
+int find_start_of_image(State& s) {
+  int have = 0;
+  bool eof = false;
+  while (have < JPEG_MAX_LEADING_BYTES + 2 && !eof) {
+    int n = s.source->read(s.buffer + have, JPEG_READ_BLOCK - have, eof);
+    if (n < 0 || n > JPEG_READ_BLOCK - have) return JpegReadFailed;
+    if (n == 0) eof = true;
+    have += n;
+  }
+  s.source_at_eof = eof;
+  for (int i = 0; i + 1 < have && i <= JPEG_MAX_LEADING_BYTES; ++i) {
+    if (s.buffer[i] == 0xFF && s.buffer[i + 1] == 0xD8) {
+      s.input.next_input_byte = s.buffer + i;
+      s.input.bytes_in_buffer = static_cast<size_t>(have - i);
+      return JpegOk;
+    }
+  }
+  return JpegNoStartOfImage;
+}
+
+void read_header_step(State& s) {
+  jpeg_create_decompress(&s.cinfo);
+  s.libjpeg_alive = true;
+  s.cinfo.mem->max_memory_to_use = JPEG_MAX_MEMORY;
+  s.cinfo.src = &s.input;
+  s.cinfo.progress = &s.progress;
+  jpeg_read_header(&s.cinfo, TRUE);
+}
+
+void start_step(State& s) {
+  s.cinfo.out_color_space = s.stride == 4 ? JCS_EXT_RGBX : JCS_GRAYSCALE;
+  s.cinfo.dct_method = s.exact_transform ? JDCT_ISLOW : JDCT_IFAST;
+  jpeg_start_decompress(&s.cinfo);
+  auto row_bytes = static_cast<JDIMENSION>(s.cinfo.output_width * s.cinfo.output_components);
+  s.row = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE, row_bytes, 1);
+}
+
+void read_row_step(State& s) {
+  if (jpeg_read_scanlines(&s.cinfo, s.row, 1) != 1) s.failure = s.phase_error;
+}
+
+using Step = void (*)(State&);
+
+// The one place libjpeg's errors land: leave_libjpeg jumps back here, so neither this frame nor
+// a step holds an object with a destructor. Returns the step's error, or JpegOk.
+int run_guarded(State& s, Step step) {
+  s.failure = JpegOk;
+  if (setjmp(s.jump) != 0) return s.failure != JpegOk ? s.failure : s.phase_error;
+  step(s);
+  return s.failure;
+}
+
+bool luma_sampling_ok(const jpeg_component_info& c) {
+  return c.h_samp_factor >= 1 && c.h_samp_factor <= 2 && c.v_samp_factor >= 1 && c.v_samp_factor <= 2;
+}
+
+bool chroma_sampling_ok(const jpeg_component_info& c) { return c.h_samp_factor == 1 && c.v_samp_factor == 1; }
+
+bool size_ok(unsigned width, unsigned height) {
+  return width >= 1 && width <= JPEG_MAX_SIDE && height >= 1 && height <= JPEG_MAX_SIDE;
+}
+
+// The frame checks libjpeg does not make itself.
+int check_frame(const jpeg_decompress_struct& c) {
+  if (!size_ok(c.image_width, c.image_height)) return JpegBadSize;
+  if (c.arith_code) return JpegUnsupportedFrame;
+  if (c.data_precision != 8) return JpegUnsupportedPrecision;
+  if (c.num_components == 1) return JpegOk;
+  if (c.num_components != 3) return JpegUnsupportedComponents;
+  if (!luma_sampling_ok(c.comp_info[0]) || !chroma_sampling_ok(c.comp_info[1]) ||
+      !chroma_sampling_ok(c.comp_info[2]))
+    return JpegUnsupportedSampling;
+  return JpegOk;
+}
+
+void release_source(State& s) {
+  if (!s.source_held) return;
+  s.source_held = false;
+  s.source->on_stop();
+}
+
+void destroy_libjpeg(State& s) {
+  if (!s.libjpeg_alive) return;
+  s.libjpeg_alive = false;
+  jpeg_destroy_decompress(&s.cinfo);
+}
+
+// Records the first error; the size stays known when the frame header had been read intact.
+int fail(State& s, int error) {
+  if (s.error == JpegOk) {
+    s.error = error;
+    bool frame_read = s.libjpeg_alive && error != JpegBadSize && size_ok(s.cinfo.image_width, s.cinfo.image_height);
+    s.width = frame_read ? static_cast<int>(s.cinfo.image_width) : 0;
+    s.height = frame_read ? static_cast<int>(s.cinfo.image_height) : 0;
+  }
+  destroy_libjpeg(s);
+  release_source(s);
+  return s.error;
+}
+
+void set_up_callbacks(State& s) {
+  s.cinfo.err = jpeg_std_error(&s.errors);
+  s.errors.error_exit = leave_libjpeg;
+  s.errors.emit_message = count_message;
+  s.errors.output_message = print_nothing;
+  s.cinfo.client_data = &s;
+  s.input.init_source = init_source;
+  s.input.fill_input_buffer = fill_input;
+  s.input.skip_input_data = skip_input;
+  s.input.resync_to_restart = jpeg_resync_to_restart;
+  s.input.term_source = term_source;
+  s.progress.progress_monitor = check_scan_count;
+}
+
+}  // namespace
+
+JpegDecoder::JpegDecoder(ByteSource& source, bool allow_fast_path) : state(new (std::nothrow) State()) {
+  if (!state) return;  // every call then reports JpegTooComplex
+  State& s = *state;
+  s.source = &source;
+  s.source_held = true;
+  s.exact_transform = !allow_fast_path;
+  s.stride = 4;
+  set_up_callbacks(s);
+  source.on_start();
+  int found = find_start_of_image(s);
+  if (found != JpegOk) {
+    fail(s, found);
+    return;
+  }
+  s.phase_error = JpegBadHeader;
+  int result = run_guarded(s, read_header_step);
+  if (result == JpegOk) result = check_frame(s.cinfo);
+  if (result != JpegOk) {
+    fail(s, result);
+    return;
+  }
+  s.width = static_cast<int>(s.cinfo.image_width);
+  s.height = static_cast<int>(s.cinfo.image_height);
+  s.stride = s.cinfo.num_components == 1 ? 1 : 4;
+}
+
+JpegDecoder::~JpegDecoder() {
+  if (!state) return;
+  destroy_libjpeg(*state);
+  release_source(*state);
+  delete state;
+}
+
+int JpegDecoder::image_width() const { return state ? state->width : 0; }
+int JpegDecoder::image_height() const { return state ? state->height : 0; }
+int JpegDecoder::pixel_stride() const { return state ? state->stride : 4; }
+int JpegDecoder::error_code() const { return state ? state->error : JpegTooComplex; }
+
+int JpegDecoder::start_decoding() {
+  if (!state) return -1;
+  State& s = *state;
+  if (s.error != JpegOk) return -1;
+  if (s.started) return 0;
+  s.phase_error = JpegCorruptData;
+  int result = run_guarded(s, start_step);
+  if (result != JpegOk) {
+    fail(s, result);
+    return -1;
+  }
+  s.started = true;
+  return 0;
+}
+
+int JpegDecoder::next_row(const unsigned char*& row, int& row_bytes) {
+  if (!state) return JpegTooComplex;
+  State& s = *state;
+  if (s.error != JpegOk) return s.error;
+  if (!s.started) return fail(s, JpegNotReady);
+  if (s.cinfo.output_scanline >= s.cinfo.output_height) return 1;
+  int result = run_guarded(s, read_row_step);
+  if (result != JpegOk) return fail(s, result);
+  row = s.row[0];
+  row_bytes = s.width * s.stride;
+  return 0;
+}

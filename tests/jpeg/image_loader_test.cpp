@@ -1,0 +1,174 @@
+// image_loader_test.cpp -- JPEG files into bitmaps: pixels, the colour key, grey pictures,
+// failed and damaged files, and the file byte source.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <string>
+
+#include "jpeg/jpeg_test_support.h"
+#include "media/media.h"
+#include "support/headless.h"
+
+namespace {
+
+std::string jpeg_fixture(const std::string& name) { return fixture_path("jpeg/" + name); }
+
+Rgb reference_at(const Reference& ref, int x, int y) {
+  const unsigned char* p = &ref.pixels[static_cast<size_t>((y * ref.width + x) * ref.channels)];
+  return ref.channels == 3 ? Rgb{p[0], p[1], p[2]} : Rgb{p[0], p[0], p[0]};
+}
+
+// Every pixel of the bitmap against djpeg's decoding of the same file.
+void expect_pixels_equal(BITMAP* bitmap, const Reference& ref) {
+  ASSERT_EQ(bitmap->w, ref.width);
+  ASSERT_EQ(bitmap->h, ref.height);
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x)
+      ASSERT_EQ(pixel_at(bitmap, x, y), reference_at(ref, x, y)) << x << "," << y;
+}
+
+struct KeyCase {
+  Rgb colour;
+  int tolerance;
+  bool keyed;
+};
+
+constexpr KeyCase KEY_CASES[] = {
+    {{196, 59, 196}, 60, true},   {{195, 0, 255}, 60, false},  {{255, 60, 255}, 60, false},
+    {{255, 0, 195}, 60, false},   {{176, 79, 176}, 80, true},  {{175, 79, 176}, 80, false},
+    {{176, 80, 176}, 80, false},  {{255, 0, 255}, 0, false},   {{255, 0, 255}, 1, true},
+    {{254, 0, 255}, 1, false},
+};
+
+TEST(JpegLoader, KeyRuleAtTheToleranceBoundaries) {
+  for (const KeyCase& c : KEY_CASES)
+    EXPECT_EQ(is_keyed_colour(c.colour.r, c.colour.g, c.colour.b, c.tolerance), c.keyed)
+        << to_string(c.colour) << " tolerance " << c.tolerance;
+}
+
+TEST(JpegLoader, ColourPictureMatchesDjpegWithKeyingOff) {
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("baseline_420.jpg").c_str(), 0);
+  ASSERT_NE(bitmap, nullptr);
+  expect_pixels_equal(bitmap, read_reference(jpeg_fixture("baseline_420.ppm")));
+  destroy_bitmap(bitmap);
+}
+
+TEST(JpegLoader, GreyPictureHasEqualRedGreenBlue) {
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("grey.jpg").c_str(), 70);
+  ASSERT_NE(bitmap, nullptr);
+  expect_pixels_equal(bitmap, read_reference(jpeg_fixture("grey.pgm")));
+  destroy_bitmap(bitmap);
+}
+
+TEST(JpegLoader, OddSizeComesOutExact) {
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("odd_13x7.jpg").c_str(), 0);
+  ASSERT_NE(bitmap, nullptr);
+  expect_pixels_equal(bitmap, read_reference(jpeg_fixture("odd_13x7.ppm")));
+  destroy_bitmap(bitmap);
+}
+
+// Flat magenta saved as JPEG decodes as (255, 0, 254): only a tolerance makes it the mask colour.
+TEST(JpegLoader, FlatMagentaNeedsATolerance) {
+  BITMAP* plain = load_jpeg_masked(jpeg_fixture("flat_magenta.jpg").c_str(), 0);
+  BITMAP* keyed = load_jpeg_masked(jpeg_fixture("flat_magenta.jpg").c_str(), 60);
+  ASSERT_EQ(plain->w, 16);
+  EXPECT_EQ(pixel_at(plain, 5, 5), (Rgb{255, 0, 254}));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_TRUE(is_mask_colour(keyed, x, y)) << x << "," << y;
+  EXPECT_EQ(getpixel(keyed, 3, 3), makecol(255, 0, 255));
+  destroy_bitmap(plain);
+  destroy_bitmap(keyed);
+}
+
+struct FailedLoadCase {
+  const char* file;
+  int width, height;
+};
+
+// Files that give nothing to show: the size the decoder had read, every pixel black.
+constexpr FailedLoadCase FAILED_LOADS[] = {
+    {"no_such_file.jpg", 0, 0}, {"garbage_512.jpg", 0, 0}, {"too_wide_8193x1.jpg", 0, 0},
+    {"cmyk.jpg", 70, 46},       {"arithmetic.jpg", 70, 46}, {"truncated_progressive.jpg", 70, 46},
+};
+
+TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmapSilently) {
+  for (const FailedLoadCase& c : FAILED_LOADS) {
+    SCOPED_TRACE(c.file);
+    testing::internal::CaptureStdout();
+    BITMAP* bitmap = load_jpeg_masked(jpeg_fixture(c.file).c_str(), 60);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->w, c.width);
+    EXPECT_EQ(bitmap->h, c.height);
+    for (int y = 0; y < bitmap->h; ++y)
+      for (int x = 0; x < bitmap->w; ++x) ASSERT_EQ(pixel_at(bitmap, x, y), (Rgb{0, 0, 0}));
+    destroy_bitmap(bitmap);
+  }
+}
+
+TEST(JpegLoader, TruncatedFileKeepsTheDeliveredRowsAndLeavesTheRestBlack) {
+  Reference ref = read_reference(jpeg_fixture("baseline_444.ppm"));
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("truncated.jpg").c_str(), 0);
+  ASSERT_EQ(bitmap->w, 70);
+  ASSERT_EQ(bitmap->h, 46);
+  int y = 0;
+  while (y < 46 && pixel_at(bitmap, 0, y) == reference_at(ref, 0, y)) {
+    for (int x = 0; x < 70; ++x) ASSERT_EQ(pixel_at(bitmap, x, y), reference_at(ref, x, y));
+    ++y;
+  }
+  EXPECT_GT(y, 8);
+  EXPECT_LT(y, 46);
+  for (; y < 46; ++y)
+    for (int x = 0; x < 70; ++x) ASSERT_EQ(pixel_at(bitmap, x, y), (Rgb{0, 0, 0})) << x << "," << y;
+  destroy_bitmap(bitmap);
+}
+
+TEST(JpegLoader, LoaderReadsInBlocksOfAtMost4096Bytes) {
+  MemorySource source(read_file_bytes(jpeg_fixture("tall_1x8192.jpg")));
+  BITMAP* bitmap = load_jpeg_masked_from(source, 0);
+  EXPECT_EQ(bitmap->h, 8192);
+  EXPECT_EQ(source.position, source.bytes.size());
+  EXPECT_LE(source.largest_request, JPEG_READ_BLOCK);
+  EXPECT_EQ(source.stops, 1);
+  destroy_bitmap(bitmap);
+}
+
+// With no colour depth Allegro can make a bitmap in, the loader returns null rather than crash.
+TEST(JpegLoader, BitmapThatCannotBeCreatedGivesNull) {
+  int depth = get_color_depth();
+  set_color_depth(7);
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("baseline_444.jpg").c_str(), 0);
+  set_color_depth(depth);
+  EXPECT_EQ(bitmap, nullptr);
+}
+
+TEST(JpegFileSource, ReadsToTheEndAndReportsIt) {
+  FileByteSource source(jpeg_fixture("one_by_one.ppm").c_str());  // 14 bytes
+  unsigned char buffer[16];
+  bool eof = false;
+  EXPECT_EQ(source.read(buffer, 8, eof), 8);
+  EXPECT_FALSE(eof);
+  EXPECT_EQ(source.read(buffer, 8, eof), 6);
+  EXPECT_TRUE(eof);
+  eof = false;
+  EXPECT_EQ(source.read(buffer, 8, eof), 0);
+  EXPECT_TRUE(eof);
+  source.open(jpeg_fixture("one_by_one.ppm").c_str());  // reopening starts again
+  eof = false;
+  EXPECT_EQ(source.read(buffer, 16, eof), 14);
+  EXPECT_TRUE(eof);
+}
+
+TEST(JpegFileSource, MissingFileAndReadErrorsReturnMinusOne) {
+  unsigned char buffer[16];
+  bool eof = false;
+  FileByteSource missing(jpeg_fixture("no_such_file.jpg").c_str());
+  EXPECT_EQ(missing.read(buffer, 16, eof), -1);
+  FileByteSource directory(fixture_path("jpeg").c_str());  // opens, but every read fails
+  EXPECT_EQ(directory.read(buffer, 16, eof), -1);
+  EXPECT_EQ(directory.read(buffer, 16, eof), -1);
+  EXPECT_FALSE(eof);
+}
+
+}  // namespace
