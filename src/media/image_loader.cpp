@@ -2,6 +2,8 @@
 // a FileByteSource.
 #include <allegro.h>
 
+#include <cstdint>
+
 #include "media/media.h"
 
 FileByteSource::~FileByteSource() {
@@ -43,15 +45,31 @@ bool is_keyed_colour(int red, int green, int blue, int tolerance) {
 
 namespace {
 
-// Grey rows hold one byte per pixel: it stands for red, green and blue alike.
-void copy_row(BITMAP* bitmap, int y, const unsigned char* row, int width, int stride, int tolerance) {
+// Walks one decoded row; grey rows hold one byte per pixel, standing for red, green and blue alike.
+template <typename WritePixel>
+void copy_row(const unsigned char* row, int width, int stride, int tolerance, WritePixel write) {
   const int green_at = stride >= 3 ? 1 : 0;
   const int blue_at = stride >= 3 ? 2 : 0;
-  const int mask = makecol(255, 0, 255);
   for (int x = 0; x < width; ++x) {
     const unsigned char* p = row + x * stride;
     int red = p[0], green = p[green_at], blue = p[blue_at];
-    putpixel(bitmap, x, y, is_keyed_colour(red, green, blue, tolerance) ? mask : makecol(red, green, blue));
+    write(x, is_keyed_colour(red, green, blue, tolerance), red, green, blue);
+  }
+}
+
+void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int stride, int tolerance) {
+  const int mask = makecol(255, 0, 255);
+  if (bitmap_color_depth(bitmap) == 32 && is_memory_bitmap(bitmap)) {
+    // The game's own bitmaps take the same colours written straight into the row: several times
+    // faster than a putpixel per pixel, which matters for the map picture of every new game.
+    uint32_t* line = reinterpret_cast<uint32_t*>(bitmap->line[y]);
+    copy_row(row, width, stride, tolerance, [line, mask](int x, bool keyed, int r, int g, int b) {
+      line[x] = keyed ? mask : makecol32(r, g, b);
+    });
+  } else {
+    copy_row(row, width, stride, tolerance, [bitmap, y, mask](int x, bool keyed, int r, int g, int b) {
+      putpixel(bitmap, x, y, keyed ? mask : makecol(r, g, b));
+    });
   }
 }
 
@@ -69,7 +87,7 @@ BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
   const unsigned char* row = nullptr;
   int row_bytes = 0;
   for (int y = 0; y < height && decoder.next_row(row, row_bytes) == 0; ++y)
-    copy_row(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
+    copy_row_to(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
   return bitmap;
 }
 

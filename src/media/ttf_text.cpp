@@ -1,0 +1,385 @@
+// ttf_text.cpp -- TrueType text through FreeType: fonts sized by real height, a one-size glyph
+// cache, and anti-aliased (translucent or opaque) and one-bit drawing onto Allegro bitmaps.
+#include <allegro.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "media/media.h"
+
+int text_background = 0;
+TtfFont* heading_font = nullptr;
+TtfFont* body_font = nullptr;
+
+namespace {
+
+FT_Library library = nullptr;
+bool engine_ready = false;
+
+constexpr int MAX_SPACING = 4096;
+// FreeType clamps larger pixel sizes to this, so searching above it finds nothing new.
+constexpr int MAX_PIXEL_SIZE = 0xFFFF;
+
+FT_Face face_of(const TtfFont* font) { return reinterpret_cast<FT_Face>(font->face); }
+
+int real_height_of(FT_Face face) {
+  const FT_Size_Metrics& m = face->size->metrics;
+  return std::abs(static_cast<int>(m.ascender >> 6)) + std::abs(static_cast<int>(m.descender >> 6));
+}
+
+void free_glyph_images(GlyphCacheEntry& entry) {
+  delete[] entry.mono_pixels;
+  delete[] entry.aa_pixels;
+  entry.mono_pixels = nullptr;
+  entry.aa_pixels = nullptr;
+}
+
+unsigned char* new_pixels(unsigned width, unsigned rows) {
+  size_t count = static_cast<size_t>(width) * rows;
+  if (count < 1) return nullptr;
+  return new (std::nothrow) unsigned char[count];
+}
+
+// Renders a copy of the glyph in the given mode; null when the copy or the rendering fails or the
+// result is not in the wanted pixel mode.
+FT_BitmapGlyph render_copy(FT_Glyph glyph, FT_Render_Mode mode, unsigned char pixel_mode, FT_Glyph& copy) {
+  copy = nullptr;
+  if (FT_Glyph_Copy(glyph, &copy) != 0) return nullptr;
+  if (copy->format != FT_GLYPH_FORMAT_BITMAP && FT_Glyph_To_Bitmap(&copy, mode, nullptr, 1) != 0)
+    return nullptr;
+  if (copy->format != FT_GLYPH_FORMAT_BITMAP) return nullptr;
+  FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(copy);
+  return bitmap->bitmap.pixel_mode == pixel_mode ? bitmap : nullptr;
+}
+
+void make_mono_image(FT_Glyph glyph, GlyphCacheEntry& entry) {
+  FT_Glyph copy;
+  FT_BitmapGlyph image = render_copy(glyph, FT_RENDER_MODE_MONO, FT_PIXEL_MODE_MONO, copy);
+  if (image) {
+    const FT_Bitmap& b = image->bitmap;
+    entry.has_mono = 1;
+    entry.mono_width = b.width;
+    entry.mono_height = b.rows;
+    entry.mono_left = image->left;
+    entry.mono_top = image->top;
+    entry.mono_pixels = new_pixels(b.width, b.rows);
+    for (unsigned r = 0; entry.mono_pixels && r < b.rows; ++r) {
+      const unsigned char* src = b.buffer + static_cast<long>(r) * b.pitch;
+      unsigned char* dst = entry.mono_pixels + static_cast<size_t>(r) * b.width;
+      for (unsigned c = 0; c < b.width; ++c) dst[c] = src[c >> 3] & (0x80 >> (c & 7));
+    }
+  }
+  if (copy) FT_Done_Glyph(copy);
+}
+
+void make_coverage_image(FT_Glyph glyph, GlyphCacheEntry& entry) {
+  FT_Glyph copy;
+  FT_BitmapGlyph image = render_copy(glyph, FT_RENDER_MODE_NORMAL, FT_PIXEL_MODE_GRAY, copy);
+  if (image) {
+    const FT_Bitmap& b = image->bitmap;
+    entry.has_aa = 1;
+    entry.aa_width = b.width;
+    entry.aa_height = b.rows;
+    entry.aa_left = image->left;
+    entry.aa_top = image->top;
+    entry.aa_pixels = new_pixels(b.width, b.rows);
+    // Fewer grey levels than 256 are stretched to the full range (none reported counts as 256).
+    unsigned char factor = b.num_grays > 0 ? static_cast<unsigned char>(256 / b.num_grays) : 1;
+    for (unsigned r = 0; entry.aa_pixels && r < b.rows; ++r) {
+      const unsigned char* src = b.buffer + static_cast<long>(r) * b.pitch;
+      unsigned char* dst = entry.aa_pixels + static_cast<size_t>(r) * b.width;
+      memcpy(dst, src, b.width);
+      if (factor > 1)
+        for (unsigned c = 0; c < b.width; ++c) dst[c] = static_cast<unsigned char>(dst[c] * factor);
+    }
+  }
+  if (copy) FT_Done_Glyph(copy);
+}
+
+int pen_step(const TtfFont* font, int advance) { return advance != 0 ? advance + font->spacing : 0; }
+
+// Top, bottom and right clip bounds as Allegro keeps them: a line wholly outside draws nothing.
+bool line_rejected(const BITMAP* bitmap, const TtfFont* font, int x, int y) {
+  return y + font->height < bitmap->ct || y > bitmap->cb || x > bitmap->cr;
+}
+
+void fill_line_box(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int background) {
+  int w = ttf_text_width(font, text);
+  // rectfill swaps reversed corners, so an empty box would still fill two columns
+  if (w > 0) rectfill(bitmap, x, y, x + w - 1, y + font->height - 1, background);
+}
+
+struct Ramp {
+  int colours[256];
+};
+
+void build_ramp(Ramp& ramp, int colour, int background) {
+  int f[3] = {getr(colour), getg(colour), getb(colour)};
+  int b[3] = {getr(background), getg(background), getb(background)};
+  int step[3];
+  for (int k = 0; k < 3; ++k) step[k] = f[k] == b[k] ? 0 : f[k] - b[k] + 1;
+  for (int i = 0; i < 256; ++i) {
+    int c[3];
+    for (int k = 0; k < 3; ++k) c[k] = (b[k] * 256 + i * step[k]) >> 8;
+    ramp.colours[i] = makecol(c[0], c[1], c[2]);
+  }
+}
+
+void put_coverage(BITMAP* bitmap, int px, int py, int a, int colour, const Ramp* ramp) {
+  if (a == 0) return;
+  if (ramp) {
+    putpixel(bitmap, px, py, ramp->colours[a]);
+    return;
+  }
+  if (a == 255) {
+    solid_mode();
+  } else {
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    set_trans_blender(0, 0, 0, a);
+  }
+  putpixel(bitmap, px, py, colour);
+}
+
+void draw_coverage_glyph(BITMAP* bitmap, const TtfFont* font, const GlyphCacheEntry& g, int pen_x,
+                         int pen_y, int colour, const Ramp* ramp) {
+  if (!g.has_aa || !g.aa_pixels) return;
+  int left = pen_x + g.aa_left;
+  int top = pen_y + font->ascender - g.aa_top;
+  const unsigned char* p = g.aa_pixels;
+  for (int r = 0; r < g.aa_height; ++r)
+    for (int c = 0; c < g.aa_width; ++c) put_coverage(bitmap, left + c, top + r, *p++, colour, ramp);
+}
+
+void draw_mono_glyph(BITMAP* bitmap, const TtfFont* font, const GlyphCacheEntry& g, int pen_x, int pen_y,
+                     int colour) {
+  if (!g.has_mono || !g.mono_pixels) return;
+  int left = pen_x + g.mono_left;
+  int top = pen_y + font->ascender - g.mono_top;
+  const unsigned char* p = g.mono_pixels;
+  for (int r = 0; r < g.mono_height; ++r)
+    for (int c = 0; c < g.mono_width; ++c)
+      if (*p++) putpixel(bitmap, left + c, top + r, colour);
+}
+
+enum class GlyphKind { Coverage, Mono };
+
+// Walks the string from (x, y), drawing each glyph, until the pen passes the clip's right bound.
+void draw_glyphs(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                 GlyphKind kind, const Ramp* ramp) {
+  int pen_x = x, pen_y = y;
+  const char* p = text;
+  while (pen_x <= bitmap->cr) {
+    int code = ugetxc(&p);
+    if (code == 0) break;
+    const GlyphCacheEntry* g = ttf_glyph(font, ttf_glyph_index(font, code));
+    if (!g) continue;
+    if (kind == GlyphKind::Coverage)
+      draw_coverage_glyph(bitmap, font, *g, pen_x, pen_y, colour, ramp);
+    else
+      draw_mono_glyph(bitmap, font, *g, pen_x, pen_y, colour);
+    pen_x += pen_step(font, g->advance_x);
+    pen_y += pen_step(font, g->advance_y);
+  }
+}
+
+}  // namespace
+
+int ttf_engine_init() {
+  if (engine_ready) return 0;
+  FT_Error error = FT_Init_FreeType(&library);
+  if (error != 0) {
+    library = nullptr;
+    return error;
+  }
+  engine_ready = true;
+  return 0;
+}
+
+TtfFont* ttf_load(const char* path) {
+  if (!engine_ready || !path) return nullptr;
+  TtfFont* font = static_cast<TtfFont*>(calloc(1, sizeof(TtfFont)));
+  if (!font) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path, 0, &face) != 0 || face->num_glyphs < 1) {
+    if (face) FT_Done_Face(face);
+    free(font);
+    return nullptr;
+  }
+  bool scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+  int strikes = scalable ? 0 : (face->num_fixed_sizes > 0 ? face->num_fixed_sizes : 0);
+  font->glyphs = static_cast<GlyphCacheEntry*>(calloc(face->num_glyphs, sizeof(GlyphCacheEntry)));
+  font->fixed_sizes = static_cast<int*>(calloc(strikes + 1, sizeof(int)));
+  if (!font->glyphs || !font->fixed_sizes) {
+    free(font->glyphs);
+    free(font->fixed_sizes);
+    FT_Done_Face(face);
+    free(font);
+    return nullptr;
+  }
+  font->face = face;
+  font->glyph_count = face->num_glyphs;
+  font->fixed_size_count = scalable ? -1 : strikes;
+  for (int i = 0; i < strikes; ++i) font->fixed_sizes[i] = face->available_sizes[i].height;
+  font->fixed_sizes[strikes] = -1;
+  ttf_set_height(font, scalable ? 8 : font->fixed_sizes[0]);
+  ttf_set_spacing(font, 0);
+  return font;
+}
+
+int ttf_find_pixel_size(int height, const std::function<int(int)>& real_height_at) {
+  int n = height;
+  int direction = 0;
+  for (long long tried = 0; tried < ttf_height_search_limit(height); ++tried) {
+    int real = real_height_at(n);
+    if (real < 0) return -1;
+    if (real == height) return n;
+    if (direction == 0) {
+      direction = real < height ? +1 : -1;
+    } else if (direction > 0 && real > height) {
+      return n - 1;
+    } else if (direction < 0 && real < height) {
+      return n;
+    }
+    if (direction > 0 && n >= MAX_PIXEL_SIZE) return -1;
+    n += direction;
+    if (n <= 0) return -1;
+  }
+  return -1;
+}
+
+int ttf_set_height(TtfFont* font, int height) {
+  if (!font) return -1;
+  if (height == font->height) return 0;
+  if (height <= 0) return -1;
+  FT_Face face = face_of(font);
+  int last_set = 0;
+  int n = ttf_find_pixel_size(height, [&](int size) {
+    last_set = size;
+    if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return -1;
+    return real_height_of(face);
+  });
+  if (n < 0) {
+    FT_Set_Pixel_Sizes(face, 0, font->pixel_size);
+    return -1;
+  }
+  if (n != last_set) FT_Set_Pixel_Sizes(face, 0, n);
+  ttf_clear_cache(font);
+  font->height = height;
+  font->pixel_size = n;
+  font->ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+  return 0;
+}
+
+int ttf_height(const TtfFont* font) { return font ? font->height : 0; }
+
+void ttf_set_spacing(TtfFont* font, int spacing) {
+  if (!font) return;
+  font->spacing = spacing < 0 ? 0 : (spacing > MAX_SPACING ? MAX_SPACING : spacing);
+}
+
+int ttf_set_background(int colour) {
+  int previous = text_background;
+  text_background = colour;
+  return previous;
+}
+
+int ttf_glyph_index(const TtfFont* font, int code) {
+  if (!font) return -1;
+  FT_Face face = face_of(font);
+  long index = face->charmap ? static_cast<long>(FT_Get_Char_Index(face, static_cast<FT_ULong>(code)))
+                             : static_cast<long>(code);
+  return index >= 0 && index < font->glyph_count ? static_cast<int>(index) : -1;
+}
+
+const GlyphCacheEntry* ttf_glyph(TtfFont* font, int glyph_index) {
+  if (!font || glyph_index < 0 || glyph_index >= font->glyph_count) return nullptr;
+  ttf_cache_glyph(font, glyph_index);
+  return &font->glyphs[glyph_index];
+}
+
+void ttf_cache_glyph(TtfFont* font, int glyph_index) {
+  if (!font || glyph_index < 0 || glyph_index >= font->glyph_count) return;
+  GlyphCacheEntry& entry = font->glyphs[glyph_index];
+  if (entry.cached) return;
+  free_glyph_images(entry);
+  entry = GlyphCacheEntry{};
+  entry.cached = 1;  // a glyph that cannot be loaded stays an empty glyph with no advance
+  FT_Face face = face_of(font);
+  FT_Glyph glyph = nullptr;
+  if (FT_Load_Glyph(face, glyph_index, FT_LOAD_DEFAULT) != 0) return;
+  if (FT_Get_Glyph(face->glyph, &glyph) != 0) return;
+  make_mono_image(glyph, entry);
+  make_coverage_image(glyph, entry);
+  entry.advance_x = static_cast<int>(face->glyph->advance.x >> 6);
+  entry.advance_y = static_cast<int>(face->glyph->advance.y >> 6);
+  FT_Done_Glyph(glyph);
+}
+
+void ttf_clear_cache(TtfFont* font) {
+  if (!font) return;
+  for (int i = 0; i < font->glyph_count; ++i) {
+    GlyphCacheEntry& entry = font->glyphs[i];
+    if (!entry.cached) continue;
+    entry.cached = 0;
+    free_glyph_images(entry);
+  }
+}
+
+int ttf_text_width(TtfFont* font, const char* text) {
+  int width = 0;
+  if (!font || !text) return 0;
+  const char* p = text;
+  for (int code = ugetxc(&p); code != 0; code = ugetxc(&p)) {
+    const GlyphCacheEntry* g = ttf_glyph(font, ttf_glyph_index(font, code));
+    if (g) width += pen_step(font, g->advance_x);
+  }
+  return width;
+}
+
+void ttf_draw(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour) {
+  ttf_draw_bg(bitmap, font, text, x, y, colour, text_background);
+}
+
+void ttf_draw_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour, int background) {
+  if (!bitmap || !font || !text || line_rejected(bitmap, font, x, y)) return;
+  Ramp ramp;
+  if (background >= 0) {
+    fill_line_box(bitmap, font, text, x, y, background);
+    build_ramp(ramp, colour, background);
+  }
+  acquire_bitmap(bitmap);
+  draw_glyphs(bitmap, font, text, x, y, colour, GlyphKind::Coverage, background >= 0 ? &ramp : nullptr);
+  release_bitmap(bitmap);
+  if (background < 0) solid_mode();
+}
+
+void ttf_draw_centred(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour) {
+  ttf_draw_centred_bg(bitmap, font, text, x, y, colour, text_background);
+}
+
+void ttf_draw_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                         int background) {
+  ttf_draw_bg(bitmap, font, text, x - ttf_text_width(font, text) / 2, y, colour, background);
+}
+
+void ttf_draw_mono_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                      int background) {
+  if (!bitmap || !font || !text || line_rejected(bitmap, font, x, y)) return;
+  if (background >= 0) fill_line_box(bitmap, font, text, x, y, background);
+  acquire_bitmap(bitmap);
+  draw_glyphs(bitmap, font, text, x, y, colour, GlyphKind::Mono, nullptr);
+  release_bitmap(bitmap);
+}
+
+void ttf_draw_mono_centred(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour) {
+  ttf_draw_mono_centred_bg(bitmap, font, text, x, y, colour, text_background);
+}
+
+void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
+                              int background) {
+  ttf_draw_mono_bg(bitmap, font, text, x - ttf_text_width(font, text) / 2, y, colour, background);
+}
