@@ -288,7 +288,9 @@ int ttf_set_background(int colour) {
 }
 
 int ttf_glyph_index(const TtfFont* font, int code) {
-  if (!font) return -1;
+  // Line feeds and other control characters end some of the game's sentences; the fonts would
+  // show them as the missing-glyph box, so they have no glyph at all.
+  if (!font || code < 32 || code == 127) return -1;
   FT_Face face = face_of(font);
   long index = face->charmap ? static_cast<long>(FT_Get_Char_Index(face, static_cast<FT_ULong>(code)))
                              : static_cast<long>(code);

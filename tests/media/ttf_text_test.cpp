@@ -236,6 +236,17 @@ TEST_F(TextTest, TtfCodeBeyondGlyphCountDrawsAndAdvancesNothing) {
   EXPECT_EQ(changed_bounds(canvas.get(), kBlue()).right, -1);
 }
 
+TEST_F(TextTest, TtfControlCharactersDrawAndAdvanceNothing) {
+  // "Ready to fight!\n" and the winning sentence end in a line feed: no box may show for it.
+  ASSERT_EQ(ttf_set_height(body_font, 30), 0);
+  EXPECT_EQ(ttf_text_width(body_font, "fight!\n"), ttf_text_width(body_font, "fight!"));
+  EXPECT_EQ(ttf_text_width(body_font, "\t\r\x7f"), 0);
+  BitmapPtr canvas = filled_bitmap(200, 100, kBlue());
+  ttf_draw_bg(canvas.get(), body_font, "\n\t", 10, 10, kYellow(), -1);
+  ttf_draw_mono_bg(canvas.get(), body_font, "\n\t", 10, 10, kYellow(), -1);
+  EXPECT_EQ(changed_bounds(canvas.get(), kBlue()).right, -1);
+}
+
 TEST_F(TextTest, TtfGlyphThatCannotBeLoadedIsEmptyWithNoAdvance) {
   ASSERT_EQ(ttf_set_height(body_font, 30), 0);
   int index = ttf_glyph_index(body_font, 'W');
