@@ -78,6 +78,8 @@ play_windowed() {
   shot map
   has_colour map 150 20 100 30 "$quit_blue" && pass "Enter starts a game on the map" || fail "Enter starts a game on the map"
   has_colour map 200 40 400 130 "$gold" && fail "title gone after Enter" || pass "title gone after Enter"
+  shows_picture_pixel map "$build/gamedata/map.jpg" 790 590 && pass "the map picture is shown" \
+    || fail "the map picture is shown"
   click_at 200 33
   xdotool mousemove 400 300; sleep 0.3
   shot back
