@@ -331,3 +331,21 @@ TEST(ContentCatalogue, HoldsThirtyNamedPlacesOfAllThreeKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- fixed texts ---------------------------------------------------------------------------
+
+TEST(ContentFonts, BattlePromptsFitTheScreenAtTheirHeight) {
+  ASSERT_TRUE(load_test_fonts());
+  ASSERT_EQ(ttf_set_height(body_font, 30), 0);
+  const char* prompts[] = {
+      "Select dice to attack with (or SPACE to pass).",
+      "Attack with SHADOW ATTACK, or pick more dice for SPEED ATTACK",
+      "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK",
+      "SPEED ATTACK (100): Attack now or add dice.",
+  };
+  for (const char* prompt : prompts) EXPECT_LE(ttf_text_width(body_font, prompt), 800) << prompt;
+}
+
+}  // namespace

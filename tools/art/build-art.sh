@@ -8,7 +8,7 @@ gamedata="$here/../../gamedata"
 python=/usr/bin/python3
 
 # Art sources: fonts, portraits and landscapes, and the tools that turn them into game files.
-packages=(fonts-klaudia-berenika fonts-averia-serif-gwf wesnoth-1.16-data librsvg2-bin python3-pil python3-numpy)
+packages=(fonts-klaudia-berenika fonts-dejavu-extra wesnoth-1.16-data librsvg2-bin python3-pil python3-numpy)
 game_icons_version=1.2.4
 
 missing=()
@@ -28,18 +28,24 @@ export PIPWOLD_GAME_ICONS="$work/node_modules/@iconify-json/game-icons/icons.jso
 
 # The fonts are shipped unmodified under the names the game opens.
 cp /usr/share/fonts/truetype/klaudia-berenika/Berenika-Bold.ttf "$gamedata/Mordane.ttf"
-cp /usr/share/fonts/truetype/averia-gwf/AveriaSerifGWF-Regular.ttf "$gamedata/GenR1.ttf"
+# The body font is condensed so the battle's longest prompt fits the 800-pixel screen at height 30.
+cp /usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf "$gamedata/GenR1.ttf"
 {
   echo "Mordane.ttf is Berenika Bold: Copyright (c) 2011, wmk69 (wmk69@o2.pl),"
   echo "with Reserved Font Names 'Berenika', 'Berenika Bold', 'Berenika Bold Oblique', 'Berenika Oblique'."
   echo
-  echo "GenR1.ttf is Averia Serif GWF Regular: Copyright (c) 2011, Dan Sayers (i@iotic.com),"
-  echo "with Reserved Font Name Averia Serif GWF."
+  echo "It is licensed under the SIL Open Font License, Version 1.1, as follows."
   echo
-  echo "Both fonts are licensed under the SIL Open Font License, Version 1.1, as follows."
-  echo
-  zcat /usr/share/doc/fonts-averia-serif-gwf/OFL.txt.gz | sed -n '/^---/,$p'
+  sed -n '/^License: OFL-1.1/,/^Files:/p' /usr/share/doc/fonts-klaudia-berenika/copyright \
+    | sed -e '1d;$d' -e 's/^ //' -e 's/^\.$//'
 } > "$gamedata/OFL.txt"
+{
+  echo "GenR1.ttf is DejaVu Serif Condensed: Copyright (c) 2003 by Bitstream, Inc. All Rights Reserved."
+  echo "Bitstream Vera is a trademark of Bitstream, Inc. DejaVu changes are in public domain."
+  echo
+  sed -n '/^License: bitstream-vera/,/^Files:/p' /usr/share/doc/fonts-dejavu-extra/copyright \
+    | sed -e '1d;$d' -e 's/^ //' -e 's/^\.$//'
+} > "$gamedata/DEJAVU-LICENSE.txt"
 
 cd "$here"
 "$python" make_backdrops.py
