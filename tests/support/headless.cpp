@@ -34,6 +34,7 @@ void init_headless_allegro() {
   memset(&silent_keyboard, 0, sizeof silent_keyboard);
   keyboard_driver = &silent_keyboard;
   ttf_engine_init();
+  ttf_set_background(-1);  // as the game's start-up: all text without a background
 }
 
 bool load_test_fonts() {
