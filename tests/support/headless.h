@@ -7,7 +7,8 @@
 struct BITMAP;
 
 // Called once by the test main: Allegro with no system driver, 32-bit colour in the window's
-// channel order, a keyboard that readkey() can drain, and the working directory beside gamedata.
+// channel order, a keyboard that readkey() can drain, text drawn without a background as in the
+// game, and the working directory beside gamedata.
 void init_headless_allegro();
 
 // Loads heading_font and body_font from gamedata (once) and returns whether both loaded.
