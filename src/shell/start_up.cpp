@@ -73,7 +73,7 @@ bool change_to_executable_directory() {
 
 bool start_up(bool fullscreen) {
   if (allegro_init() != 0) {
-    fprintf(stderr, "Pipwold can't start: %s\n", allegro_error);
+    fprintf(stderr, "Pipwold can't start: %s\n", allegro_error[0] ? allegro_error : "no X display to open a window on");
     return false;
   }
   set_window_title("Pipwold");

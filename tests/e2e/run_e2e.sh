@@ -113,6 +113,17 @@ missing_font() {
   fi
 }
 
+no_display() {
+  output=$(cd / && env -u DISPLAY timeout 20 "$build/pipwold" 2>&1)
+  status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && echo "$output" | grep -q "display"; then
+    pass "without an X display the game says so and ends with status $status"
+  else
+    fail "no display: status $status, output: $output"
+  fi
+}
+
+no_display
 start_xvfb
 play_windowed
 play_fullscreen
