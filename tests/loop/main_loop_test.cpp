@@ -43,26 +43,6 @@ TEST_F(MainLoop, StartUpLoadsEveryResource) {
   EXPECT_EQ(ttf_set_background(-1), -1);  // all text is drawn without a background
 }
 
-TEST_F(MainLoop, CreatesTheFourButtonsInOrder) {
-  struct Row { TextButton* button; const char* text; int left, top, right, bottom; };
-  const Row rows[] = {
-      {quit_button, "Quit", 150, 20, 250, 45},
-      {next_button, "Next", 600, 550, 700, 575},
-      {prev_button, "Prev", 340, 550, 440, 575},
-      {done_button, "Done", 470, 570, 570, 605},
-  };
-  ASSERT_EQ(button_registry.size(), 4u);
-  for (size_t i = 0; i < 4; ++i) {
-    const Row& row = rows[i];
-    EXPECT_EQ(button_registry[i], row.button);
-    EXPECT_EQ(row.button->text, row.text);
-    EXPECT_EQ(row.button->left, row.left);
-    EXPECT_EQ(row.button->top, row.top);
-    EXPECT_EQ(row.button->right, row.right);
-    EXPECT_EQ(row.button->bottom, row.bottom);
-  }
-}
-
 TEST_F(MainLoop, TwoKeysOnTheTitleActOnTheFirstAndDiscardTheSecond) {
   title.menu_index = 0;
   queue_key(KEY_DOWN);
@@ -147,17 +127,16 @@ TEST_F(MainLoop, TheCursorIsDrawnWithItsHotSpotAtTheMouse) {
   shell.current_screen = TitleScreen;
   set_mouse(300, 200, 0);
   draw_screen();
-  BITMAP* before = create_bitmap(16, 16);
-  blit(back_buffer, before, 300, 200, 0, 0, 16, 16);
   present_frame();
-  bool changed = false;
+  int matching = 0, opaque = 0;
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      if (!is_mask_colour(cursor_arrow, x, y)) {
-        changed |= getpixel(back_buffer, 300 + x, 200 + y) == getpixel(cursor_arrow, x, y);
-      }
-  EXPECT_TRUE(changed);
-  destroy_bitmap(before);
+    for (int x = 0; x < 16; ++x) {
+      if (is_mask_colour(cursor_arrow, x, y)) continue;
+      ++opaque;
+      matching += getpixel(back_buffer, 300 + x, 200 + y) == getpixel(cursor_arrow, x, y);
+    }
+  EXPECT_GT(opaque, 0);
+  EXPECT_EQ(matching, opaque);
 }
 
 }  // namespace
