@@ -63,6 +63,24 @@ shows_picture_pixel() {
   [ "$d" -le 12 ]
 }
 
+# Whether the map screen shows a hovered site's name (its dark one-bit outline, (60, 40, 2)).
+shows_site_name() { xwd -root -silent | convert xwd:- -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
+
+# Walks the mouse over the site area in steps smaller than a site's 64-pixel hover box and clicks
+# every site it finds until one joined by a road opens the hero screen.
+start_encounter() {
+  for y in 90 138 186 234 282 330 378 426; do
+    for x in 180 228 276 324 372 420 468 516 564 612 660; do
+      xdotool mousemove "$x" "$y"; sleep 0.06
+      shows_site_name || continue
+      xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.3
+      shot encounter
+      shows_picture_pixel encounter "$build/gamedata/blank.jpg" 10 300 && return 0
+    done
+  done
+  return 1
+}
+
 gold="#FFC832"        # the title and menu highlight (255, 200, 50)
 quit_blue="#64DCFA"   # the map's Quit button (100, 220, 250)
 
@@ -84,9 +102,20 @@ play_windowed() {
   xdotool mousemove 400 300; sleep 0.3
   shot back
   has_colour back 200 40 400 130 "$gold" && pass "Quit click returns to the title" || fail "Quit click returns to the title"
+  press Return
+  if start_encounter; then
+    pass "a click on a site joined by a road opens the hero screen"
+    press a
+    xdotool mousemove 790 590; sleep 0.3
+    shot battle
+    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "any key starts the battle" \
+      || fail "any key starts the battle"
+  else
+    fail "a click on a site joined by a road opens the hero screen"
+  fi
   press Escape
   status=$(wait_exit)
-  [ "$status" = 0 ] && pass "Escape ends pipwold with status 0" || fail "Escape ends pipwold with status 0 (got $status)"
+  [ "$status" = 0 ] && pass "Escape in battle ends pipwold with status 0" || fail "Escape ends pipwold with status 0 (got $status)"
 }
 
 play_fullscreen() {
