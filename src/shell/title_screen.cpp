@@ -28,7 +28,8 @@ constexpr const char* game_title = "Pipwold";
 constexpr const char* credit_line = "A duel of dice across a broken world";
 
 constexpr int strip_spacing = 250;
-constexpr float strip_speed = 0.6f;  // pixels per retrace tick
+constexpr double strip_wrap = 250.0;  // the offset at which the strip steps back one portrait
+constexpr double strip_speed = 0.6;   // pixels per retrace tick
 constexpr int strip_top = 340;
 constexpr int portrait_size = 200;
 
@@ -53,7 +54,7 @@ void draw_strip(BITMAP* buffer) {
   int count = static_cast<int>(title.parade.size());
   if (count == 0) return;
   int i = std::clamp(title.strip_first, 0, count - 1);
-  for (int x = static_cast<int>(title.strip_offset - 250.0); x < SCREEN_WIDTH; x += strip_spacing) {
+  for (int x = static_cast<int>(title.strip_offset - strip_wrap); x < SCREEN_WIDTH; x += strip_spacing) {
     BITMAP* portrait = title.parade[i]->portrait;
     if (portrait) masked_blit(portrait, buffer, 0, 0, x, strip_top, portrait_size, portrait_size);
     if (++i == count) i = 0;
@@ -88,8 +89,9 @@ void build_parade() {
 }
 
 void advance_title_strip(int elapsed) {
-  title.strip_offset += elapsed * strip_speed;
-  if (title.strip_offset > 250.0f) {
+  // The step is worked out in double precision and kept as a float.
+  title.strip_offset = static_cast<float>(title.strip_offset + elapsed * strip_speed);
+  if (title.strip_offset > strip_wrap) {
     title.strip_offset = 0.0f;
     title.strip_first -= 1;
     if (title.strip_first < 0) title.strip_first = std::max(0, static_cast<int>(title.parade.size()) - 1);

@@ -2,7 +2,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "media/media.h"
 #include "shell/shell.h"
@@ -41,6 +46,50 @@ TEST_F(MainLoop, StartUpLoadsEveryResource) {
   EXPECT_EQ(shell.current_site, &world_map.sites[0]);
   EXPECT_TRUE(battle.images_loaded);
   EXPECT_EQ(ttf_set_background(-1), -1);  // all text is drawn without a background
+}
+
+// A copy of gamedata (links to the real files) with one file removed or replaced by a bad one.
+std::string broken_gamedata(const std::string& file, const char* contents) {
+  namespace fs = std::filesystem;
+  fs::path real = fs::canonical("gamedata");
+  fs::path root = fs::temp_directory_path() / ("pipwold-broken-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "gamedata");
+  for (const fs::directory_entry& entry : fs::directory_iterator(real))
+    if (entry.path().filename() != file) fs::create_symlink(entry.path(), root / "gamedata" / entry.path().filename());
+  if (contents) {
+    FILE* bad = fopen((root / "gamedata" / file).c_str(), "wb");
+    fputs(contents, bad);
+    fclose(bad);
+  }
+  return root.string();
+}
+
+// Start-up stops with one line naming the file when an essential resource is missing or bad.
+TEST_F(MainLoop, AMissingOrBadResourceStopsStartUpNamingTheFile) {
+  struct Row {
+    const char* file;
+    const char* contents;  // null: the file is missing
+  } rows[] = {
+      {"Mordane.ttf", nullptr}, {"GenR1.ttf", nullptr},   {"GenR1.ttf", "not a font"},
+      {"heros.xml", nullptr},   {"enemy.xml", nullptr},   {"cursor.bmp", nullptr},
+      {"cursorX.bmp", "BM?"},   {"blank.jpg", nullptr},   {"blank.jpg", ""},
+  };
+  for (const Row& row : rows) {
+    std::string root = broken_gamedata(row.file, row.contents);
+    std::string name = std::string("gamedata/") + row.file;
+    std::string escaped = name;
+    escaped.replace(escaped.find('.'), 1, "\\.");
+    std::string one_line_naming_it = "^[^\n]*" + escaped + "[^\n]*\n$";
+    EXPECT_EXIT(
+        {
+          if (chdir(root.c_str()) != 0) exit(2);
+          exit(load_game_resources() ? 0 : 1);
+        },
+        testing::ExitedWithCode(1), one_line_naming_it)
+        << name << (row.contents ? " (bad)" : " (missing)");
+    std::filesystem::remove_all(root);
+  }
 }
 
 TEST_F(MainLoop, TwoKeysOnTheTitleActOnTheFirstAndDiscardTheSecond) {

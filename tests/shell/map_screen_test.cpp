@@ -139,6 +139,24 @@ TEST_F(MapScreenTest, HoveredSiteNameIsWhiteOnADarkBlock) {
   EXPECT_GT(dark, 0);
 }
 
+// The token is drawn after the site's name, so it covers the name where they meet.
+TEST_F(MapScreenTest, TokenCoversTheSiteName) {
+  world_map.bitmap = nullptr;
+  clear_to_color(back_buffer, makecol(0, 0, 0));
+  clear_to_color(marker, makecol(250, 0, 0));
+  world_map.sites[0].x = 400;
+  world_map.sites[0].y = 500;  // token from (378, 478) to (427, 527), across the name at y 480
+  world_map.sites[1].name = "OOOOOOOOOO";
+  shell.hovered_site = &world_map.sites[1];
+  shell.float_sin = 0.0f;
+  shell.float_cos = 1.0f;
+  draw_map_screen(back_buffer);
+  int covered = 0;
+  for (int y = 478; y < 528; ++y)
+    for (int x = 378; x < 428; ++x) covered += pixel_at(back_buffer, x, y) == Rgb{250, 0, 0};
+  EXPECT_EQ(covered, 50 * 50);
+}
+
 // N makes a new 15-site map; a party slot beyond it moves to slot 0, one inside it stays.
 TEST_F(MapScreenTest, NewMapOnNKeepsThePartyInRange) {
   struct Row {

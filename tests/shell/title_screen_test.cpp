@@ -158,6 +158,8 @@ TEST_F(TitleTest, StripStepsBackOnePortraitEach250Pixels) {
     int new_first;
   } rows[] = {
       {"moves 0.6 a tick", 10.0f, 1, 5, 13.0f, 1},
+      // 3 × 0.6 in double precision is 1.79999995 as a float; in single precision it would be 1.80000007.
+      {"the step is worked out in double precision", 0.0f, 1, 3, static_cast<float>(3 * 0.6), 1},
       {"exactly 250 stays", 250.0f, 1, 0, 250.0f, 1},
       {"past 250 drops the rest", 249.5f, 1, 1, 0.0f, 0},
       {"first entry wraps to the last", 249.5f, 0, 10, 0.0f, 2},
@@ -166,7 +168,7 @@ TEST_F(TitleTest, StripStepsBackOnePortraitEach250Pixels) {
     title.strip_offset = row.offset;
     title.strip_first = row.first;
     advance_title_strip(row.elapsed);
-    EXPECT_FLOAT_EQ(title.strip_offset, row.new_offset) << row.what;
+    EXPECT_EQ(title.strip_offset, row.new_offset) << row.what;
     EXPECT_EQ(title.strip_first, row.new_first) << row.what;
   }
   title.parade.assign(1, nullptr);
@@ -223,6 +225,7 @@ TEST_F(TitleTest, HighlightedRowIsBrightAndTheOthersDim) {
       bool lit = row == highlighted;
       EXPECT_EQ(count_colour(y0, y1, lit ? dim : bright) > 0, false) << highlighted << "/" << row;
       EXPECT_GT(count_colour(y0, y1, lit ? bright : dim), 0) << highlighted << "/" << row;
+      EXPECT_GT(count_colour(y0 + 2, y1 + 2, Rgb{30, 30, 60}), 0) << "shadow " << highlighted << "/" << row;
     }
   }
 }
