@@ -69,8 +69,9 @@ void ttf_cache_glyph(TtfFont* font, int glyph_index);
 void ttf_clear_cache(TtfFont* font);
 
 // Glyph index of a character code: the face's character map, or the code itself for a face
-// without one. -1 when the index has no cache entry (at or beyond glyph_count): such a character
-// draws nothing and advances nothing.
+// without one. -1 for control characters (below 32, and 127: line feeds end some sentences) and
+// when the index has no cache entry (at or beyond glyph_count): such a character draws nothing
+// and advances nothing.
 int ttf_glyph_index(const TtfFont* font, int code);
 // The cached glyph for an index (rendered on first use), or null for an index out of range.
 const GlyphCacheEntry* ttf_glyph(TtfFont* font, int glyph_index);

@@ -134,6 +134,29 @@ TEST(JpegLoader, LoaderReadsInBlocksOfAtMost4096Bytes) {
   destroy_bitmap(bitmap);
 }
 
+// The game's bitmaps are 32-bit; at any other depth the loader writes through putpixel with
+// makecol colours of that depth, the mask colour included.
+TEST(JpegLoader, OtherColourDepthsGetTheSameColoursThroughPutpixel) {
+  int depth = get_color_depth();
+  set_color_depth(16);
+  BITMAP* picture = load_jpeg_masked(jpeg_fixture("odd_13x7.jpg").c_str(), 0);
+  BITMAP* keyed = load_jpeg_masked(jpeg_fixture("flat_magenta.jpg").c_str(), 60);
+  set_color_depth(depth);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(keyed, nullptr);
+  EXPECT_EQ(bitmap_color_depth(picture), 16);
+  Reference ref = read_reference(jpeg_fixture("odd_13x7.ppm"));
+  ASSERT_EQ(picture->w, ref.width);
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x) {
+      Rgb c = reference_at(ref, x, y);
+      ASSERT_EQ(getpixel(picture, x, y), makecol_depth(16, c.r, c.g, c.b)) << x << "," << y;
+    }
+  EXPECT_EQ(getpixel(keyed, 8, 8), makecol_depth(16, 255, 0, 255));
+  destroy_bitmap(picture);
+  destroy_bitmap(keyed);
+}
+
 // With no colour depth Allegro can make a bitmap in, the loader returns null rather than crash.
 TEST(JpegLoader, BitmapThatCannotBeCreatedGivesNull) {
   int depth = get_color_depth();

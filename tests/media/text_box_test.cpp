@@ -80,6 +80,17 @@ TEST_F(TextTest, TextBoxDrawsLinesOneHeightApart) {
   }
 }
 
+// The bottom edge limits nothing: a box whose bottom is its top still gets every line.
+TEST_F(TextTest, TextBoxIgnoresItsBottom) {
+  ASSERT_EQ(ttf_set_height(body_font, 20), 0);
+  const char* text = "The road to the ruins is long and the dice are heavy tonight";
+  BitmapPtr to_600 = filled_bitmap(400, 300, kBlack()), to_top = filled_bitmap(400, 300, kBlack());
+  draw_text_box(to_600.get(), body_font, text, 10, 20, 130, 600, kWhite());
+  draw_text_box(to_top.get(), body_font, text, 10, 20, 130, 20, kWhite());
+  ASSERT_GE(wrap_text_lines(body_font, text, 120).size(), 3u);
+  EXPECT_EQ(differing_pixels(to_600.get(), to_top.get()), 0);
+}
+
 TEST_F(TextTest, TextBoxOfNothingDrawsNothing) {
   BitmapPtr box = filled_bitmap(200, 100, kBlack());
   draw_text_box(box.get(), body_font, "   ", 10, 10, 190, 600, kWhite());

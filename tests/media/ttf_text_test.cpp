@@ -199,19 +199,13 @@ TEST_F(TextTest, TtfWidthIsSumOfAdvancesPlusSpacing) {
   EXPECT_EQ(ttf_text_width(body_font, "Pip"), expected + 15);
 }
 
-// Neither font maps a character to a zero-advance glyph, but both have one at glyph index 1
-// (".null"), which a face without a character map reaches through code 1.
+// The body font's combining marks have zero advance, and such a glyph adds no spacing.
 TEST_F(TextTest, TtfWidthZeroAdvanceGlyphAddsNoSpacing) {
   ASSERT_EQ(ttf_set_height(body_font, 30), 0);
-  int null_advance = -1, a_advance = 0, width = 0;
-  without_charmap(body_font, [&] {
-    null_advance = ttf_glyph(body_font, 1)->advance_x;
-    a_advance = ttf_glyph(body_font, 'A')->advance_x;
-    ttf_set_spacing(body_font, 9);
-    width = ttf_text_width(body_font, "\x01" "A\x01\x01");
-  });
-  ASSERT_EQ(null_advance, 0);
-  EXPECT_EQ(width, a_advance + 9);
+  ASSERT_EQ(glyph_of(body_font, 0x301).advance_x, 0) << "U+0301 should be a combining mark";
+  int a_advance = glyph_of(body_font, 'A').advance_x;
+  ttf_set_spacing(body_font, 9);
+  EXPECT_EQ(ttf_text_width(body_font, "A\xCC\x81\xCC\x81"), a_advance + 9);  // A and two acutes
 }
 
 // ---- the glyph index guard and unloadable glyphs --------------------------------------------
@@ -378,18 +372,23 @@ TEST_F(TextTest, TtfMonoCentredUsesHalfTheWidth) {
 struct ClipCase {
   const char* what;
   int x, y;
+  bool rejected;
 };
 
-// Clip rectangle (50, 40)-(149, 99): Allegro keeps cl 50, ct 40, cr 150, cb 100.
-const ClipCase kRejected[] = {
-    {"x right of clip right", 151, 50},
-    {"y below clip bottom", 60, 101},
-    {"line ends above clip top", 60, 40 - 31},
+// Clip rectangle (50, 40)-(149, 99): Allegro keeps cl 50, ct 40, cr 150, cb 100. The lines on the
+// bounds themselves are not rejected (their glyphs get rendered) but every pixel of them is clipped.
+const ClipCase kClipCases[] = {
+    {"x right of clip right", 151, 50, true},
+    {"x on clip right", 150, 50, false},
+    {"y below clip bottom", 60, 101, true},
+    {"y on clip bottom", 60, 100, false},
+    {"line ends above clip top", 60, 40 - 31, true},
+    {"line ends on clip top", 60, 40 - 30, false},
 };
 
 TEST_F(TextTest, TtfLineOutsideClipDrawsNothingNotEvenTheBox) {
   ASSERT_EQ(ttf_set_height(body_font, 30), 0);
-  for (const ClipCase& c : kRejected) {
+  for (const ClipCase& c : kClipCases) {
     BitmapPtr canvas = filled_bitmap(300, 200, kBlue());
     set_clip_rect(canvas.get(), 50, 40, 149, 99);
     ttf_set_height(body_font, 31);
@@ -398,7 +397,7 @@ TEST_F(TextTest, TtfLineOutsideClipDrawsNothingNotEvenTheBox) {
     ttf_draw_mono_bg(canvas.get(), body_font, "Pip", c.x, c.y, kWhite(), kBlack());
     set_clip_rect(canvas.get(), 0, 0, 299, 199);
     EXPECT_EQ(changed_bounds(canvas.get(), kBlue()).right, -1) << c.what;
-    EXPECT_FALSE(body_font->glyphs[ttf_glyph_index(body_font, 'P')].cached) << c.what;
+    EXPECT_EQ(body_font->glyphs[ttf_glyph_index(body_font, 'P')].cached == 0, c.rejected) << c.what;
   }
 }
 
@@ -412,6 +411,10 @@ TEST_F(TextTest, TtfDrawingStopsAtFirstGlyphPastClipRight) {
   ttf_draw(canvas.get(), body_font, "AZ", 10, 10, kWhite());
   EXPECT_TRUE(body_font->glyphs[ttf_glyph_index(body_font, 'A')].cached);
   EXPECT_FALSE(body_font->glyphs[ttf_glyph_index(body_font, 'Z')].cached);
+  set_clip_rect(canvas.get(), 0, 0, 10 + a - 1, 99);  // cr = 10 + a: the pen on it still draws
+  ttf_clear_cache(body_font);
+  ttf_draw(canvas.get(), body_font, "AZ", 10, 10, kWhite());
+  EXPECT_TRUE(body_font->glyphs[ttf_glyph_index(body_font, 'Z')].cached);
 }
 
 // A string 101 pixels wide centred on x = 400 starts at x = 350.
