@@ -46,8 +46,7 @@ BITMAP* drawn_target_mark() {
 
 }  // namespace
 
-// The mark from the BMP file, or a drawn one when the file is missing or malformed. Not in
-// battle.h: only load_battle_images and the tests call it.
+// The mark from the BMP file, or a drawn one when the file is missing or malformed.
 BITMAP* load_target_mark(const char* path) {
   BITMAP* mark = load_bmp_checked(path);
   return mark ? mark : drawn_target_mark();

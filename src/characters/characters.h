@@ -48,7 +48,7 @@ using Roster = std::vector<Fighter*>;
 extern Roster hero_roster;
 extern Roster enemy_roster;
 
-// Appends one Fighter per `pipman` record of the file; prints what it reads, and
+// Appends one Fighter per `pipman` record of the file (at most 256); prints what it reads, and
 // "ERR! Can't load %s\n" for a file that is missing or rejected.
 void load_roster(const char* path, Roster& list);
 

@@ -46,7 +46,9 @@ void draw_card_gradient(BITMAP* card, int top, int bottom) {
   const int top_rgb[3] = {getr(top), getg(top), getb(top)};
   const int bottom_rgb[3] = {getr(bottom), getg(bottom), getb(bottom)};
   for (int i = 0; i < CARD_SIZE; ++i) {
-    const float t = i * 0.005f;
+    // t is i × 0.005 rounded once to single precision (row 40 is exactly 0.2f, so 255 × t is 51);
+    // i × 0.005f would round 0.005 first and land a hair low on many rows.
+    const float t = static_cast<float>(i * 0.005);
     const float s = 1.0f - t;
     int mixed[3];
     for (int c = 0; c < 3; ++c) mixed[c] = static_cast<int>(bottom_rgb[c] * t + top_rgb[c] * s);

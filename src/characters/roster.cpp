@@ -22,6 +22,8 @@ constexpr int X_DIE_START_SIZE = 20;
 constexpr int FILLER_SIDES = 6;    // slots the file leaves empty hold plain six-sided dice
 constexpr int MIN_SIDES = 1;
 constexpr int MAX_SIDES = 1000;
+// Each fighter owns a 160 KB card: a roster of tiny records must not eat all memory.
+constexpr size_t MAX_FIGHTERS_PER_FILE = 256;
 
 struct Rgb8 {
   int r, g, b;
@@ -60,9 +62,11 @@ int parse_colour(const char* text) {
   return makecol(parts[0], parts[1], parts[2]);
 }
 
+int rgb_colour(Rgb8 c) { return makecol(c.r, c.g, c.b); }
+
 int read_colour(const TiXmlElement* record, const char* attribute, Rgb8 fallback) {
   const char* text = record->Attribute(attribute);
-  return text ? parse_colour(text) : makecol(fallback.r, fallback.g, fallback.b);
+  return text ? parse_colour(text) : rgb_colour(fallback);
 }
 
 bool leaves_data_dir(const char* pic) {
@@ -125,19 +129,24 @@ DieSpec read_die(const TiXmlElement* element, const std::string& name, int slot)
   return die;
 }
 
+// Every fighter gets a card, so every panel and battle can draw it. Without `pic` the colours
+// are not read either: the card is the black-to-white gradient and the ring. A refused or
+// missing picture leaves the gradient in the record's colours.
+BITMAP* make_card(const TiXmlElement* record, const std::string& name) {
+  const char* pic = record->Attribute("pic");
+  if (!pic) return make_portrait_card(nullptr, rgb_colour(DEFAULT_TOP), rgb_colour(DEFAULT_BOTTOM));
+  const int top = read_colour(record, "ctop", DEFAULT_TOP);
+  const int bottom = read_colour(record, "cbot", DEFAULT_BOTTOM);
+  return make_portrait_card(load_portrait_picture(name.c_str(), pic), top, bottom);
+}
+
 Fighter* read_fighter(const TiXmlElement* record) {
   Fighter* fighter = new Fighter();
   const char* name = record->Attribute("name");
   fighter->name = name ? name : "";
   fighter->bio = read_bio(record);
 
-  // Every fighter gets a card, so every panel and battle can draw it; without a usable
-  // picture the card is the gradient and the ring alone.
-  const int top = read_colour(record, "ctop", DEFAULT_TOP);
-  const int bottom = read_colour(record, "cbot", DEFAULT_BOTTOM);
-  const char* pic = record->Attribute("pic");
-  BITMAP* picture = pic ? load_portrait_picture(fighter->name.c_str(), pic) : nullptr;
-  fighter->portrait = make_portrait_card(picture, top, bottom);
+  fighter->portrait = make_card(record, fighter->name);
 
   int slot = 0;
   for (const TiXmlElement* die = record->FirstChildElement("die"); die && slot < DICE_PER_FIGHTER;
@@ -158,8 +167,14 @@ void load_roster(const char* path, Roster& list) {
   }
   const TiXmlElement* set = document.FirstChildElement("pipset");
   if (!set) return;
+  size_t read = 0;
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;
-       record = record->NextSiblingElement("pipman")) {
+       record = record->NextSiblingElement("pipman"), ++read) {
+    if (read == MAX_FIGHTERS_PER_FILE) {
+      printf("Warning: %s holds more than %zu fighters; the rest are ignored\n", path,
+             MAX_FIGHTERS_PER_FILE);
+      return;
+    }
     Fighter* fighter = read_fighter(record);
     list.push_back(fighter);
     printf("Name %s\nBio: %s\n", fighter->name.c_str(), fighter->bio.c_str());

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(BattleImages, ColoursFlagAndADrawnTargetMark) {
+TEST(BattleImages, ColoursFlagAndEveryPicture) {
   Battle battle;
   load_battle_images(battle);
   EXPECT_TRUE(battle.images_loaded);

@@ -35,7 +35,9 @@ TEST_F(CardTest, GradientRowsRedToBlue) {
     int y;
     Rgb expected;
   };
-  const Row rows[] = {{0, {255, 0, 0}}, {1, {253, 0, 1}}, {100, {127, 0, 127}}, {199, {1, 0, 253}}};
+  // Row 40: t is 0.2 in single precision, so the blue share is exactly 51 (i × 0.005f gives 50).
+  const Row rows[] = {{0, {255, 0, 0}},     {1, {253, 0, 1}},     {40, {204, 0, 51}},
+                      {100, {127, 0, 127}}, {120, {101, 0, 153}}, {199, {1, 0, 253}}};
   for (const Row& row : rows) {
     EXPECT_EQ(pixel_at(b, 0, row.y), row.expected) << "row " << row.y;
     EXPECT_EQ(pixel_at(b, 199, row.y), row.expected) << "row " << row.y;

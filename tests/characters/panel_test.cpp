@@ -111,6 +111,25 @@ TEST_F(PanelTest, OutlineIsAFiveByFiveBlockAroundTheName) {
   EXPECT_GE(black_left, gold_left - 3);
 }
 
+// The name: 25 one-bit black copies centred on x + 98 + i, top y − 32 + j, then the gold name
+// centred on x + 100, top y − 30, composed here from those offsets.
+TEST_F(PanelTest, NameAtItsExactOffsets) {
+  fighter.name = "Brannoc Wy";
+  draw_fighter_panel(buffer, PX, PY, fighter, false, false);
+  BITMAP* expected = create_bitmap(800, 600);
+  clear_to_color(expected, colour(BACKGROUND));
+  ttf_set_height(heading_font, 30);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j)
+      ttf_draw_mono_centred(expected, heading_font, "Brannoc Wy", PX + 98 + i, PY - 32 + j, makecol(0, 0, 0));
+  ttf_draw_centred(expected, heading_font, "Brannoc Wy", PX + 100, PY - 30, colour(GOLD));
+  int wrong = 0;
+  for (int y = PY - 40; y <= PY + 4; ++y)  // the card is masked above its disc, which starts at y + 5
+    for (int x = PX - 40; x <= PX + 240; ++x) wrong += !(pixel_at(buffer, x, y) == pixel_at(expected, x, y));
+  EXPECT_EQ(wrong, 0);
+  destroy_bitmap(expected);
+}
+
 TEST_F(PanelTest, DiceAtRest) {
   fighter.dice[0] = die(8, 0, 8);
   fighter.dice[1] = die(X_DIE_SIDES, 0, 20);
@@ -190,6 +209,60 @@ TEST_F(PanelTest, ChoosingRingsTheChosenSize) {
   clear_to_color(buffer, colour(BACKGROUND));
   draw_fighter_panel(buffer, PX, PY, fighter, true, true);
   EXPECT_TRUE(same_area(PX + 200, row_line(0) - 2, PX + 249, row_line(0) + 40, 45 * 4));
+}
+
+// The numbers of the last row sit exactly where the design puts them: each drawn black, then gold
+// 2 pixels left and 1 or 2 pixels higher. The expected picture is composed from those offsets.
+TEST_F(PanelTest, NumbersAtTheirExactOffsets) {
+  struct Text {
+    const char* text;
+    int height, x, y;  // x, y relative to the panel's x and the row's line r
+    bool gold;
+  };
+  struct Case {
+    const char* what;
+    DieSpec die;
+    bool choosing;
+    int box_dx;           // the box drawn under the texts, relative to x
+    bool alt_box, ringed;  // ringed: the green disc of radius 30 behind the box, centre (box + 25, r + 23)
+    Text texts[2][2];     // up to two numbers, black then gold
+  };
+  const Case cases[] = {
+      {"plain at rest", die(8, 0, 8), false, 200, false, false,
+       {{{"8", 45, 227, 0, false}, {"8", 45, 225, -2, true}}, {}}},
+      {"X die at rest", die(X_DIE_SIDES, 0, 20), false, 200, false, false,
+       {{{"X", 45, 227, 0, false}, {"X", 45, 225, -2, true}}, {}}},
+      {"alternative-size at rest", die(4, 10, 4), false, 200, true, false,
+       {{{"4", 25, 227, -1, false}, {"4", 25, 225, -2, true}},
+        {{"10", 25, 227, 24, false}, {"10", 25, 225, 23, true}}}},
+      {"current size while choosing", die(4, 10, 10), true, 200, false, false,
+       {{{"10", 45, 227, 0, false}, {"10", 45, 225, -2, true}}, {}}},
+      {"second choice, chosen", die(4, 10, 10), true, 330, false, true,
+       {{{"10", 45, 357, 0, false}, {"10", 45, 355, -2, true}}, {}}},
+  };
+  const int r = row_line(4);
+  BITMAP* expected = create_bitmap(800, 600);
+  for (const Case& c : cases) {
+    clear_to_color(buffer, colour(BACKGROUND));
+    fighter.dice[4] = c.die;
+    draw_fighter_panel(buffer, PX, PY, fighter, true, c.choosing);
+
+    const int left = PX + c.box_dx;
+    clear_to_color(expected, colour(BACKGROUND));
+    if (c.ringed) circlefill(expected, left + 25, r + 23, 30, colour(GREEN));
+    blit(c.alt_box ? small_die_alt : small_die, expected, 0, 0, left, r - 2, 50, 50);
+    for (const auto& number : c.texts)
+      for (const Text& t : number) {
+        if (!t.text) continue;
+        ttf_set_height(body_font, t.height);
+        ttf_draw_centred(expected, body_font, t.text, PX + t.x, r + t.y, colour(t.gold ? GOLD : Rgb{0, 0, 0}));
+      }
+    int wrong = 0;
+    for (int y = r - 2; y <= r + 54; ++y)  // above r - 2 lies the box of the row before
+      for (int x = left - 5; x <= left + 55; ++x) wrong += !(pixel_at(buffer, x, y) == pixel_at(expected, x, y));
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+  destroy_bitmap(expected);
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST_F(RosterTest, CardColours) {
       {"colours.xml", 0, 100, {25, 35, 45}, "white space after each comma: all three numbers"},
       {"colours.xml", 1, 100, {8, 0, 0}, "white space before a comma: only the first; the rest 0"},
       {"colours.xml", 2, 100, {255, 0, 64}, "each part clamped to 0..255"},
-      {"colours.xml", 3, 100, {127, 127, 127}, "no colours: black to white (card without pic)"},
+      {"colours.xml", 3, 100, {127, 127, 127}, "no colours: black to white"},
       {"cbot_only.xml", 0, 100, {100, 50, 25}, "cbot without ctop: black at the top"},
-      {"cbot_only.xml", 0, 10, {9, 4, 2}, "near the top: t = 10 × 0.005f is a hair under 0.05"},
-      {"no_pic.xml", 0, 100, {0, 255, 0}, "no pic: a plain card in the given colours"},
+      {"cbot_only.xml", 0, 10, {10, 5, 2}, "near the top: t is 0.05 in single precision"},
+      {"no_pic.xml", 0, 100, {127, 127, 127}, "no pic: ctop and cbot are not read, black to white"},
       {"dotdot_pic.xml", 0, 100, {255, 0, 0}, "refused pic: a plain card"},
       {"absolute_pic.xml", 0, 100, {255, 0, 0}, "refused pic: a plain card"},
       {"long_pic.xml", 0, 100, {255, 0, 0}, "refused pic: a plain card"},
@@ -162,6 +162,18 @@ TEST_F(RosterTest, CardColours) {
     EXPECT_EQ(pixel_at(card, 100, row.y), row.expected) << row.what;
     EXPECT_TRUE(is_mask_colour(card, 0, 0)) << row.what;
   }
+}
+
+// Every record costs a card, so a file of countless tiny records stops after 256 fighters.
+TEST_F(RosterTest, AtMost256FightersPerFile) {
+  LoadedRoster loaded;
+  load_fixture_roster("too_many.xml", loaded);
+  ASSERT_EQ(loaded.fighters.size(), 256u);
+  EXPECT_EQ(loaded.fighters.back()->name, "F255");
+  const std::string tail = "Name F255\nBio: b\nWarning: " + roster_fixture("too_many.xml") +
+                           " holds more than 256 fighters; the rest are ignored\n";
+  ASSERT_GE(loaded.console.size(), tail.size());
+  EXPECT_EQ(loaded.console.substr(loaded.console.size() - tail.size()), tail);
 }
 
 // The picture comes from "gamedata/" plus the pic value, keyed at tolerance 70.
