@@ -91,6 +91,7 @@ void plan_opponent_move(Battle& battle) {
 // Subsets come in descending order of their bit pattern (die k is bit k), 31 down to 0;
 // that order decides ties.
 void enumerate_attacks(Battle& battle, int n) {
+  if (n >= DICE_PER_FIGHTER) n = DICE_PER_FIGHTER - 1;  // the marks hold five dice, no more
   for (int k = n; k >= 0; --k) {
     battle.trial_marks[k] = 1;
     enumerate_attacks(battle, k - 1);
@@ -100,6 +101,7 @@ void enumerate_attacks(Battle& battle, int n) {
 }
 
 void evaluate_attack(Battle& battle) {
+  if (!battle.hero || !battle.enemy) return;
   Attackers a = marked_attackers(battle);
   if (a.count == 0) return;
   for (int j = 0; j < DICE_PER_FIGHTER; ++j) {
@@ -111,6 +113,7 @@ void evaluate_attack(Battle& battle) {
 }
 
 void consider_target(Battle& battle, int j) {
+  if (!battle.hero || !battle.enemy || j < 0 || j >= DICE_PER_FIGHTER) return;
   Attackers a = marked_attackers(battle);
   int worth = battle.hero->dice[j].size;
   // An attack that merely equals the best so far never replaces it.

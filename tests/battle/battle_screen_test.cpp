@@ -113,6 +113,7 @@ TEST_F(BattleScreen, ClickOnMarkedDieCapturesOnceAndHeldButtonMakesNoClickNextTu
   set_mouse(hero_die_x(0), HERO_DIE_Y, 1);
   frame();
   EXPECT_EQ(hero.dice[0].selected, 1);
+  for (const DieSpec& die : enemy.dice) EXPECT_EQ(die.targeted, 0);  // marks follow next update
   frame();  // still held: no second flip
   EXPECT_EQ(hero.dice[0].selected, 1);
   set_mouse(enemy_die_x(1), ENEMY_DIE_Y, 0);
@@ -147,6 +148,33 @@ TEST_F(BattleScreen, ClickOnMarkedDieCapturesOnceAndHeldButtonMakesNoClickNextTu
   set_mouse(hero_die_x(1), HERO_DIE_Y, 1);
   frame();
   EXPECT_EQ(hero.dice[1].selected, 1);
+}
+
+TEST_F(BattleScreen, PromptAndTargetMarksFollowThePick) {
+  struct Case {
+    const char* what;
+    std::vector<int> picked;
+    const char* prompt;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"nothing picked", {}, "Select dice to attack with (or SPACE to pass).", {0, 0, 0, 0, 0}},
+      {"one plain 4", {0}, "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK", {1, 1, 0, 0, 0}},
+      {"one shadow 4", {1}, "Attack with SHADOW ATTACK, or pick more dice for SPEED ATTACK", {0, 1, 1, 0, 1}},
+      {"2 + shadow 3", {2, 3}, "SPEED ATTACK (5): Attack now or add dice.", {0, 0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    set_dice(hero, {{6, 4}, {6, 4, true}, {6, 2}, {6, 3, true}, {6, 6}});
+    // Enemy die 3 shows 5 but is captured: it is never marked.
+    set_dice(enemy, {{6, 1}, {6, 4}, {6, 5}, {6, 5, false, true}, {6, 6}});
+    for (int k : c.picked) hero.dice[k].selected = 1;
+    battle.player_turn = true;
+    frame();
+    EXPECT_STREQ(battle.prompt, c.prompt) << c.what;
+    for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+      EXPECT_EQ(enemy.dice[k].targeted, c.marks[k]) << c.what << ", enemy die " << k;
+    }
+  }
 }
 
 TEST_F(BattleScreen, PickedDieIsLiftedWithItsHitBox) {

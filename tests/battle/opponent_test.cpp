@@ -112,6 +112,28 @@ TEST(OpponentSearch, SearchVisitsSubsetsFrom31DownTo0) {
   EXPECT_EQ(std::vector<int>(battle.plan_marks, battle.plan_marks + 5), (std::vector<int>{0, 0, 0, 0, 1}));
 }
 
+TEST(OpponentSearch, StagesIgnoreArgumentsOutsideTheFiveDice) {
+  Fighter hero = make_fighter("Hero"), enemy = make_fighter("Orc");
+  set_dice(hero, {{6, 5}, {8, 4}, OUT, OUT, OUT});
+  set_dice(enemy, {{6, 6}, OUT, OUT, OUT, OUT});
+  Battle battle;
+  opponent_to_move(battle, hero, enemy);
+  ASSERT_TRUE(battle.has_plan);
+  enumerate_attacks(battle, 9);  // searches the five dice, nothing beyond them
+  consider_target(battle, 5);
+  consider_target(battle, -1);
+  EXPECT_EQ(std::vector<int>(battle.plan_marks, battle.plan_marks + 5), (std::vector<int>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int>(battle.trial_marks, battle.trial_marks + 5), (std::vector<int>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(battle.plan_target, 1);
+  EXPECT_EQ(battle.best_worth, 8);
+
+  Battle empty;  // no fighters set: the stages do nothing
+  evaluate_attack(empty);
+  consider_target(empty, 0);
+  enumerate_attacks(empty, 4);
+  EXPECT_FALSE(empty.has_plan);
+}
+
 TEST(OpponentSteps, ThreeDieSpeedAttackTakesFiveSteps) {
   Fighter hero = make_fighter("Hero"), enemy = make_fighter("Ogre");
   set_dice(hero, {{6, 6}, OUT, OUT, OUT, OUT});
