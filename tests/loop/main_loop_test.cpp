@@ -15,14 +15,28 @@
 
 namespace {
 
+// What start-up left behind, noted before other tests in the same process change the shell.
+struct AfterStartUp {
+  size_t heroes, enemies, parade;
+  BITMAP* cursor_image;
+  MapSite* current_site;
+};
+AfterStartUp after_start_up;
+
 class MainLoop : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-    static const bool loaded = load_game_resources();
+    static const bool loaded = [] {
+      bool ok = load_game_resources();
+      after_start_up = {hero_roster.size(), enemy_roster.size(), title.parade.size(), shell.cursor_image,
+                        shell.current_site};
+      return ok;
+    }();
     ASSERT_TRUE(loaded);
   }
   void SetUp() override {
+    shell.cursor_image = cursor_arrow;
     clear_keys();
     set_mouse(400, 300, 0);
     shell.current_screen = TitleScreen;
@@ -32,9 +46,9 @@ class MainLoop : public testing::Test {
 };
 
 TEST_F(MainLoop, StartUpLoadsEveryResource) {
-  EXPECT_FALSE(hero_roster.empty());
-  EXPECT_FALSE(enemy_roster.empty());
-  EXPECT_EQ(title.parade.size(), hero_roster.size() + enemy_roster.size());
+  EXPECT_GT(after_start_up.heroes, 0u);
+  EXPECT_GT(after_start_up.enemies, 0u);
+  EXPECT_EQ(after_start_up.parade, after_start_up.heroes + after_start_up.enemies);
   ASSERT_NE(cursor_arrow, nullptr);
   ASSERT_NE(cursor_blocked, nullptr);
   EXPECT_EQ(cursor_arrow->w, 16);
@@ -42,8 +56,8 @@ TEST_F(MainLoop, StartUpLoadsEveryResource) {
   EXPECT_EQ(backdrop->w, 800);
   EXPECT_EQ(backdrop->h, 600);
   EXPECT_EQ(marker->w, 50);
-  EXPECT_EQ(shell.cursor_image, cursor_arrow);
-  EXPECT_EQ(shell.current_site, &world_map.sites[0]);
+  EXPECT_EQ(after_start_up.cursor_image, cursor_arrow);
+  EXPECT_EQ(after_start_up.current_site, &world_map.sites[0]);
   EXPECT_TRUE(battle.images_loaded);
   EXPECT_EQ(ttf_set_background(-1), -1);  // all text is drawn without a background
 }

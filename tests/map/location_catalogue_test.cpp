@@ -43,14 +43,18 @@ TEST_F(Catalogue, ReadsLocEntriesInFileOrder) {
             "WARNING: Unknown location background \n");
 }
 
-TEST_F(Catalogue, MissingFileSaysSoAndKeepsWhatItHad) {
-  use_fixture_catalogue("single_place.xml");
-  const std::string path = fixture_path("map/no_such_file.xml");
-  testing::internal::CaptureStdout();
-  load_location_catalogue(path);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERR! Can't load " + path + "\n");
-  ASSERT_EQ(location_catalogue.size(), 1u);
-  EXPECT_EQ(location_catalogue[0].name, "Lonely Tor");
+TEST_F(Catalogue, UnreadableFileSaysSoAndKeepsWhatItHad) {
+  const char* files[] = {"no_such_file.xml", "broken.xml"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    use_fixture_catalogue("single_place.xml");
+    const std::string path = fixture_path(std::string("map/") + file);
+    testing::internal::CaptureStdout();
+    load_location_catalogue(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERR! Can't load " + path + "\n");
+    ASSERT_EQ(location_catalogue.size(), 1u);
+    EXPECT_EQ(location_catalogue[0].name, "Lonely Tor");
+  }
 }
 
 TEST_F(Catalogue, FileWithoutLocationsAddsNothingSilently) {

@@ -37,7 +37,9 @@ void expect_sound_map(const WorldMap& map, int count, float min_distance, bool s
     ASSERT_FALSE(map.roads[a][a].road) << "diagonal " << a;
     for (int b = 0; b < MAX_SITES; ++b) {
       ASSERT_EQ(map.roads[a][b].road, map.roads[b][a].road) << a << "-" << b;
-      if (a >= count || b >= count) ASSERT_FALSE(map.roads[a][b].road) << a << "-" << b;
+      if (a >= count || b >= count) {
+        ASSERT_FALSE(map.roads[a][b].road) << a << "-" << b;
+      }
     }
   }
   for (int i = 0; i < count; ++i) {
@@ -135,16 +137,28 @@ TEST_F(MapGeneration, CatalogueOfExactlyCountGivesEveryPlaceOnce) {
   EXPECT_EQ(names.size(), 8u);
 }
 
-TEST_F(MapGeneration, SpacingExactlyMinDistanceIsAccepted) {
-  WorldMap map;
-  // Site 0 at (200, 100); (289, 220) is 149.4 away and dropped, (290, 220) is exactly 150.
-  feed_random({r_for(170, 678, 200), r_for(75, 450, 100), r_for(170, 678, 289), r_for(75, 450, 220),
-               r_for(170, 678, 290), r_for(75, 450, 220)});
-  const long long before = random_draw_count();
-  map.place_sites(2, 150);
-  EXPECT_EQ(random_draw_count() - before, 6);
-  EXPECT_EQ(map.sites[1].x, 290);
-  EXPECT_EQ(map.sites[1].y, 220);
+TEST_F(MapGeneration, SpacingDropsCloseDrawsInPairs) {
+  struct Row {
+    const char* what;
+    float min_distance;
+    int rejected_x, rejected_y, kept_x, kept_y;
+  } rows[] = {
+      // Site 0 at (200, 100); (289, 220) is 149.4 away, (290, 220) exactly 150.
+      {"exactly min_distance apart is accepted", 150, 289, 220, 290, 220},
+      // Whatever spacing is asked for, two sites never share a spot.
+      {"no spacing asked: the same spot is still dropped", 0, 200, 100, 201, 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    WorldMap map;
+    feed_random({r_for(170, 678, 200), r_for(75, 450, 100), r_for(170, 678, row.rejected_x),
+                 r_for(75, 450, row.rejected_y), r_for(170, 678, row.kept_x), r_for(75, 450, row.kept_y)});
+    const long long before = random_draw_count();
+    map.place_sites(2, row.min_distance);
+    EXPECT_EQ(random_draw_count() - before, 6);
+    EXPECT_EQ(map.sites[1].x, row.kept_x);
+    EXPECT_EQ(map.sites[1].y, row.kept_y);
+  }
 }
 
 TEST_F(MapGeneration, ImpossibleSpacingStillEndsWithATree) {

@@ -137,17 +137,24 @@ TEST_F(RoadNetwork, TriangulationJoinsNeighboursWithRidgesAcrossTheirRoads) {
 
 TEST_F(RoadNetwork, RidgeNeedsExactlyTwoTriangles) {
   WorldMap map;
-  put_sites(map, {{10, 10}, {40, 10}, {25, 40}, {25, 1}});
+  put_sites(map, {{10, 10}, {40, 10}, {25, 40}, {26, 2}});
   const Triangle upper = {{10, 10}, {40, 10}, {25, 40}};
-  const Triangle lower = {{40, 10}, {10, 10}, {25, 1}};
+  const Triangle lower = {{40, 10}, {10, 10}, {26, 2}};
   EXPECT_EQ(map.make_ridge({upper}, 0, 1), nullptr);
   const auto ridge = map.make_ridge({upper, lower}, 0, 1);
   ASSERT_NE(ridge, nullptr);
-  // Integer centroids, truncating: (10 + 40 + 25) / 3 = 25, (10 + 10 + 40) / 3 = 20, 21 / 3 = 7.
+  // Integer centroids, the division truncating: (10 + 40 + 25) / 3 = 25 and (10 + 10 + 40) / 3 = 20
+  // above; 76 / 3 = 25 and 22 / 3 = 7 below.
   EXPECT_EQ(ridge->x1, 25);
   EXPECT_EQ(ridge->y1, 20);
   EXPECT_EQ(ridge->x2, 25);
   EXPECT_EQ(ridge->y2, 7);
+  // The first triangle in the list gives the first end.
+  const auto swapped = map.make_ridge({lower, upper}, 1, 0);
+  ASSERT_NE(swapped, nullptr);
+  EXPECT_EQ(swapped->y1, 7);
+  EXPECT_EQ(swapped->y2, 20);
+  EXPECT_EQ(map.make_ridge({upper, lower, upper}, 0, 1), nullptr) << "three triangles";
 }
 
 TEST_F(RoadNetwork, SecondSmallerTriangulationKeepsNothingOfTheFirst) {
