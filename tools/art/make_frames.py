@@ -18,8 +18,8 @@ def shade_metal(nx, ny, nz, base, ambient=0.22):
     diffuse = np.clip(nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2], 0, 1)
     # Reflection of the light about the normal, seen from straight above.
     rz = 2 * diffuse * nz - LIGHT[2]
-    spec = np.clip(rz, 0, 1) ** 24
-    col = base[None, None, :] * (ambient + 0.95 * diffuse)[..., None] + GOLD_SHINE[None, None, :] * (0.8 * spec)[..., None]
+    specular = np.clip(rz, 0, 1) ** 24
+    col = base[None, None, :] * (ambient + 0.95 * diffuse)[..., None] + GOLD_SHINE[None, None, :] * (0.8 * specular)[..., None]
     return np.clip(col, 0, 255)
 
 
