@@ -14,6 +14,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# ImageMagick's own binary, in case /usr/bin/convert is something else on this machine.
+if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+
 pass() { echo "ok: $1"; }
 fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 
