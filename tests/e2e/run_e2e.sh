@@ -74,7 +74,7 @@ shows_site_name() { xwd -root -silent | convert xwd:- -crop 300x44+250+476 -dept
 start_encounter() {
   for y in 90 138 186 234 282 330 378 426; do
     for x in 180 228 276 324 372 420 468 516 564 612 660; do
-      xdotool mousemove "$x" "$y"; sleep 0.06
+      xdotool mousemove "$x" "$y"; sleep 0.1
       shows_site_name || continue
       xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.3
       shot encounter
