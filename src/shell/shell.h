@@ -126,6 +126,8 @@ void handle_map_input();
 
 // ---- Outcome -------------------------------------------------------------------------------
 
+// The party's progress (party_progress.cpp, plain rules): a win moves the party and recruits,
+// a loss costs the hero who fought, a draw changes nothing; each composes outcome_message.
 void apply_battle_result(BattleResult result);
 void draw_outcome_screen(BITMAP* buffer);
 void handle_outcome_input();
