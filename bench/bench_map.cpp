@@ -35,6 +35,14 @@ void prepare_map_bench() {
   }
 }
 
+// Chosen and placed sites from the benchmark's arguments: count, then min_distance.
+void place_bench_sites(WorldMap& map, const benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  map.site_count = count;
+  map.choose_locations(count);
+  map.place_sites(count, static_cast<float>(state.range(1)));
+}
+
 void BM_MapGenerate(benchmark::State& state) {
   prepare_map_bench();
   static WorldMap map;
@@ -47,13 +55,9 @@ void BM_MapGenerate(benchmark::State& state) {
 void BM_MapGraphOnly(benchmark::State& state) {
   prepare_map_bench();
   static WorldMap map;
-  const int count = static_cast<int>(state.range(0));
-  const float min_distance = static_cast<float>(state.range(1));
   seed_random(1);
   for (auto _ : state) {
-    map.site_count = count;
-    map.choose_locations(count);
-    map.place_sites(count, min_distance);
+    place_bench_sites(map, state);
     map.triangulate();
     map.prune_to_tree([](int, int) {});
     benchmark::DoNotOptimize(map.roads[0][1].road);
@@ -63,11 +67,8 @@ void BM_MapGraphOnly(benchmark::State& state) {
 void BM_MapTriangulate(benchmark::State& state) {
   prepare_map_bench();
   static WorldMap map;
-  const int count = static_cast<int>(state.range(0));
   seed_random(1);
-  map.site_count = count;
-  map.choose_locations(count);
-  map.place_sites(count, static_cast<float>(state.range(1)));
+  place_bench_sites(map, state);
   for (auto _ : state) map.triangulate();
 }
 
@@ -77,9 +78,7 @@ void BM_MapPaintRoadsAndChains(benchmark::State& state) {
   static WorldMap map;
   const int count = static_cast<int>(state.range(0));
   seed_random(1);
-  map.site_count = count;
-  map.choose_locations(count);
-  map.place_sites(count, static_cast<float>(state.range(1)));
+  place_bench_sites(map, state);
   map.triangulate();
   BITMAP* picture = create_bitmap(800, 600);
   BITMAP* clean = create_bitmap(800, 600);
