@@ -14,6 +14,28 @@ struct BITMAP;
 struct FT_FaceRec_;
 class TiXmlDocument;
 
+// ---- Load problems ------------------------------------------------------------------------
+
+// What a problem in a data file means for the game: it runs with a repair (a record skipped, a
+// default used, a picture not drawn), or it cannot start.
+enum class LoadSeverity { Repaired, CannotStart };
+
+struct LoadProblem {
+  std::string file;   // as the game opened it, e.g. "gamedata/heros.xml"
+  int line;           // 1-based line in the file, or 0 when no line applies
+  std::string what;   // what is wrong: "not well-formed XML (mismatched tag)"
+  std::string consequence;  // what the game does about it: "record skipped"
+  LoadSeverity severity;
+};
+
+// Prints one console line, "file:line: what — consequence" (no line number when line is 0),
+// after whatever lines the loader itself prints, and keeps the problem for the data checker.
+void report_load_problem(const std::string& file, int line, const std::string& what,
+                         const std::string& consequence, LoadSeverity severity = LoadSeverity::Repaired);
+std::string format_load_problem(const LoadProblem& problem);
+const std::vector<LoadProblem>& load_problems();
+void clear_load_problems();
+
 // ---- TrueType text -------------------------------------------------------------------------
 
 struct GlyphCacheEntry {

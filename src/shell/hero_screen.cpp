@@ -16,8 +16,6 @@ constexpr int grid_column_width = 60;
 constexpr int x_die_choices = 6;
 constexpr int alt_die_choices = 2;
 
-bool fresh_click() { return (mouse_b & 1) && !(shell.prev_mouse_b & 1); }
-
 void begin_battle() {
   shell.current_screen = BattleScreen;
   start_battle(battle);

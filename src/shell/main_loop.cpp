@@ -44,6 +44,8 @@ void request_close() { close_requested = true; }
 
 }  // namespace
 
+bool fresh_click() { return (mouse_b & 1) && !(shell.prev_mouse_b & 1); }
+
 void draw_screen() {
   if (const ScreenHandlers* handlers = current_handlers()) handlers->draw(back_buffer);
 }

@@ -141,6 +141,14 @@ bool start_up(bool fullscreen);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources();
 
+// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame.
+bool fresh_click();
+
+// pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
+// prints each problem and a summary; 0 when the data is clean, 1 when the game would run with
+// repairs, 2 when it could not start.
+int run_data_check(const char* gamedata_dir);
+
 void draw_screen();
 void present_frame();
 void handle_input();
