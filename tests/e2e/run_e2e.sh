@@ -151,10 +151,10 @@ launch_broken() {
 failure_white="#FFFFFF"   # the failure screen's message
 failure_dark="#181424"    # its background (24, 20, 36)
 
-# A start-up failure is shown in the window too, until a key; the status stays 1 and the console
-# names the file. Without the body font the window falls back on Allegro's built-in font.
+# A start-up failure is shown in the window too, until a key or a click; the status stays 1 and
+# the console names the file. Without the body font the window falls back on Allegro's own font.
 start_up_failure_shown() {
-  local file=$1 how=$2
+  local file=$1 how=$2  # $3: key or click, what closes it
   if ! launch_broken "$file"; then
     fail "missing $file: no window; status $(wait_exit), output: $(cat "$work/broken.log")"
     return
@@ -164,10 +164,10 @@ start_up_failure_shown() {
     has_colour "failure_$file" 60 140 680 100 "$failure_white" &&
     pass "missing $file: the window says the game can't start ($how)" ||
     fail "missing $file: the window shows no failure message"
-  press Return
+  if [ "$3" = click ]; then click_at 400 300; else press Return; fi
   status=$(wait_exit)
   if [ "$status" = 1 ] && grep -q "$file" "$work/broken.log"; then
-    pass "missing $file: a key closes the message; status 1, the console names the file"
+    pass "missing $file: a $3 closes the message; status 1, the console names the file"
   else
     fail "missing $file: status $status, output: $(cat "$work/broken.log")"
   fi
@@ -187,7 +187,7 @@ no_display
 start_xvfb
 play_windowed
 play_fullscreen
-start_up_failure_shown GenR1.ttf "Allegro's font"
-start_up_failure_shown heros.xml "the game's font"
+start_up_failure_shown GenR1.ttf "Allegro's font" key
+start_up_failure_shown heros.xml "the game's font" click
 if [ "$failures" -eq 0 ]; then echo "end-to-end: all passed"; exit 0; fi
 echo "end-to-end: $failures failed"; exit 1
