@@ -35,6 +35,13 @@ expect 2 "unexpected argument 'extra'" "$build/pipwold" extra
 expect 0 "" "$build/pipwold" --check
 expect 0 "" "$build/pipwold" --check "$source_dir/gamedata"
 
+# A program with no gamedata beside it or in ../share/pipwold says so and can't start.
+alone=$(mktemp -d)
+cp "$build/pipwold" "$alone/"
+expect 1 "no gamedata folder in $alone " "$alone/pipwold"
+expect 2 "no gamedata folder" "$alone/pipwold" --check
+rm -rf "$alone"
+
 # Every option the help lists is in the manual page and the README.
 for option in $("$build/pipwold" --help | grep -oE '^  (-h, )?--[a-z]+' | grep -oE -- '--[a-z]+'); do
   grep -q -- "${option//-/\\\\-}" "$source_dir/packaging/pipwold.6.in" && pass "man page has $option" \
