@@ -116,6 +116,10 @@ bool start_new_game(int site_count, float min_distance);
 
 // ---- Hero screen ---------------------------------------------------------------------------
 
+// Where the hero's panel stands: its drawing and the equip grid's clicks both use it.
+constexpr int HERO_PANEL_X = 30;
+constexpr int HERO_PANEL_Y = 370;
+
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input();
 

@@ -86,6 +86,8 @@ start_encounter() {
 
 gold="#FFC832"        # the title and menu highlight (255, 200, 50)
 quit_blue="#64DCFA"   # the map's Quit button (100, 220, 250)
+prev_next="#E6E6E6"   # the hero screen's Prev and Next (230, 230, 230)
+done_x=715 done_y=565  # the middle of the hero screen's Done button
 
 play_windowed() {
   launch "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
@@ -108,11 +110,17 @@ play_windowed() {
   press Return
   if start_encounter; then
     pass "a click on a site joined by a road opens the hero screen"
-    press a
+    has_colour encounter 340 550 260 30 "$prev_next" && pass "the hero screen shows Prev and Next" \
+      || fail "the hero screen shows Prev and Next"
+    click_at "$done_x" "$done_y"
+    xdotool mousemove 790 590; sleep 0.3
+    shot equip
+    has_colour equip 340 550 260 30 "$prev_next" && fail "Done opens the equip view" || pass "Done opens the equip view"
+    click_at "$done_x" "$done_y"
     xdotool mousemove 790 590; sleep 0.3
     shot battle
-    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "any key starts the battle" \
-      || fail "any key starts the battle"
+    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "Done on the equip view starts the battle" \
+      || fail "Done on the equip view starts the battle"
   else
     fail "a click on a site joined by a road opens the hero screen"
   fi
