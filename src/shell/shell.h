@@ -103,7 +103,21 @@ struct TitleState {
   int menu_index = 0;
   int strip_first = 0;
   float strip_offset = 0.0f;
+  // Where the mouse was at the last input step: only a pointer that moves onto a row highlights
+  // it, so a still pointer never undoes Up and Down.
+  int pointer_x = -1;
+  int pointer_y = -1;
 };
+
+// The rectangle of a menu row, from the numbers that draw it: centred on x 400, rows one heading
+// line (30) apart from y 200. Its edges count as inside.
+struct MenuRowBox {
+  int left, top, right, bottom;
+};
+constexpr int MENU_ROWS = 4;
+MenuRowBox menu_row_box(int row);
+// The row under a point, or -1.
+int menu_row_at(int x, int y);
 
 extern TitleState title;
 
