@@ -86,7 +86,8 @@ void draw_map_screen(BITMAP* buffer) {
 void handle_map_input() {
   if (keypressed() && (readkey() >> 8) == KEY_N) regenerate_map();
   find_hovered_site();
-  if (!(mouse_b & 1)) return;  // a held button counts in every frame
+  // A held button counts in every frame; a press released before this frame counts once.
+  if (!(mouse_b & 1) && !fresh_click()) return;
   if (quit_button->hovered) shell.current_screen = TitleScreen;
   if (shell.hovered_site && road_between(party_slot(), shell.hovered_site->index)) start_encounter();
 }

@@ -92,6 +92,8 @@ bool start_up(bool fullscreen) {
   install_timer();
   LOCK_FUNCTION(frame_timer);
   install_int_ex(frame_timer, BPS_TO_TIMER(70));
+  install_exit_signals();
+  install_input_latches();
   return load_game_resources();
 }
 
