@@ -76,7 +76,10 @@ void start_encounter() {
 }  // namespace
 
 void draw_map_screen(BITMAP* buffer) {
-  if (world_map.bitmap) blit(world_map.bitmap, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (world_map.bitmap && world_map.bitmap->w > 0)
+    blit(world_map.bitmap, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  else
+    clear_to_color(buffer, makecol(0, 0, 0));  // not the screen before it
   if (shell.hovered_site) draw_site_text(buffer, *shell.hovered_site);
   draw_token(buffer);
   ttf_set_height(body_font, 30);

@@ -45,6 +45,8 @@ bool load_font(TtfFont*& font, const char* path) {
 bool load_roster_file(const char* path, Roster& roster) {
   if (!file_readable(path)) return report_missing(path);
   load_roster(path, roster);
+  if (roster.empty())
+    report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
 
