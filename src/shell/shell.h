@@ -159,8 +159,19 @@ bool start_up(bool fullscreen);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources();
 
-// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame.
+// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
+// that the mouse latch saw since the previous frame, also one released before this frame.
 bool fresh_click();
+// The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
+// left button and its key callback notes Escape entering the key queue, so a press shorter than a
+// frame still counts once. Installed by start_up; without them the frame loop reads states only.
+void install_input_latches();
+void remove_input_latches();
+
+// Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
+// shutting down); the frame loop then ends the process with 128 + the signal number.
+void install_exit_signals();
+int pending_exit_signal();  // the signal that asked the game to end, or 0
 
 // pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
 // prints each problem and a summary; 0 when the data is clean, 1 when the game would run with
