@@ -92,7 +92,10 @@ BITMAP* load_portrait_picture(const char* name, const char* pic) {
   }
   char path[PATH_BYTES];
   snprintf(path, sizeof path, "%s%s", DATA_DIR, pic);
-  return load_jpeg_masked(path, PORTRAIT_TOLERANCE);
+  BITMAP* picture = load_jpeg_masked(path, PORTRAIT_TOLERANCE);
+  if (!picture || picture->w == 0)
+    report_load_problem(path, 0, PICTURE_UNREADABLE, std::string(name) + " is shown on a plain card");
+  return picture;
 }
 
 std::string read_bio(const TiXmlElement* record) {

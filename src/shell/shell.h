@@ -103,7 +103,21 @@ struct TitleState {
   int menu_index = 0;
   int strip_first = 0;
   float strip_offset = 0.0f;
+  // Where the mouse was at the last input step: only a pointer that moves onto a row highlights
+  // it, so a still pointer never undoes Up and Down.
+  int pointer_x = -1;
+  int pointer_y = -1;
 };
+
+// The rectangle of a menu row, from the numbers that draw it: centred on x 400, rows one heading
+// line (30) apart from y 200. Its edges count as inside.
+struct MenuRowBox {
+  int left, top, right, bottom;
+};
+constexpr int MENU_ROWS = 4;
+MenuRowBox menu_row_box(int row);
+// The row under a point, or -1.
+int menu_row_at(int x, int y);
 
 extern TitleState title;
 
@@ -115,6 +129,10 @@ void handle_title_input();
 bool start_new_game(int site_count, float min_distance);
 
 // ---- Hero screen ---------------------------------------------------------------------------
+
+// Where the hero's panel stands: its drawing and the equip grid's clicks both use it.
+constexpr int HERO_PANEL_X = 30;
+constexpr int HERO_PANEL_Y = 370;
 
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input();
@@ -162,8 +180,19 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 // until a key, a click or the window's close button; returns at once when no window can open.
 void show_start_up_failure(bool fullscreen);
 
-// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame.
+// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
+// that the mouse latch saw since the previous frame, also one released before this frame.
 bool fresh_click();
+// The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
+// left button and its key callback notes Escape entering the key queue, so a press shorter than a
+// frame still counts once. Installed by start_up; without them the frame loop reads states only.
+void install_input_latches();
+void remove_input_latches();
+
+// Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
+// shutting down); the frame loop then ends the process with 128 + the signal number.
+void install_exit_signals();
+int pending_exit_signal();  // the signal that asked the game to end, or 0
 
 // pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
 // prints each problem and a summary; 0 when the data is clean, 1 when the game would run with

@@ -59,6 +59,8 @@ bool load_font(TtfFont*& font, const char* path) {
 bool load_roster_file(const char* path, Roster& roster) {
   if (!file_readable(path)) return report_missing(path);
   load_roster(path, roster);
+  if (roster.empty())
+    report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
 
@@ -132,6 +134,8 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   install_timer();
   LOCK_FUNCTION(frame_timer);
   install_int_ex(frame_timer, BPS_TO_TIMER(70));
+  install_exit_signals();
+  install_input_latches();
   return load_game_resources(seed);
 }
 

@@ -54,7 +54,10 @@ const ConsoleRow CONSOLE_ROWS[] = {
     {"long_pic.xml", 1,
      "Warning: Long, picture path refused: longer than 1023 bytes\nName Long\nBio: L.\n"},
     // "gamedata/" and the name make exactly 1023 bytes: still allowed (the file just is not there).
-    {"longest_pic.xml", 1, "Name Edge\nBio: E.\n"},
+    {"longest_pic.xml", 1,
+     "gamedata/" + std::string(1023 - 9 - 4, 'a') +
+         ".jpg: missing or not a readable picture \xe2\x80\x94 Edge is shown on a plain card\n"
+         "Name Edge\nBio: E.\n"},
 };
 
 TEST_F(RosterTest, ConsoleTextAndRecordCount) {

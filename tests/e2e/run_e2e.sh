@@ -86,11 +86,13 @@ start_encounter() {
 
 gold="#FFC832"        # the title and menu highlight (255, 200, 50)
 quit_blue="#64DCFA"   # the map's Quit button (100, 220, 250)
+prev_next="#E6E6E6"   # the hero screen's Prev and Next (230, 230, 230)
+done_x=715 done_y=565  # the middle of the hero screen's Done button
 
 play_windowed() {
   launch "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
   pass "pipwold opens a window from another working directory"
-  xdotool mousemove 400 300; sleep 0.3
+  xdotool mousemove 700 500; sleep 0.3
   shot title
   has_colour title 200 40 400 130 "$gold" && pass "title drawn in gold" || fail "title drawn in gold"
   shows_picture_pixel title "$build/gamedata/blank.jpg" 10 300 && pass "title shows the backdrop" \
@@ -102,17 +104,26 @@ play_windowed() {
   shows_picture_pixel map "$build/gamedata/map.jpg" 790 590 && pass "the map picture is shown" \
     || fail "the map picture is shown"
   click_at 200 33
-  xdotool mousemove 400 300; sleep 0.3
+  xdotool mousemove 700 500; sleep 0.3
   shot back
   has_colour back 200 40 400 130 "$gold" && pass "Quit click returns to the title" || fail "Quit click returns to the title"
-  press Return
+  click_at 400 215                 # the menu's first row, "Small Map"
+  shot clicked
+  has_colour clicked 150 20 100 30 "$quit_blue" && pass "a click on a map-size row starts a game" \
+    || fail "a click on a map-size row starts a game"
   if start_encounter; then
     pass "a click on a site joined by a road opens the hero screen"
-    press a
+    has_colour encounter 340 550 260 30 "$prev_next" && pass "the hero screen shows Prev and Next" \
+      || fail "the hero screen shows Prev and Next"
+    click_at "$done_x" "$done_y"
+    xdotool mousemove 790 590; sleep 0.3
+    shot equip
+    has_colour equip 340 550 260 30 "$prev_next" && fail "Done opens the equip view" || pass "Done opens the equip view"
+    click_at "$done_x" "$done_y"
     xdotool mousemove 790 590; sleep 0.3
     shot battle
-    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "any key starts the battle" \
-      || fail "any key starts the battle"
+    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "Done on the equip view starts the battle" \
+      || fail "Done on the equip view starts the battle"
   else
     fail "a click on a site joined by a road opens the hero screen"
   fi
@@ -123,7 +134,7 @@ play_windowed() {
 
 play_fullscreen() {
   launch "$build/pipwold-fullscreen" || { fail "pipwold-fullscreen opens"; cat "$work/out.log"; return; }
-  xdotool mousemove 400 300; sleep 0.3
+  xdotool mousemove 700 500; sleep 0.3
   shot full
   has_colour full 200 40 400 130 "$gold" && pass "full-screen title drawn" || fail "full-screen title drawn"
   press Escape
