@@ -229,6 +229,47 @@ TEST_F(RosterTest, CardMemoryBoundsOneFile) {
   EXPECT_EQ(loaded.console.substr(loaded.console.size() - tail.size()), tail);
 }
 
+// Roster files as modders' editors write them: what is loaded and the line printed.
+TEST_F(RosterTest, ModdersFilesInEveryEncoding) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    size_t fighters;
+    std::string name;     // of the first fighter
+    std::string warning;  // the console line before the trace, "{path}" for the file
+  };
+  const std::string dice = "<die sides=\"4\"/><die sides=\"6\"/><die sides=\"8\"/><die sides=\"10\"/><die sides=\"12\"/>";
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+  const Row rows[] = {
+      {"UTF-8", "<pipset><pipman name=\"\xc3\x86lfric\">" + dice + "</pipman></pipset>", 1, "\xc3\x86lfric", ""},
+      {"UTF-8 with a byte-order mark", "\xef\xbb\xbf<pipset><pipman name=\"Ch\xc3\xa2teau\">" + dice + "</pipman></pipset>", 1,
+       "Ch\xc3\xa2teau", ""},
+      {"Latin-1 with its declaration", latin1 + "<pipset><pipman name=\"\xc6lfric\">" + dice + "</pipman></pipset>", 1,
+       "\xc3\x86lfric", "{path}: text in ISO-8859-1 \xe2\x80\x94 converted to UTF-8\n"},
+      {"Latin-1 without a declaration", "<pipset>\n<pipman name=\"Ch\xe2teau\">" + dice + "</pipman></pipset>", 1,
+       "Ch\xc3\xa2teau",
+       "{path}:2: not valid UTF-8 \xe2\x80\x94 read as Windows-1252 (Latin-1) and converted to UTF-8\n"},
+      {"bad XML", "<pipset>\n<pipman name=\"A\">" + dice + "</pipmen>\n</pipset>", 0, "",
+       "ERR! Can't load {path}\n{path}:2: not well-formed XML (mismatched tag) \xe2\x80\x94 no fighters read from it\n"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = write_roster("modder_" + std::to_string(n++) + ".xml", row.bytes);
+    LoadedRoster loaded;
+    load_fixture_roster(path, loaded);
+    ASSERT_EQ(loaded.fighters.size(), row.fighters);
+    std::string expected = row.warning;
+    for (size_t at = expected.find("{path}"); at != std::string::npos; at = expected.find("{path}", at))
+      expected.replace(at, 6, path);
+    if (row.fighters) expected += "Name " + row.name + "\nBio: " + DEFAULT_BIO + "\n";
+    EXPECT_EQ(loaded.console, expected);
+    if (row.fighters) {
+      EXPECT_EQ(loaded.fighters[0]->name, row.name);
+    }
+  }
+}
+
 // The picture comes from "gamedata/" plus the pic value, keyed at tolerance 70; a value that
 // stays inside gamedata once "." and ".." are resolved is taken, one that leaves it is not.
 TEST_F(RosterTest, PicturePathsInsideGamedataAreLoaded) {

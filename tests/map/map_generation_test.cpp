@@ -203,7 +203,9 @@ TEST_F(MapGenerationWithoutGamedata, EmptyCatalogueRefusesTheMap) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(map.generate(8, 150));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERR! Can't load gamedata/maplocs.xml\nallLocs size 0\nERR! No places to put on a map\n");
+            "ERR! Can't load gamedata/maplocs.xml\n"
+            "gamedata/maplocs.xml: missing or unreadable \xe2\x80\x94 no places read from it\n"
+            "allLocs size 0\nERR! No places to put on a map\n");
   EXPECT_EQ(map.site_count, 0);  // ...is gone entirely
   EXPECT_EQ(road_count(map), 0);
   EXPECT_TRUE(map.sites[0].name.empty());
