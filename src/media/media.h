@@ -153,7 +153,36 @@ BITMAP* load_bmp_checked(const char* path);
 constexpr long XML_MAX_BYTES = 4 * 1024 * 1024;
 constexpr int XML_MAX_DEPTH = 32;
 
-// Reads and parses an XML file after checking its size, bytes (no NUL, valid UTF-8) and nesting,
-// which TinyXML would otherwise trust. False when the file is missing, rejected or malformed;
-// the document then holds nothing.
-bool load_xml_file(const char* path, TiXmlDocument& document);
+// Why an XML file was refused: the 1-based line (0 when no line applies) and what is wrong.
+struct XmlRefusal {
+  int line = 0;
+  std::string what;
+};
+
+// A repair made to a file's text before parsing (Latin-1 converted), reported once it has loaded.
+struct XmlConversion {
+  int line = 0;
+  std::string what;
+  std::string consequence;
+};
+
+// Reads and parses an XML file after checking its size, bytes and nesting, which TinyXML would
+// otherwise trust. A UTF-8 byte-order mark is dropped; text that is not UTF-8 (or declares
+// ISO-8859-1) is read as Windows-1252 and converted, with one warning naming the file. False when
+// the file is missing, refused or malformed, with the reason in `refusal`; the document then holds
+// nothing.
+bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
+// The same for bytes already in memory; `name` is the file name the warnings give.
+bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
+                     XmlRefusal* refusal = nullptr);
+
+// The steps of the gate, for the fuzz targets and tests. The text TinyXML is given for a file's
+// bytes (byte-order mark dropped, converted to UTF-8, line ends LF), or false for bytes refused
+// before any parsing (UTF-16, NUL):
+bool xml_text_from_bytes(const std::string& bytes, std::string& text, XmlRefusal* refusal,
+                         XmlConversion* conversion);
+// Whether that text may reach TinyXML: character references sound, nesting within XML_MAX_DEPTH.
+bool xml_text_passes_gate(const std::string& text, XmlRefusal* refusal);
+// The deepest element nesting the gate counts in the text (never less than TinyXML builds from
+// it), or -1 when the gate refuses the text whatever its depth.
+int xml_nesting_bound(const std::string& text);

@@ -207,6 +207,7 @@ TEST_F(MapGenerationWithoutGamedata, EmptyCatalogueRefusesTheMap) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "gamedata/map.jpg" + unreadable + "the map is drawn on black, its sites found by pointing\n"
             "ERR! Can't load gamedata/maplocs.xml\n"
+            "gamedata/maplocs.xml: missing or unreadable \xe2\x80\x94 no places read from it\n"
             "gamedata/mapicon_forest.bmp" + unreadable + "its sites are not drawn on the map\n"
             "gamedata/mapicon_ruins.bmp" + unreadable + "its sites are not drawn on the map\n"
             "gamedata/mapicon_town.bmp" + unreadable + "its sites are not drawn on the map\n"
