@@ -119,7 +119,7 @@ BITMAP* load_jpeg_masked(const char* path, int tolerance) {
   if (!source.is_open()) picture_problem = "missing or cannot be opened";
   // An empty picture is the caller's to report, with what the game does without it; a picture
   // that has a size but is damaged or left black is reported here.
-  if (picture_problem.empty() || load.bitmap->w == 0) return load.bitmap;
+  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;
   const char* consequence = load.rows > 0 ? "drawn as far as it decodes" : "drawn black";
   report_load_problem(path ? path : "", 0, picture_problem, consequence);
   return load.bitmap;
