@@ -128,6 +128,7 @@ class FileByteSource : public ByteSource {
   ~FileByteSource() override;
   void open(const char* path);
   int read(unsigned char* buffer, int max_bytes, bool& eof) override;
+  bool is_open() const { return file != nullptr; }
 
  private:
   FILE* file = nullptr;
@@ -137,15 +138,26 @@ class FileByteSource : public ByteSource {
 
 // Always returns a bitmap (0×0 when nothing could be read); pixels close to magenta within
 // tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
+// Damaged data is drawn as far as it decodes. A picture that has a size but is damaged or could
+// not be drawn gets one load-problem line naming the file; a 0×0 one is left to the caller, who
+// knows what the game does without it (last_picture_problem says why).
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 
 // load_bitmap for BMP files, after checking the header that Allegro's reader trusts blindly.
-// Returns null (and prints nothing) for a missing or malformed file.
+// Returns null (and prints nothing) for a missing or refused file; last_picture_problem says why.
 bool bmp_header_ok(const char* path);
 BITMAP* load_bmp_checked(const char* path);
+// Why a BMP file is refused ("BMP compressed with RLE8 is not supported"), or "" when it is fine.
+std::string bmp_problem(const char* path);
+
+// Why the last load_jpeg_masked, load_jpeg_masked_from or load_bmp_checked gave an empty, damaged
+// or refused picture ("JPEG 9000×200 is larger than 8192"); "" after an intact one. For the
+// caller's line about a picture it has to do without.
+const std::string& last_picture_problem();
+void set_last_picture_problem(const std::string& reason);
 
 // ---- XML -----------------------------------------------------------------------------------
 
