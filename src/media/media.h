@@ -3,6 +3,7 @@
 // Nothing here knows about the game's rules; failures come back as null, -1 or an empty picture.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -52,6 +53,11 @@ struct GlyphCacheEntry {
   unsigned char* aa_pixels;
 };
 
+struct TtfSizeTable;  // the font's sizes, one per height asked for, each with its own glyph cache
+
+// A font keeps one FreeType size and one glyph cache per height it has been set to, so a screen
+// that switches heights every frame renders each glyph once per height, not once per switch.
+// glyphs, pixel_size and ascender are those of the current height.
 struct TtfFont {
   FT_FaceRec_* face;
   int height;
@@ -62,7 +68,20 @@ struct TtfFont {
   GlyphCacheEntry* glyphs;
   int glyph_count;
   int* fixed_sizes;
+  TtfSizeTable* sizes;
+  long cache_bytes;  // bytes of glyph images held over all heights
 };
+
+// Bounds that keep a hostile font from taking the machine's memory: no glyph image wider or taller
+// than this many pixels at a pixel size, no more glyph-image bytes per font than the cap (the
+// cache starts again when it would pass it), and no more sizes per font than the cap (the one
+// used longest ago goes).
+constexpr int ttf_glyph_image_limit(int pixel_size) { return 4 * pixel_size + 16; }
+constexpr long TTF_CACHE_MAX_BYTES = 8L * 1024 * 1024;
+constexpr int TTF_MAX_SIZES = 32;
+// A scalable font is refused at load when its design unit is outside what TrueType allows or its
+// bounding box or line metrics span more than this many em: such glyphs would be enormous.
+constexpr int TTF_MAX_EM_SPAN = 16;
 
 // Default background of the calls that take none: 0 at program start, -1 (translucent) once the
 // shell has started up.
@@ -73,6 +92,8 @@ extern TtfFont* heading_font;  // gamedata/Mordane.ttf: titles, headings, names
 extern TtfFont* body_font;     // gamedata/GenR1.ttf: body text, buttons, numbers
 
 int ttf_engine_init();
+// Null for a missing file, a file FreeType cannot open, and a font with absurd metrics (which also
+// gets one report_load_problem line naming the file).
 TtfFont* ttf_load(const char* path);
 int ttf_set_height(TtfFont* font, int height);
 int ttf_height(const TtfFont* font);
@@ -90,7 +111,13 @@ void ttf_draw_mono_centred(BITMAP* bitmap, TtfFont* font, const char* text, int 
 void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
                               int background);
 void ttf_cache_glyph(TtfFont* font, int glyph_index);
+// Frees every cached glyph image of every height.
 void ttf_clear_cache(TtfFont* font);
+
+// Allegro's translucent blend at 32 bits, as putpixel does it after set_trans_blender(0, 0, 0,
+// alpha): colour over destination, in the same integer arithmetic, so text written straight into
+// a memory bitmap's rows is the very picture putpixel would make.
+uint32_t ttf_blend_trans32(uint32_t colour, uint32_t destination, int alpha);
 
 // Glyph index of a character code: the face's character map, or the code itself for a face
 // without one. -1 for control characters (below 32, and 127: line feeds end some sentences) and
