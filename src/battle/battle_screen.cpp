@@ -199,7 +199,7 @@ BattleResult run_timers(Battle& battle) {
 }  // namespace
 
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
-  int colour = battle_images.text_gold;
+  int colour = panel_images.text_gold;
   if (die.captured) {
     colour = battle_images.text_captured;
   } else if (die.selected) {

@@ -48,7 +48,7 @@ class BattleScreen : public ::testing::Test {
     battle_images.die_icon_selected = filled(100, 100, ICON_SELECTED);
     battle_images.die_icon_captured = filled(100, 150, ICON_CAPTURED);
     battle_images.target_mark = filled(16, 16, MARK);
-    battle_images.text_gold = makecol(252, 224, 62);
+    panel_images.text_gold = makecol(252, 224, 62);
     battle_images.text_picked = makecol(190, 255, 163);
     battle_images.text_captured = makecol(50, 50, 50);
     battle.images_loaded = true;
