@@ -406,4 +406,75 @@ TEST(ContentFonts, BattlePromptsFitTheScreenAtTheirHeight) {
   for (const char* prompt : prompts) EXPECT_LE(ttf_text_width(body_font, prompt), 800) << prompt;
 }
 
+// The names of one roster, in file order.
+std::vector<std::string> roster_names(const char* path) {
+  std::vector<std::string> names;
+  TiXmlDocument doc;
+  if (!load_xml_file(path, doc)) return names;
+  for (const TiXmlElement* man = doc.FirstChildElement("pipset")->FirstChildElement("pipman"); man;
+       man = man->NextSiblingElement("pipman"))
+    names.push_back(man->Attribute("name"));
+  return names;
+}
+
+// The opponent's announcements, with every enemy's name, fit the battle screen beside its band's
+// 10-pixel margins; the turn prompt with the longest name fits too.
+TEST(ContentFonts, AnnouncementsWithEveryEnemyNameFitTheScreen) {
+  ASSERT_TRUE(load_test_fonts());
+  ASSERT_EQ(ttf_set_height(body_font, 30), 0);
+  const char* patterns[] = {"%s makes a SPEED ATTACK! 5", "%s makes a SHADOW ATTACK!",
+                            "%s makes a STRENGTH ATTACK!", "%s passes.", "%s is making his move..."};
+  for (const std::string& name : roster_names("gamedata/enemy.xml"))
+    for (const char* pattern : patterns) {
+      char text[256];
+      snprintf(text, sizeof text, pattern, name.c_str());
+      EXPECT_LE(ttf_text_width(body_font, text) + 2 * 10, 800) << text;
+    }
+}
+
+// The wrapped texts of the hero, outcome and map screens: draw_text_box keeps on a line the word
+// that makes it too wide, so a line may run past the box's right edge by that word. Every line of
+// the shipped texts must still end inside the backdrop's inner frame line at x 783.
+TEST(ContentText, WrappedLinesEndInsideTheFrame) {
+  ASSERT_TRUE(load_test_fonts());
+  struct Box {
+    const char* what;
+    std::vector<std::string> texts;
+    int height, left, right;
+  };
+  std::vector<std::string> bios, outcomes, places;
+  for (const char* roster : {"gamedata/heros.xml", "gamedata/enemy.xml"}) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(load_xml_file(roster, doc));
+    for (const TiXmlElement* man = doc.FirstChildElement("pipset")->FirstChildElement("pipman"); man;
+         man = man->NextSiblingElement("pipman"))
+      bios.push_back(man->FirstChild("bio")->FirstChild()->Value());
+  }
+  for (const std::string& hero : roster_names("gamedata/heros.xml"))
+    for (const std::string& enemy : roster_names("gamedata/enemy.xml")) {
+      outcomes.push_back(hero + " defeats the pathetic " + enemy + ", woot.  Impressed with your prowess, " +
+                         hero + " offers to join your party!");
+      outcomes.push_back(hero + " defeats the pathetic " + enemy +
+                         ", woot.   You've explored the entire map! Congratulations, you've won the game!\n");
+      outcomes.push_back(hero + " is no match for " + enemy + ". You're all out of heros. You lost the damn game!");
+      outcomes.push_back(hero + " is no match for " + enemy + ". You have one less hero in your party, loser.");
+    }
+  TiXmlDocument catalogue;
+  ASSERT_TRUE(load_xml_file("gamedata/maplocs.xml", catalogue));
+  for (const TiXmlElement* loc = catalogue.FirstChildElement("locations")->FirstChildElement("loc"); loc;
+       loc = loc->NextSiblingElement("loc"))
+    places.push_back(loc->FirstChild()->Value());
+  const Box boxes[] = {
+      {"biography on the hero screen", bios, 30, 350, 650},
+      {"outcome sentence", outcomes, 30, 200, 600},
+      {"place description on the map", places, 20, 200, 600},
+  };
+  for (const Box& box : boxes) {
+    ttf_set_height(body_font, box.height);
+    for (const std::string& text : box.texts)
+      for (const std::string& line : wrap_text_lines(body_font, text.c_str(), box.right - box.left))
+        EXPECT_LT(box.left + ttf_text_width(body_font, line.c_str()), 783) << box.what << ": " << line;
+  }
+}
+
 }  // namespace
