@@ -170,12 +170,16 @@ void handle_player_click(Battle& battle) {
 }
 
 // True when the button went down since the last update. mouse_b is read once, so a change
-// between two reads cannot be lost.
+// between two reads cannot be lost; the frame loop's latch also counts a press that came and went
+// between two updates, and where it runs it alone says whether the button went down.
 bool fresh_click(Battle& battle) {
   bool down = (mouse_b & 1) != 0;
-  if (down == battle.button_was_down) return false;
+  bool changed = down != battle.button_was_down;
   battle.button_was_down = down;
-  return down;
+  int latched = battle.latched_press;
+  battle.latched_press = -1;  // good for this update only
+  if (latched >= 0) return latched > 0;
+  return changed && down;
 }
 
 // Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.

@@ -48,8 +48,9 @@ using Roster = std::vector<Fighter*>;
 extern Roster hero_roster;
 extern Roster enemy_roster;
 
-// Appends one Fighter per `pipman` record of the file (at most 256); prints what it reads, and
-// "ERR! Can't load %s\n" for a file that is missing or rejected.
+// Appends one Fighter per named `pipman` record of the file (as many as 256 MiB of cards hold);
+// prints what it reads, "ERR! Can't load %s\n" for a file that is missing or refused, and one
+// report_load_problem line for every refusal and repair.
 void load_roster(const char* path, Roster& list);
 
 // Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.

@@ -40,6 +40,26 @@ constexpr double strip_speed = 0.6;   // pixels per retrace tick
 constexpr int strip_top = 340;
 constexpr int portrait_size = 200;
 
+// Why no game can start, in the free band between the title and the menu.
+constexpr int refusal_top = 168;
+constexpr int refusal_height = 22;
+constexpr ShellColour refusal_text{255, 120, 90};
+bool map_refused = false;  // the last new game found no places for a map
+
+const char* no_game_reason() {
+  if (hero_roster.empty()) return "No game can start: gamedata/heros.xml gave no heroes";
+  if (enemy_roster.empty()) return "No game can start: gamedata/enemy.xml gave no enemies";
+  if (map_refused) return "No game can start: gamedata/maplocs.xml gave no places for a map";
+  return nullptr;
+}
+
+void draw_refusal(BITMAP* buffer) {
+  const char* reason = no_game_reason();
+  if (!reason) return;
+  ttf_set_height(body_font, refusal_height);
+  ttf_draw_centred(buffer, body_font, reason, 400, refusal_top, refusal_text.packed());
+}
+
 const SizeChoice* find_size_choice(const char* text) {
   for (const SizeChoice& choice : size_choices)
     if (std::strcmp(choice.text, text) == 0 && choice.site_count > 0) return &choice;
@@ -115,6 +135,7 @@ void draw_title_screen(BITMAP* buffer) {
   ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold_text.packed());
   draw_menu(buffer);
   draw_strip(buffer);
+  draw_refusal(buffer);
 }
 
 MenuRowBox menu_row_box(int row) {
@@ -170,7 +191,8 @@ bool start_new_game(int site_count, float min_distance) {
     printf("Can't start a game: the %s roster is empty\n", hero_roster.empty() ? "hero" : "enemy");
     return false;
   }
-  if (!world_map.generate(site_count, min_distance) || world_map.site_count < 1) {
+  map_refused = !world_map.generate(site_count, min_distance) || world_map.site_count < 1;
+  if (map_refused) {
     printf("Can't start a game: no map could be made\n");
     return false;
   }

@@ -142,17 +142,45 @@ play_fullscreen() {
   [ "$status" = 0 ] && pass "Escape ends pipwold-fullscreen with status 0" || fail "pipwold-fullscreen exit status (got $status)"
 }
 
-missing_font() {
+# Starts a copy of the game whose gamedata lacks one file, from /, and waits for its window.
+launch_broken() {
+  rm -rf "$work/broken"
   mkdir -p "$work/broken"
   cp "$build/pipwold" "$work/broken/"
   cp -rL "$build/gamedata" "$work/broken/gamedata"
-  rm "$work/broken/gamedata/GenR1.ttf"
-  (cd / && timeout 20 "$work/broken/pipwold" >"$work/broken.log" 2>&1)
-  status=$?
-  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "GenR1.ttf" "$work/broken.log"; then
-    pass "a missing font ends the game with status $status, naming the file"
+  rm "$work/broken/gamedata/$1"
+  (cd / && exec timeout 60 "$work/broken/pipwold" >"$work/broken.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
+failure_white="#FFFFFF"   # the failure screen's message
+failure_dark="#181424"    # its background (24, 20, 36)
+
+# A start-up failure is shown in the window too, until a key or a click; the status stays 1 and
+# the console names the file. Without the body font the window falls back on Allegro's own font.
+start_up_failure_shown() {
+  local file=$1 how=$2  # $3: key or click, what closes it
+  if ! launch_broken "$file"; then
+    fail "missing $file: no window; status $(wait_exit), output: $(cat "$work/broken.log")"
+    return
+  fi
+  shot "failure_$file"
+  has_colour "failure_$file" 0 0 40 40 "$failure_dark" && has_colour "failure_$file" 200 40 400 60 "$gold" &&
+    has_colour "failure_$file" 60 140 680 100 "$failure_white" &&
+    pass "missing $file: the window says the game can't start ($how)" ||
+    fail "missing $file: the window shows no failure message"
+  if [ "$3" = click ]; then click_at 400 300; else press Return; fi
+  status=$(wait_exit)
+  if [ "$status" = 1 ] && grep -q "$file" "$work/broken.log"; then
+    pass "missing $file: a $3 closes the message; status 1, the console names the file"
   else
-    fail "missing font: status $status, output: $(cat "$work/broken.log")"
+    fail "missing $file: status $status, output: $(cat "$work/broken.log")"
   fi
 }
 
@@ -170,6 +198,7 @@ no_display
 start_xvfb
 play_windowed
 play_fullscreen
-missing_font
+start_up_failure_shown GenR1.ttf "Allegro's font" key
+start_up_failure_shown heros.xml "the game's font" click
 if [ "$failures" -eq 0 ]; then echo "end-to-end: all passed"; exit 0; fi
 echo "end-to-end: $failures failed"; exit 1
