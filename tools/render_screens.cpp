@@ -1,7 +1,7 @@
 // render_screens.cpp -- draws every screen of a seeded game into BMP files, headless, with the real
 // drawing code: a quick way to judge how the art, fonts and layout look together.
-// Usage: pipwold_screens OUTPUT_DIR [SEED]
-// Beside the seeded game it draws the screens again with the longest texts the data holds (names,
+// Usage: pipwold_screens OUTPUT_DIR [SEED] [--longest]
+// With --longest it also draws the screens again with the longest texts the data holds (names,
 // biographies, place names and descriptions) and the die layouts that crowd the equip grid most,
 // as longest_*.bmp, to find text that overlaps or runs off its box.
 #include <allegro.h>
@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "map/world_map.h"
-
 #include "map/random.h"
+#include "map/world_map.h"
 #include "media/media.h"
 #include "shell/shell.h"
 
@@ -116,7 +116,7 @@ void longest_frames() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: %s OUTPUT_DIR [SEED]\n", argv[0]);
+    fprintf(stderr, "usage: %s OUTPUT_DIR [SEED] [--longest]\n", argv[0]);
     return 2;
   }
   output_dir = argv[1];
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   apply_battle_result(Won);
   shell.current_screen = OutcomeScreen;
   frame_into("outcome");
-  longest_frames();
+  if (argc > 3 && strcmp(argv[3], "--longest") == 0) longest_frames();
   return 0;
 }
 END_OF_MAIN()
