@@ -475,6 +475,10 @@ TEST(ContentText, WrappedLinesEndInsideTheFrame) {
       for (const std::string& line : wrap_text_lines(body_font, text.c_str(), box.right - box.left))
         EXPECT_LT(box.left + ttf_text_width(body_font, line.c_str()), 783) << box.what << ": " << line;
   }
+  // The outcome sentence starts at y 200 in lines of 30 and must end above the panel's name at 330.
+  ttf_set_height(body_font, 30);
+  for (const std::string& text : outcomes)
+    EXPECT_LE(200 + 30 * static_cast<int>(wrap_text_lines(body_font, text.c_str(), 400).size()), 330) << text;
 }
 
 }  // namespace
