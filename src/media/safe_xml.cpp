@@ -260,14 +260,18 @@ size_t declaration_end(const std::string& s, size_t at) {
 }
 
 // Position just past the end of a start tag beginning at `at` ('>' outside quoted values), or npos.
-size_t start_tag_end(const std::string& s, size_t at, bool& self_closing) {
+// `attributes` counts the '=' outside quotes: every attribute TinyXML reads has one.
+size_t start_tag_end(const std::string& s, size_t at, bool& self_closing, int& attributes) {
   char quote = 0;
+  attributes = 0;
   for (size_t i = at + 1; i < s.size(); ++i) {
     const char c = s[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
+    } else if (c == '=') {
+      ++attributes;
     } else if (c == '>') {
       self_closing = s[i - 1] == '/';
       return i + 1;
@@ -329,8 +333,15 @@ Scan scan_nesting(const std::string& s, int cap) {
       }
     } else if (i + 1 < s.size() && opens_element(static_cast<unsigned char>(s[i + 1]))) {
       bool self_closing = false;
-      next = start_tag_end(s, i, self_closing);
+      int attributes = 0;
+      next = start_tag_end(s, i, self_closing, attributes);
       unclosed = "tag never closed";
+      // TinyXML looks for a repeated name through all earlier attributes of the element.
+      if (attributes > XML_MAX_ATTRIBUTES) {
+        scan.failed_at = i;
+        scan.why = "an element with more than " + std::to_string(XML_MAX_ATTRIBUTES) + " attributes";
+        return scan;
+      }
       // An empty-element tag opens nothing, but TinyXML still reads it one level further down.
       scan.deepest = std::max(scan.deepest, depth + 1);
       if (!self_closing) ++depth;
