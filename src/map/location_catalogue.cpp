@@ -87,9 +87,15 @@ void read_locations(const std::string& path) {
 // The strips are read once; a catalogue read again (it was empty) keeps the ones it has.
 void load_strips() {
   if (location_icons.empty()) {
-    for (const KindName& k : KIND_NAMES) location_icons.push_back(load_bmp_checked(k.icon_path));
+    for (const KindName& k : KIND_NAMES) {
+      location_icons.push_back(load_bmp_checked(k.icon_path));
+      if (!location_icons.back())
+        report_load_problem(k.icon_path, 0, PICTURE_UNREADABLE, "its sites are not drawn on the map");
+    }
   }
   if (!mountain_strip) mountain_strip = load_bmp_checked(MOUNTAIN_STRIP_PATH);
+  if (!mountain_strip)
+    report_load_problem(MOUNTAIN_STRIP_PATH, 0, PICTURE_UNREADABLE, "the map shows no mountains");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Nothing here knows about the game's rules; failures come back as null, -1 or an empty picture.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -33,6 +34,8 @@ struct LoadProblem {
 void report_load_problem(const std::string& file, int line, const std::string& what,
                          const std::string& consequence, LoadSeverity severity = LoadSeverity::Repaired);
 std::string format_load_problem(const LoadProblem& problem);
+// The `what` of a picture that could not be read: missing, empty, cut short or not a picture.
+constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
 
@@ -50,6 +53,11 @@ struct GlyphCacheEntry {
   unsigned char* aa_pixels;
 };
 
+struct TtfSizeTable;  // the font's sizes, one per height asked for, each with its own glyph cache
+
+// A font keeps one FreeType size and one glyph cache per height it has been set to, so a screen
+// that switches heights every frame renders each glyph once per height, not once per switch.
+// glyphs, pixel_size and ascender are those of the current height.
 struct TtfFont {
   FT_FaceRec_* face;
   int height;
@@ -60,7 +68,20 @@ struct TtfFont {
   GlyphCacheEntry* glyphs;
   int glyph_count;
   int* fixed_sizes;
+  TtfSizeTable* sizes;
+  long cache_bytes;  // bytes of glyph images held over all heights
 };
+
+// Bounds that keep a hostile font from taking the machine's memory: no glyph image wider or taller
+// than this many pixels at a pixel size, no more glyph-image bytes per font than the cap (the
+// cache starts again when it would pass it), and no more sizes per font than the cap (the one
+// used longest ago goes).
+constexpr int ttf_glyph_image_limit(int pixel_size) { return 4 * pixel_size + 16; }
+constexpr long TTF_CACHE_MAX_BYTES = 8L * 1024 * 1024;
+constexpr int TTF_MAX_SIZES = 32;
+// A scalable font is refused at load when its design unit is outside what TrueType allows or its
+// bounding box or line metrics span more than this many em: such glyphs would be enormous.
+constexpr int TTF_MAX_EM_SPAN = 16;
 
 // Default background of the calls that take none: 0 at program start, -1 (translucent) once the
 // shell has started up.
@@ -71,6 +92,8 @@ extern TtfFont* heading_font;  // gamedata/Mordane.ttf: titles, headings, names
 extern TtfFont* body_font;     // gamedata/GenR1.ttf: body text, buttons, numbers
 
 int ttf_engine_init();
+// Null for a missing file, a file FreeType cannot open, and a font with absurd metrics (which also
+// gets one report_load_problem line naming the file).
 TtfFont* ttf_load(const char* path);
 int ttf_set_height(TtfFont* font, int height);
 int ttf_height(const TtfFont* font);
@@ -88,7 +111,13 @@ void ttf_draw_mono_centred(BITMAP* bitmap, TtfFont* font, const char* text, int 
 void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
                               int background);
 void ttf_cache_glyph(TtfFont* font, int glyph_index);
+// Frees every cached glyph image of every height.
 void ttf_clear_cache(TtfFont* font);
+
+// Allegro's translucent blend at 32 bits, as putpixel does it after set_trans_blender(0, 0, 0,
+// alpha): colour over destination, in the same integer arithmetic, so text written straight into
+// a memory bitmap's rows is the very picture putpixel would make.
+uint32_t ttf_blend_trans32(uint32_t colour, uint32_t destination, int alpha);
 
 // Glyph index of a character code: the face's character map, or the code itself for a face
 // without one. -1 for control characters (below 32, and 127: line feeds end some sentences) and
@@ -126,6 +155,7 @@ class FileByteSource : public ByteSource {
   ~FileByteSource() override;
   void open(const char* path);
   int read(unsigned char* buffer, int max_bytes, bool& eof) override;
+  bool is_open() const { return file != nullptr; }
 
  private:
   FILE* file = nullptr;
@@ -135,15 +165,26 @@ class FileByteSource : public ByteSource {
 
 // Always returns a bitmap (0×0 when nothing could be read); pixels close to magenta within
 // tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
+// Damaged data is drawn as far as it decodes. A picture that has a size but is damaged or could
+// not be drawn gets one load-problem line naming the file; a 0×0 one is left to the caller, who
+// knows what the game does without it (last_picture_problem says why).
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 
 // load_bitmap for BMP files, after checking the header that Allegro's reader trusts blindly.
-// Returns null (and prints nothing) for a missing or malformed file.
+// Returns null (and prints nothing) for a missing or refused file; last_picture_problem says why.
 bool bmp_header_ok(const char* path);
 BITMAP* load_bmp_checked(const char* path);
+// Why a BMP file is refused ("BMP compressed with RLE8 is not supported"), or "" when it is fine.
+std::string bmp_problem(const char* path);
+
+// Why the last load_jpeg_masked, load_jpeg_masked_from or load_bmp_checked gave an empty, damaged
+// or refused picture ("JPEG 9000×200 is larger than 8192"); "" after an intact one. For the
+// caller's line about a picture it has to do without.
+const std::string& last_picture_problem();
+void set_last_picture_problem(const std::string& reason);
 
 // ---- XML -----------------------------------------------------------------------------------
 
