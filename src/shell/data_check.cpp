@@ -74,9 +74,10 @@ bool reported_since(const std::string& file, size_t since, bool cannot_start_onl
   return false;
 }
 
-// A file the loader could not use: one line, unless the loader already said why.
-void report_unusable(const CheckedFile& file, size_t since, const char* unreadable) {
-  if (reported_since(file.path, since, false)) return;
+// A file the loader could not use: one line, unless a loader (this one, or an earlier one that
+// read the same file) already said why.
+void report_unusable(const CheckedFile& file, const char* unreadable) {
+  if (reported_since(file.path, 0, false)) return;
   report_load_problem(file.path, 0, exists(file.path) ? unreadable : "missing", file.consequence, file.severity);
 }
 
@@ -91,11 +92,11 @@ void check_size(const CheckedFile& file, const BITMAP* picture) {
                       "drawn as it is, cut or short");
 }
 
-void check_picture(const CheckedFile& file, size_t since) {
+void check_picture(const CheckedFile& file) {
   BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_masked(file.path, file.tolerance)
                                                 : load_bmp_checked(file.path);
   if (!picture || picture->w == 0 || picture->h == 0) {
-    report_unusable(file, since, file.kind == FileKind::Jpeg ? "not a JPEG picture the game can read"
+    report_unusable(file, file.kind == FileKind::Jpeg ? "not a JPEG picture the game can read"
                                                              : "not a BMP picture the game can read");
   } else {
     check_size(file, picture);
@@ -103,10 +104,10 @@ void check_picture(const CheckedFile& file, size_t since) {
   if (picture) destroy_bitmap(picture);
 }
 
-void check_font(const CheckedFile& file, size_t since) {
+void check_font(const CheckedFile& file) {
   TtfFont* font = ttf_load(file.path);
   if (!font) {
-    report_unusable(file, since, "not a TrueType font the game can read");
+    report_unusable(file, "not a TrueType font the game can read");
     return;
   }
   checked_fonts.push_back(font);
@@ -138,11 +139,11 @@ void check_catalogue(const CheckedFile& file, size_t since) {
 void check_file(const CheckedFile& file) {
   const size_t since = load_problems().size();
   switch (file.kind) {
-    case FileKind::Font: check_font(file, since); break;
+    case FileKind::Font: check_font(file); break;
     case FileKind::Roster: check_roster(file, since); break;
     case FileKind::Catalogue: check_catalogue(file, since); break;
     case FileKind::Jpeg:
-    case FileKind::Bmp: check_picture(file, since); break;
+    case FileKind::Bmp: check_picture(file); break;
   }
 }
 
