@@ -72,6 +72,8 @@ const FixtureCase kRefusedFixtures[] = {
     {"media/nul_byte.xml", 1, "NUL byte"},
     {"media/syntax_error.xml", 3, "not well-formed XML (mismatched tag)"},
     {"media/declaration_only.xml", 1, "not well-formed XML (XML declaration never closed)"},
+    // The 34 bytes that make TinyXML read past its buffer reach it as whole Latin-1 characters.
+    {"media/truncated_utf8.xml", 0, "not well-formed XML (element never closed)"},
 };
 
 // A refused file leaves the document empty, even one that held a parsed file before, and says why.

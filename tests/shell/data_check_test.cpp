@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +142,23 @@ TEST_F(DataCheck, EmptyFolderMissesEveryFile) {
   EXPECT_EQ(run.lines.back(), "empty: 21 problems; 8 of them stop the game from starting.");
   EXPECT_EQ(run.lines[0], "empty/Mordane.ttf: missing" + DASH + "the game can't start");
   EXPECT_EQ(run.lines[2], "empty/heros.xml: missing or unreadable" + DASH + "no fighters read from it");
+}
+
+// The checker works from a private folder it makes under TMPDIR and removes again.
+TEST_F(DataCheck, LeavesNoTemporaryFolderBehind) {
+  fs::create_directory(root / "tmp");
+  const char* saved = getenv("TMPDIR");
+  const std::string previous_tmp = saved ? saved : "";
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  const CheckRun run = check(nullptr);
+  if (saved) {
+    setenv("TMPDIR", previous_tmp.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_empty(root / "tmp"));
+  EXPECT_EQ(fs::current_path(), root);
 }
 
 TEST_F(DataCheck, NoSuchFolder) {
