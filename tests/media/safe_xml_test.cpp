@@ -71,7 +71,8 @@ const FixtureCase kRefusedFixtures[] = {
     {"media/no_such_file.xml", 0, "missing or unreadable"},
     {"media/nul_byte.xml", 1, "NUL byte"},
     {"media/syntax_error.xml", 3, "not well-formed XML (mismatched tag)"},
-    {"media/declaration_only.xml", 1, "not well-formed XML (XML declaration never closed)"},
+    {"media/declaration_only.xml", 1,
+     "not well-formed XML (XML declaration never closed, or with other than ASCII outside its quotes)"},
     // The 34 bytes that make TinyXML read past its buffer reach it as whole Latin-1 characters.
     {"media/truncated_utf8.xml", 0, "not well-formed XML (element never closed)"},
 };
@@ -176,6 +177,9 @@ const RefusalCase kRefusals[] = {
     {"comment never closed", "<r>\n<!-- x </r>", 2, "not well-formed XML (comment never closed)"},
     {"start tag never closed", "<r><a b=\"></r>", 1, "not well-formed XML (tag never closed)"},
     {"broken character reference", "<r>\n&#12</r>", 2, "not well-formed XML (broken character reference)"},
+    // Whether TinyXML takes a no-break space for a blank depends on the locale: never guess.
+    {"a declaration with a Latin-1 blank", "<?xml version=\"1.0\"\xc2\xa0?>\n<r/>", 1,
+     "not well-formed XML (XML declaration never closed, or with other than ASCII outside its quotes)"},
     // TinyXML would take minutes over the 450,000 attributes a 4 MiB file can hold.
     {"too many attributes", "<r>\n<a" + repeat(" b=''", XML_MAX_ATTRIBUTES + 1) + "/></r>", 2,
      "an element with more than 256 attributes"},
