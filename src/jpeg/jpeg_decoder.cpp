@@ -12,6 +12,8 @@
 
 // Bytes that may come before the start-of-image marker.
 constexpr int JPEG_MAX_LEADING_BYTES = 511;
+// Bytes by which the output row is moved off its alignment (see start_step).
+constexpr int ROW_SKEW = 4;
 
 struct JpegDecoder::State {
   jpeg_decompress_struct cinfo;
@@ -179,7 +181,12 @@ void start_step(State& s) {
   s.cinfo.dct_method = s.exact_transform ? JDCT_ISLOW : JDCT_IFAST;
   jpeg_start_decompress(&s.cinfo);
   auto row_bytes = static_cast<JDIMENSION>(s.cinfo.output_width * s.cinfo.output_components);
-  s.row = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE, row_bytes, 1);
+  s.row = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
+                                       row_bytes + ROW_SKEW, 1);
+  // libjpeg-turbo's SIMD colour conversion writes aligned rows with non-temporal stores, which
+  // leave the row out of the cache just before the caller reads it; a skewed row is written with
+  // ordinary stores.
+  s.row[0] += ROW_SKEW;
 }
 
 void read_row_step(State& s) {

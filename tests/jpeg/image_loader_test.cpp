@@ -242,3 +242,37 @@ TEST(JpegFileSource, MissingFileAndReadErrorsReturnMinusOne) {
 }
 
 }  // namespace
+
+// The 32-bit rows are written by a fast path per channel order; every pixel of a keyed picture
+// must still follow the key rule on the decoded colour, for tolerances inside and outside 0..255.
+TEST(JpegLoader, FastRowsFollowTheKeyRuleInBothChannelOrders) {
+  const std::string path = "gamedata/dice_sm.jpg";
+  const int r32 = _rgb_r_shift_32, b32 = _rgb_b_shift_32;
+  for (int red_shift : {16, 0}) {
+    _rgb_r_shift_32 = red_shift;
+    _rgb_b_shift_32 = 16 - red_shift;
+    for (int tolerance : {-5, 0, 1, 60, 80, 255, 300}) {
+      BITMAP* picture = load_jpeg_masked(path.c_str(), tolerance);
+      FileByteSource source(path.c_str());
+      JpegDecoder decoder(source, false);
+      ASSERT_EQ(decoder.start_decoding(), 0);
+      ASSERT_EQ(picture->w, decoder.image_width());
+      const unsigned char* row = nullptr;
+      int row_bytes = 0, keyed = 0;
+      for (int y = 0; decoder.next_row(row, row_bytes) == 0; ++y)
+        for (int x = 0; x < picture->w; ++x) {
+          const unsigned char* p = row + x * decoder.pixel_stride();
+          bool key = is_keyed_colour(p[0], p[1], p[2], tolerance);
+          int expected = key ? makecol(255, 0, 255) : makecol(p[0], p[1], p[2]);
+          keyed += key;
+          ASSERT_EQ(getpixel(picture, x, y), expected) << x << "," << y << " tolerance " << tolerance;
+        }
+      if (tolerance == 80) {
+        EXPECT_GT(keyed, 0);
+      }
+      destroy_bitmap(picture);
+    }
+  }
+  _rgb_r_shift_32 = r32;
+  _rgb_b_shift_32 = b32;
+}
