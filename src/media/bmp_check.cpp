@@ -169,7 +169,7 @@ std::string palette_problem(const BmpHeader& b, FILE* file) {
 
 std::string bmp_problem(const char* path) {
   FILE* file = path ? std::fopen(path, "rb") : nullptr;
-  if (!file) return "missing or cannot be opened";
+  if (!file) return PICTURE_UNREADABLE;
   unsigned char head[BMP_HEAD_READ] = {};
   long have = static_cast<long>(std::fread(head, 1, sizeof head, file));
   long file_size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "battle/battle.h"
 #include "media/media.h"
 #include "support/headless.h"
 
@@ -45,7 +46,7 @@ const BmpCase BMP_CASES[] = {
     {"top_down.bmp", "top-down BMP (negative height) is not supported", 0, 0},
     {"big_offset.bmp", "BMP palette of 4096 colours is larger than 256", 0, 0},
     {"truncated.bmp", "BMP file is cut short (its pixels need 374 bytes, the file has 354)", 0, 0},
-    {"no_such_file.bmp", "missing or cannot be opened", 0, 0},
+    {"no_such_file.bmp", "missing or not a readable picture", 0, 0},
     {"baseline_444.jpg", "not a BMP picture (no \"BM\" at its start)", 0, 0},
 };
 
@@ -66,6 +67,18 @@ TEST(JpegBmpCheck, KindsAcceptedOrRefusedWithTheirReason) {
       destroy_bitmap(bitmap);
     }
   }
+}
+
+// The game's line about a picture it does without carries the loader's reason.
+TEST(JpegBmpCheck, RefusedPictureIsReportedWithItsReason) {
+  const std::string path = fixture_path("jpeg/rle8.bmp");
+  clear_load_problems();
+  testing::internal::CaptureStdout();
+  BITMAP* mark = load_target_mark(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            path + ": BMP compressed with RLE8 is not supported \xe2\x80\x94 a drawn mark is used\n");
+  destroy_bitmap(mark);
+  clear_load_problems();
 }
 
 // The fixture fades from red at the top to blue at the bottom.
