@@ -34,7 +34,8 @@ struct LoadProblem {
 void report_load_problem(const std::string& file, int line, const std::string& what,
                          const std::string& consequence, LoadSeverity severity = LoadSeverity::Repaired);
 std::string format_load_problem(const LoadProblem& problem);
-// The `what` of a picture that could not be read: missing, empty, cut short or not a picture.
+// The `what` of a picture file that is missing or cannot be opened; a file that was read but
+// refused has its own reason in last_picture_problem().
 constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
