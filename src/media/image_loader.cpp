@@ -75,7 +75,7 @@ void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int
 
 }  // namespace
 
-BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance, int* rows_written) {
   JpegDecoder decoder(source, false);
   const int width = decoder.image_width();
   const int height = decoder.image_height();
@@ -86,12 +86,19 @@ BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
   decoder.start_decoding();
   const unsigned char* row = nullptr;
   int row_bytes = 0;
-  for (int y = 0; y < height && decoder.next_row(row, row_bytes) == 0; ++y)
+  int y = 0;
+  for (; y < height && decoder.next_row(row, row_bytes) == 0; ++y)
     copy_row_to(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
+  if (rows_written) *rows_written = y;
   return bitmap;
 }
 
 BITMAP* load_jpeg_masked(const char* path, int tolerance) {
   FileByteSource source(path);
-  return load_jpeg_masked_from(source, tolerance);
+  int rows = 0;
+  BITMAP* picture = load_jpeg_masked_from(source, tolerance, &rows);
+  if (picture && picture->h > 0 && rows < picture->h)
+    report_load_problem(path, 0, "cut short or damaged after " + std::to_string(rows) + " of " +
+                        std::to_string(picture->h) + " rows", "the rest of the picture is black");
+  return picture;
 }

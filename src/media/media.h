@@ -137,8 +137,10 @@ class FileByteSource : public ByteSource {
 
 // Always returns a bitmap (0×0 when nothing could be read); pixels close to magenta within
 // tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
+// A file that stops decoding part-way says so on the console; its missing rows stay black.
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
-BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
+// rows_written, when given, receives the number of rows the decoder delivered.
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance, int* rows_written = nullptr);
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 

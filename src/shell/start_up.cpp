@@ -37,8 +37,26 @@ bool file_readable(const char* path) {
   return true;
 }
 
+// A font cut short may still open and measure, but draw nothing: a sample line must light pixels.
+bool font_draws(TtfFont* font) {
+  BITMAP* sample = create_bitmap(200, 40);
+  if (!sample) return true;
+  clear_bitmap(sample);
+  ttf_set_height(font, 30);
+  ttf_draw(sample, font, "Pipwold", 0, 0, makecol(255, 255, 255));
+  bool lit = false;
+  for (int y = 0; y < sample->h && !lit; ++y)
+    for (int x = 0; x < sample->w && !lit; ++x) lit = getpixel(sample, x, y) != 0;
+  destroy_bitmap(sample);
+  return lit;
+}
+
 bool load_font(TtfFont*& font, const char* path) {
   font = ttf_load(path);
+  if (font && !font_draws(font)) {
+    report_load_problem(path, 0, "the font draws no letters", "the game cannot start", LoadSeverity::CannotStart);
+    font = nullptr;
+  }
   return font != nullptr || report_missing(path);
 }
 

@@ -86,18 +86,22 @@ struct FailedLoadCase {
   int width, height;
 };
 
-// Files that give nothing to show: the size the decoder had read, every pixel black.
+// Files that give nothing to show: the size the decoder had read, every pixel black. The loader
+// names a file that failed after its size was known; for an empty picture the caller says so.
 constexpr FailedLoadCase FAILED_LOADS[] = {
     {"no_such_file.jpg", 0, 0}, {"garbage_512.jpg", 0, 0}, {"too_wide_8193x1.jpg", 0, 0},
     {"cmyk.jpg", 70, 46},       {"arithmetic.jpg", 70, 46}, {"truncated_progressive.jpg", 70, 46},
 };
 
-TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmapSilently) {
+TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmap) {
   for (const FailedLoadCase& c : FAILED_LOADS) {
     SCOPED_TRACE(c.file);
     testing::internal::CaptureStdout();
     BITMAP* bitmap = load_jpeg_masked(jpeg_fixture(c.file).c_str(), 60);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string said = c.height == 0 ? ""
+        : jpeg_fixture(c.file) + ": cut short or damaged after 0 of " + std::to_string(c.height) +
+              " rows \xe2\x80\x94 the rest of the picture is black\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), said);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->w, c.width);
     EXPECT_EQ(bitmap->h, c.height);
@@ -109,7 +113,11 @@ TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmapSilently) {
 
 TEST(JpegLoader, TruncatedFileKeepsTheDeliveredRowsAndLeavesTheRestBlack) {
   Reference ref = read_reference(jpeg_fixture("baseline_444.ppm"));
+  testing::internal::CaptureStdout();
   BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("truncated.jpg").c_str(), 0);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("truncated.jpg: cut short or damaged after "), std::string::npos) << said;
+  EXPECT_NE(said.find(" of 46 rows \xe2\x80\x94 the rest of the picture is black\n"), std::string::npos) << said;
   ASSERT_EQ(bitmap->w, 70);
   ASSERT_EQ(bitmap->h, 46);
   int y = 0;
