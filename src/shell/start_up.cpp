@@ -96,6 +96,7 @@ bool start_up(bool fullscreen) {
     fprintf(stderr, "Pipwold can't start: %s\n", allegro_error[0] ? allegro_error : "no X display to open a window on");
     return false;
   }
+  install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
   set_window_title("Pipwold");
   set_color_depth(COLOUR_DEPTH);
   int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
@@ -112,7 +113,6 @@ bool start_up(bool fullscreen) {
   install_timer();
   LOCK_FUNCTION(frame_timer);
   install_int_ex(frame_timer, BPS_TO_TIMER(70));
-  install_exit_signals();
   install_input_latches();
   return load_game_resources();
 }

@@ -10,7 +10,7 @@
 # Outcomes: fallback+line (went on, named the file), stopped+line (non-zero status, named it).
 set -u
 build=$(cd "${1:?build directory}" && pwd)
-jobs=${2:-$(( $(nproc) * 2 > 24 ? 24 : $(nproc) * 2 ))}
+jobs=${2:-$(( $(nproc) * 3 > 24 ? 24 : $(nproc) * 3 ))}
 data=$(readlink -f "$build/gamedata")
 work=$(mktemp -d "$build/faults.XXXXXX")  # beside the game, so it can be hard-linked
 faults=(missing empty half random)
