@@ -1,5 +1,6 @@
-// bench_frames.cpp -- how long drawing one whole frame of each screen takes with the real game
-// data; the game has one 70 Hz retrace (about 14 ms) for drawing, input and the copy to the window.
+// bench_frames.cpp -- the work of one frame of each screen (draw, present into memory, input,
+// clock) with the real game data, the retrace moving one tick a frame as in the game, beside one
+// full-frame memory blit: the ratio of the two is the figure tools/bench.sh reports.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
@@ -10,50 +11,98 @@
 
 namespace {
 
-// Loads the game once and starts a seeded game with a battle ready to draw.
+// Loads the game once and starts a seeded game.
 bool prepare_game() {
   static bool ready = false;
-  if (ready) return true;
+  static bool loaded = false;
+  if (ready) return loaded;
+  ready = true;
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!load_game_resources()) return false;
   seed_random(1);
   if (!start_new_game(20, 75.0f)) return false;
+  loaded = true;
+  return true;
+}
+
+void set_up_battle() {
   set_battle_enemy(battle, enemy_roster[0]);
   set_battle_hero(battle, shell.party[0]);
   start_battle(battle);
   battle.player_turn = true;
   battle.hero->dice[0].selected = 1;
+  retrace_count = 1000;
   update_battle(battle);
-  shell.hovered_site = &world_map.sites[1];
+}
+
+void set_up_outcome() {
+  set_up_battle();
   shell.target_site = &world_map.sites[1];
   shell.battle_result = Won;
   apply_battle_result(Won);  // a victory sentence and the recruit's panel
-  ready = true;
-  return true;
 }
 
-void draw_frames_of(benchmark::State& state, GameScreen screen_value) {
+struct FrameCase {
+  GameScreen screen;
+  HeroScreenMode mode;
+  bool hover_site;  // the mouse on site 1 of the map (else in a corner with nothing under it)
+};
+
+// One frame of the game loop as the player sees it idle on a screen: the retrace moves on.
+void frame_work(benchmark::State& state, FrameCase frame) {
   if (!prepare_game()) {
     state.SkipWithError("the game data could not be loaded");
     return;
   }
-  shell.current_screen = screen_value;
+  if (frame.screen == BattleScreen) set_up_battle();
+  if (frame.screen == OutcomeScreen) set_up_outcome();
+  shell.current_screen = frame.screen;
+  shell.hero_screen_mode = frame.mode;
+  mouse_b = 0;
+  mouse_x = frame.hover_site ? world_map.sites[1].x : 790;
+  mouse_y = frame.hover_site ? world_map.sites[1].y : 590;
+  if (frame.screen == BattleScreen || frame.screen == OutcomeScreen) mouse_x = 700, mouse_y = 300;
+  for (TextButton* button : button_registry) button->update_hover();
   for (auto _ : state) {
-    draw_screen();
+    ++retrace_count;
+    run_frame();
+    if (shell.current_screen != frame.screen) {
+      state.SkipWithError("the screen changed during the benchmark");
+      break;
+    }
     benchmark::DoNotOptimize(back_buffer->line[0][0]);
   }
 }
 
-void BM_DrawTitleScreen(benchmark::State& state) { draw_frames_of(state, TitleScreen); }
-void BM_DrawMapScreen(benchmark::State& state) { draw_frames_of(state, MapScreen); }
-void BM_DrawHeroScreen(benchmark::State& state) { draw_frames_of(state, HeroScreen); }
-void BM_DrawBattleScreen(benchmark::State& state) { draw_frames_of(state, BattleScreen); }
-void BM_DrawOutcomeScreen(benchmark::State& state) { draw_frames_of(state, OutcomeScreen); }
+void BM_FrameTitle(benchmark::State& state) { frame_work(state, {TitleScreen, Choose, false}); }
+void BM_FrameMap(benchmark::State& state) { frame_work(state, {MapScreen, Choose, false}); }
+void BM_FrameMapHovered(benchmark::State& state) { frame_work(state, {MapScreen, Choose, true}); }
+void BM_FrameHeroChoose(benchmark::State& state) { frame_work(state, {HeroScreen, Choose, false}); }
+void BM_FrameHeroEquip(benchmark::State& state) { frame_work(state, {HeroScreen, Equip, false}); }
+void BM_FrameBattle(benchmark::State& state) { frame_work(state, {BattleScreen, Choose, false}); }
+void BM_FrameOutcome(benchmark::State& state) { frame_work(state, {OutcomeScreen, Choose, false}); }
+
+// The yardstick: one 800×600 memory-to-memory blit, what the least a redrawn frame can cost.
+void BM_FullFrameBlit(benchmark::State& state) {
+  BITMAP* source = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  BITMAP* target = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  clear_to_color(source, makecol(40, 60, 90));
+  clear_bitmap(target);
+  for (auto _ : state) {
+    blit(source, target, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    benchmark::DoNotOptimize(target->line[0][0]);
+  }
+  destroy_bitmap(source);
+  destroy_bitmap(target);
+}
 
 }  // namespace
 
-BENCHMARK(BM_DrawTitleScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawMapScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawHeroScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawBattleScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawOutcomeScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrameBlit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameTitle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameMapHovered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameHeroChoose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameHeroEquip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOutcome)->Unit(benchmark::kMicrosecond);

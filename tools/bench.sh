@@ -1,7 +1,70 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; they print figures and never fail on a time.
+# Builds and runs the benchmarks and prints, in one run: each screen's frame work beside one
+# full-frame memory blit, load_jpeg_masked beside a plain libjpeg-turbo decode, map generation for
+# the three sizes, and (in a private Xvfb) the game's start-up beside its floor program.
+# They print figures and never fail on a time. Usage: tools/bench.sh [--no-build] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/build.sh
-cd build
-./pipwold_bench "$@"
+if [ "${1:-}" = "--no-build" ]; then shift; else bash tools/build.sh >/dev/null; fi
+runs=${1:-15}
+build=$(pwd)/build
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+"$build/pipwold_bench" --benchmark_min_time=0.3 --benchmark_out="$work/bench.json" \
+  --benchmark_filter='BM_FullFrameBlit|BM_Frame|BM_LoadJpegMasked|BM_PlainLibjpegDecode|BM_MapGenerate/' \
+  >"$work/bench.log" 2>&1 || { cat "$work/bench.log"; exit 1; }
+
+# Start-up: exec to exit of the game's start-up plus its first frame, and of the floor program
+# showing one frame, interleaved so both meet the same machine.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+python3 - "$build" "$runs" "$work/bench.json" <<'PY'
+import json, statistics, subprocess, sys, time
+build, runs, results = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+
+def timed(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, cwd="/")
+    return (time.perf_counter() - start) * 1000.0
+
+game, floor = [], []
+for _ in range(runs):
+    game.append(timed([build + "/pipwold_startup_probe"]))
+    floor.append(timed([build + "/pipwold_floor", "1"]))
+
+data = {b["name"]: b for b in json.load(open(results))["benchmarks"]}
+def ms(name):
+    b = data[name]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+
+blit = ms("BM_FullFrameBlit")
+print("Frame work (draw + present into memory + input + clock), headless:")
+print(f"  {'one full-frame memory blit':28s} {blit:8.3f} ms")
+for name, label in [("BM_FrameTitle", "title"), ("BM_FrameMap", "map, no hover"),
+                    ("BM_FrameMapHovered", "map, site hovered"), ("BM_FrameHeroChoose", "hero choose"),
+                    ("BM_FrameHeroEquip", "hero equip"), ("BM_FrameBattle", "battle, player's turn"),
+                    ("BM_FrameOutcome", "outcome, won")]:
+    t = ms(name)
+    print(f"  {label:28s} {t:8.3f} ms   {t / blit:6.2f} x blit   (target <= 3)")
+print("Start-up, exec to exit after the first frame, median of %d:" % runs)
+g, f = statistics.median(game), statistics.median(floor)
+print(f"  {'game':28s} {g:8.1f} ms")
+print(f"  {'floor (window + one frame)':28s} {f:8.1f} ms")
+print(f"  {'ratio':28s} {g / f:8.2f}      (target <= 1.5)")
+print("Pictures (gamedata/map.jpg):")
+j, p = ms("BM_LoadJpegMasked"), ms("BM_PlainLibjpegDecode")
+print(f"  {'load_jpeg_masked':28s} {j:8.3f} ms")
+print(f"  {'plain libjpeg-turbo decode':28s} {p:8.3f} ms")
+print(f"  {'ratio':28s} {j / p:8.2f}      (target <= 1.5)")
+print("Map generation:")
+for args, label in [("8/150", "Small"), ("15/100", "Large"), ("20/75", "Huge")]:
+    print(f"  {label:28s} {ms('BM_MapGenerate/' + args):8.3f} ms" + ("   (target <= 5)" if label == "Huge" else ""))
+PY

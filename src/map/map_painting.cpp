@@ -2,7 +2,10 @@
 // brown-edged Bezier trails for the roads, and the site icons on top.
 #include <allegro.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <string>
 
 #include "map/random.h"
 #include "map/world_map.h"
@@ -32,6 +35,28 @@ struct Bezier {
     by = static_cast<int>(w0 * y[0] + w1 * y[1] + w2 * y[2] + w3 * y[3]);
   }
 };
+
+// The background picture decoded once for each file and colour format (decoding it took half of
+// every map generation). Null when the file cannot be seen or does not decode to a whole 800×600
+// picture: the map then loads it as before, and gets whatever the loader gives.
+BITMAP* decoded_background() {
+  static BITMAP* picture = nullptr;
+  static std::string picture_key;
+  struct stat file;
+  if (stat(BACKGROUND_PATH, &file) != 0) return nullptr;
+  const std::string key = std::to_string(file.st_dev) + ':' + std::to_string(file.st_ino) + ':' +
+                          std::to_string(file.st_size) + ':' + std::to_string(file.st_mtim.tv_sec) + '.' +
+                          std::to_string(file.st_mtim.tv_nsec) + ':' + std::to_string(get_color_depth()) +
+                          ':' + std::to_string(_rgb_r_shift_32) + std::to_string(_rgb_b_shift_32);
+  if (key != picture_key) {
+    if (picture) destroy_bitmap(picture);
+    picture = load_jpeg_masked(BACKGROUND_PATH, 0);
+    picture_key = key;
+  }
+  const bool whole = picture && picture->w == MAP_WIDTH && picture->h == MAP_HEIGHT &&
+                     bitmap_color_depth(picture) == get_color_depth();
+  return whole ? picture : nullptr;
+}
 
 }  // namespace
 
@@ -102,6 +127,14 @@ void draw_site_icons(BITMAP* dst, const MapSite* sites, int count) {
 
 BITMAP* WorldMap::start_picture() {
   if (bitmap) destroy_bitmap(bitmap);
+  ++picture_serial;
+  if (BITMAP* background = decoded_background()) {
+    bitmap = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+    if (bitmap) {
+      blit(background, bitmap, 0, 0, 0, 0, MAP_WIDTH, MAP_HEIGHT);
+      return background;  // the untouched copy the road painter reads; finish_picture keeps it
+    }
+  }
   bitmap = load_jpeg_masked(BACKGROUND_PATH, 0);
   if (!paintable(bitmap))
     report_load_problem(BACKGROUND_PATH, 0, PICTURE_UNREADABLE,
@@ -133,5 +166,5 @@ void WorldMap::paint_roads(BITMAP* clean) {
 
 void WorldMap::finish_picture(BITMAP* clean) {
   draw_site_icons(bitmap, sites, used_sites());
-  if (clean) destroy_bitmap(clean);
+  if (clean && clean != decoded_background()) destroy_bitmap(clean);
 }

@@ -75,6 +75,7 @@ struct Circle {
 class WorldMap {
  public:
   BITMAP* bitmap = nullptr;
+  unsigned picture_serial = 0;  // rises with every new picture, for drawings kept from the last one
   RoadCell roads[MAX_SITES][MAX_SITES];
   MapSite sites[MAX_SITES];
   int site_count = 0;

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "media/media.h"
 
@@ -57,15 +58,46 @@ void copy_row(const unsigned char* row, int width, int stride, int tolerance, Wr
   }
 }
 
+// Red, green, blue, unused bytes into the two channel orders Allegro uses at 32 bits (red at bit
+// 16 under X11, at bit 0 without a display), keyed without branches (picture colours make a
+// branch unpredictable) so the compiler can work on several pixels at once.
+template <bool red_high>
+[[gnu::optimize("tree-vectorize", "vect-cost-model=dynamic")]] void copy_rgbx_row(uint32_t* line, const unsigned char* row, int width, int tolerance, uint32_t mask) {
+  // Comparisons on the byte values as signed ints (tolerance may exceed 255 or be 0).
+  const int high = 255 - tolerance, low = tolerance;
+  for (int x = 0; x < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    const int red = static_cast<int>(v & 0xFF), green = static_cast<int>(v >> 8 & 0xFF);
+    const int blue = static_cast<int>(v >> 16 & 0xFF);
+    const uint32_t colour = red_high ? (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF) : (v & 0xFFFFFF);
+    const bool keyed = (red > high) & (green < low) & (blue > high);
+    line[x] = keyed ? mask : colour;
+  }
+}
+
+// A decoded row straight into a 32-bit memory bitmap's row. The channel shifts are read once (a
+// store through the row could alias Allegro's globals and force a reload for every pixel).
+void copy_row_32(uint32_t* line, const unsigned char* row, int width, int stride, int tolerance) {
+  const int red_shift = _rgb_r_shift_32, green_shift = _rgb_g_shift_32, blue_shift = _rgb_b_shift_32;
+  const uint32_t mask = static_cast<uint32_t>(makecol32(255, 0, 255));
+  if (tolerance < 0) tolerance = 0;  // keys nothing, as any tolerance below 1 does
+  if (stride == 4 && green_shift == 8 && red_shift == 16 && blue_shift == 0)
+    return copy_rgbx_row<true>(line, row, width, tolerance, mask);
+  if (stride == 4 && green_shift == 8 && red_shift == 0 && blue_shift == 16)
+    return copy_rgbx_row<false>(line, row, width, tolerance, mask);
+  copy_row(row, width, stride, tolerance, [line, mask, red_shift, green_shift, blue_shift](
+                                               int x, bool keyed, int r, int g, int b) {
+    line[x] = keyed ? mask : static_cast<uint32_t>(r << red_shift | g << green_shift | b << blue_shift);
+  });
+}
+
 void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int stride, int tolerance) {
   const int mask = makecol(255, 0, 255);
   if (bitmap_color_depth(bitmap) == 32 && is_memory_bitmap(bitmap)) {
     // The game's own bitmaps take the same colours written straight into the row: several times
-    // faster than a putpixel per pixel, which matters for the map picture of every new game.
-    uint32_t* line = reinterpret_cast<uint32_t*>(bitmap->line[y]);
-    copy_row(row, width, stride, tolerance, [line, mask](int x, bool keyed, int r, int g, int b) {
-      line[x] = keyed ? mask : makecol32(r, g, b);
-    });
+    // faster than a putpixel per pixel, which matters for every picture loaded at start-up.
+    copy_row_32(reinterpret_cast<uint32_t*>(bitmap->line[y]), row, width, stride, tolerance);
   } else {
     copy_row(row, width, stride, tolerance, [bitmap, y, mask](int x, bool keyed, int r, int g, int b) {
       putpixel(bitmap, x, y, keyed ? mask : makecol(r, g, b));
@@ -73,32 +105,51 @@ void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int
   }
 }
 
-}  // namespace
+std::string picture_problem;
 
-BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance, int* rows_written) {
+// The decoded picture and what went wrong on the way, if anything.
+struct JpegLoad {
+  BITMAP* bitmap;
+  int rows;  // rows delivered and drawn
+};
+
+JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
   JpegDecoder decoder(source, false);
   const int width = decoder.image_width();
   const int height = decoder.image_height();
   BITMAP* bitmap = create_bitmap(width, height);
   // Without memory for the picture the caller gets an empty one, as for a file that failed.
-  if (!bitmap) return create_bitmap(0, 0);
-  clear_bitmap(bitmap);  // rows the decoder never delivers stay black
+  if (!bitmap) {
+    picture_problem = "not enough memory for the picture";
+    return {create_bitmap(0, 0), 0};
+  }
   decoder.start_decoding();
   const unsigned char* row = nullptr;
   int row_bytes = 0;
   int y = 0;
   for (; y < height && decoder.next_row(row, row_bytes) == 0; ++y)
     copy_row_to(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
-  if (rows_written) *rows_written = y;
-  return bitmap;
+  // rows the decoder never delivers stay black
+  if (y < height) rectfill(bitmap, 0, y, width - 1, height - 1, 0);
+  picture_problem = decoder.reason();
+  return {bitmap, y};
 }
+
+}  // namespace
+
+const std::string& last_picture_problem() { return picture_problem; }
+void set_last_picture_problem(const std::string& reason) { picture_problem = reason; }
+
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) { return decode_jpeg(source, tolerance).bitmap; }
 
 BITMAP* load_jpeg_masked(const char* path, int tolerance) {
   FileByteSource source(path);
-  int rows = 0;
-  BITMAP* picture = load_jpeg_masked_from(source, tolerance, &rows);
-  if (picture && picture->h > 0 && rows < picture->h)
-    report_load_problem(path, 0, "cut short or damaged after " + std::to_string(rows) + " of " +
-                        std::to_string(picture->h) + " rows", "the rest of the picture is black");
-  return picture;
+  JpegLoad load = decode_jpeg(source, tolerance);
+  if (!source.is_open()) picture_problem = "missing or cannot be opened";
+  // An empty picture is the caller's to report, with what the game does without it; a picture
+  // that has a size but is damaged or left black is reported here.
+  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;
+  const char* consequence = load.rows > 0 ? "drawn as far as it decodes" : "drawn black";
+  report_load_problem(path ? path : "", 0, picture_problem, consequence);
+  return load.bitmap;
 }

@@ -3,6 +3,7 @@
 // Nothing here knows about the game's rules; failures come back as null, -1 or an empty picture.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -52,6 +53,11 @@ struct GlyphCacheEntry {
   unsigned char* aa_pixels;
 };
 
+struct TtfSizeTable;  // the font's sizes, one per height asked for, each with its own glyph cache
+
+// A font keeps one FreeType size and one glyph cache per height it has been set to, so a screen
+// that switches heights every frame renders each glyph once per height, not once per switch.
+// glyphs, pixel_size and ascender are those of the current height.
 struct TtfFont {
   FT_FaceRec_* face;
   int height;
@@ -62,7 +68,20 @@ struct TtfFont {
   GlyphCacheEntry* glyphs;
   int glyph_count;
   int* fixed_sizes;
+  TtfSizeTable* sizes;
+  long cache_bytes;  // bytes of glyph images held over all heights
 };
+
+// Bounds that keep a hostile font from taking the machine's memory: no glyph image wider or taller
+// than this many pixels at a pixel size, no more glyph-image bytes per font than the cap (the
+// cache starts again when it would pass it), and no more sizes per font than the cap (the one
+// used longest ago goes).
+constexpr int ttf_glyph_image_limit(int pixel_size) { return 4 * pixel_size + 16; }
+constexpr long TTF_CACHE_MAX_BYTES = 8L * 1024 * 1024;
+constexpr int TTF_MAX_SIZES = 32;
+// A scalable font is refused at load when its design unit is outside what TrueType allows or its
+// bounding box or line metrics span more than this many em: such glyphs would be enormous.
+constexpr int TTF_MAX_EM_SPAN = 16;
 
 // Default background of the calls that take none: 0 at program start, -1 (translucent) once the
 // shell has started up.
@@ -73,6 +92,8 @@ extern TtfFont* heading_font;  // gamedata/Mordane.ttf: titles, headings, names
 extern TtfFont* body_font;     // gamedata/GenR1.ttf: body text, buttons, numbers
 
 int ttf_engine_init();
+// Null for a missing file, a file FreeType cannot open, and a font with absurd metrics (which also
+// gets one report_load_problem line naming the file).
 TtfFont* ttf_load(const char* path);
 int ttf_set_height(TtfFont* font, int height);
 int ttf_height(const TtfFont* font);
@@ -90,7 +111,16 @@ void ttf_draw_mono_centred(BITMAP* bitmap, TtfFont* font, const char* text, int 
 void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
                               int background);
 void ttf_cache_glyph(TtfFont* font, int glyph_index);
+// Frees every cached glyph image of every height.
 void ttf_clear_cache(TtfFont* font);
+// Releases a font and everything it holds. The game keeps its fonts for the whole run; tools and
+// the fuzzer, which load many, free them.
+void ttf_free(TtfFont* font);
+
+// Allegro's translucent blend at 32 bits, as putpixel does it after set_trans_blender(0, 0, 0,
+// alpha): colour over destination, in the same integer arithmetic, so text written straight into
+// a memory bitmap's rows is the very picture putpixel would make.
+uint32_t ttf_blend_trans32(uint32_t colour, uint32_t destination, int alpha);
 
 // Glyph index of a character code: the face's character map, or the code itself for a face
 // without one. -1 for control characters (below 32, and 127: line feeds end some sentences) and
@@ -128,6 +158,7 @@ class FileByteSource : public ByteSource {
   ~FileByteSource() override;
   void open(const char* path);
   int read(unsigned char* buffer, int max_bytes, bool& eof) override;
+  bool is_open() const { return file != nullptr; }
 
  private:
   FILE* file = nullptr;
@@ -137,17 +168,26 @@ class FileByteSource : public ByteSource {
 
 // Always returns a bitmap (0×0 when nothing could be read); pixels close to magenta within
 // tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
-// A file that stops decoding part-way says so on the console; its missing rows stay black.
+// Damaged data is drawn as far as it decodes. A picture that has a size but is damaged or could
+// not be drawn gets one load-problem line naming the file; a 0×0 one is left to the caller, who
+// knows what the game does without it (last_picture_problem says why).
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
-// rows_written, when given, receives the number of rows the decoder delivered.
-BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance, int* rows_written = nullptr);
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 
 // load_bitmap for BMP files, after checking the header that Allegro's reader trusts blindly.
-// Returns null (and prints nothing) for a missing or malformed file.
+// Returns null (and prints nothing) for a missing or refused file; last_picture_problem says why.
 bool bmp_header_ok(const char* path);
 BITMAP* load_bmp_checked(const char* path);
+// Why a BMP file is refused ("BMP compressed with RLE8 is not supported"), or "" when it is fine.
+std::string bmp_problem(const char* path);
+
+// Why the last load_jpeg_masked, load_jpeg_masked_from or load_bmp_checked gave an empty, damaged
+// or refused picture ("JPEG 9000×200 is larger than 8192"); "" after an intact one. For the
+// caller's line about a picture it has to do without.
+const std::string& last_picture_problem();
+void set_last_picture_problem(const std::string& reason);
 
 // ---- XML -----------------------------------------------------------------------------------
 
@@ -155,7 +195,36 @@ BITMAP* load_bmp_checked(const char* path);
 constexpr long XML_MAX_BYTES = 4 * 1024 * 1024;
 constexpr int XML_MAX_DEPTH = 32;
 
-// Reads and parses an XML file after checking its size, bytes (no NUL, valid UTF-8) and nesting,
-// which TinyXML would otherwise trust. False when the file is missing, rejected or malformed;
-// the document then holds nothing.
-bool load_xml_file(const char* path, TiXmlDocument& document);
+// Why an XML file was refused: the 1-based line (0 when no line applies) and what is wrong.
+struct XmlRefusal {
+  int line = 0;
+  std::string what;
+};
+
+// A repair made to a file's text before parsing (Latin-1 converted), reported once it has loaded.
+struct XmlConversion {
+  int line = 0;
+  std::string what;
+  std::string consequence;
+};
+
+// Reads and parses an XML file after checking its size, bytes and nesting, which TinyXML would
+// otherwise trust. A UTF-8 byte-order mark is dropped; text that is not UTF-8 (or declares
+// ISO-8859-1) is read as Windows-1252 and converted, with one warning naming the file. False when
+// the file is missing, refused or malformed, with the reason in `refusal`; the document then holds
+// nothing.
+bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
+// The same for bytes already in memory; `name` is the file name the warnings give.
+bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
+                     XmlRefusal* refusal = nullptr);
+
+// The steps of the gate, for the fuzz targets and tests. The text TinyXML is given for a file's
+// bytes (byte-order mark dropped, converted to UTF-8, line ends LF), or false for bytes refused
+// before any parsing (UTF-16, NUL):
+bool xml_text_from_bytes(const std::string& bytes, std::string& text, XmlRefusal* refusal,
+                         XmlConversion* conversion);
+// Whether that text may reach TinyXML: character references sound, nesting within XML_MAX_DEPTH.
+bool xml_text_passes_gate(const std::string& text, XmlRefusal* refusal);
+// The deepest element nesting the gate counts in the text (never less than TinyXML builds from
+// it), or -1 when the gate refuses the text whatever its depth.
+int xml_nesting_bound(const std::string& text);

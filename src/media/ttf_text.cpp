@@ -1,15 +1,37 @@
-// ttf_text.cpp -- TrueType text through FreeType: fonts sized by real height, a one-size glyph
-// cache, and anti-aliased (translucent or opaque) and one-bit drawing onto Allegro bitmaps.
+// ttf_text.cpp -- TrueType text through FreeType: fonts sized by real height, a glyph cache per
+// height, and anti-aliased (translucent or opaque) and one-bit drawing onto Allegro bitmaps.
 #include <allegro.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_SIZES_H
+#include <allegro/internal/aintern.h>  // _drawing_mode: a solid write may skip putpixel only in solid mode
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "media/media.h"
+
+// One height of a font: its FreeType size and its own glyph cache.
+struct TtfSizeSlot {
+  int height;  // the real height asked for; 0 for the face's own size before any height is set
+  int pixel_size;
+  int ascender;
+  FT_Size size;
+  GlyphCacheEntry* glyphs;
+  unsigned long last_used;
+};
+
+struct TtfSizeTable {
+  std::vector<TtfSizeSlot> slots;
+  int current = 0;
+  unsigned long clock = 0;
+};
 
 int text_background = 0;
 TtfFont* heading_font = nullptr;
@@ -29,6 +51,13 @@ FT_Face face_of(const TtfFont* font) { return reinterpret_cast<FT_Face>(font->fa
 int real_height_of(FT_Face face) {
   const FT_Size_Metrics& m = face->size->metrics;
   return std::abs(static_cast<int>(m.ascender >> 6)) + std::abs(static_cast<int>(m.descender >> 6));
+}
+
+long image_bytes(const GlyphCacheEntry& entry) {
+  long bytes = 0;
+  if (entry.mono_pixels) bytes += static_cast<long>(entry.mono_width) * entry.mono_height;
+  if (entry.aa_pixels) bytes += static_cast<long>(entry.aa_width) * entry.aa_height;
+  return bytes;
 }
 
 void free_glyph_images(GlyphCacheEntry& entry) {
@@ -144,11 +173,60 @@ void put_coverage(BITMAP* bitmap, int px, int py, int a, int colour, const Ramp*
   putpixel(bitmap, px, py, colour);
 }
 
+// The rows and columns of an image at (left, top) that putpixel would write: inside the clip
+// rectangle when clipping is on, and never outside the bitmap.
+struct ImageSpan {
+  int c0, c1, r0, r1;  // columns c0..c1-1 and rows r0..r1-1 of the image
+};
+
+ImageSpan visible_span(const BITMAP* bitmap, int left, int top, int width, int height) {
+  int x0 = 0, y0 = 0, x1 = bitmap->w, y1 = bitmap->h;
+  if (bitmap->clip) {
+    x0 = std::max(x0, bitmap->cl);
+    y0 = std::max(y0, bitmap->ct);
+    x1 = std::min(x1, bitmap->cr);
+    y1 = std::min(y1, bitmap->cb);
+  }
+  ImageSpan span{std::max(0, x0 - left), std::min(width, x1 - left), std::max(0, y0 - top),
+                 std::min(height, y1 - top)};
+  return span;
+}
+
+// Glyph pixels go straight into the rows of 32-bit memory bitmaps; anything else (the screen,
+// other depths, a drawing mode set by someone else for a solid write) takes putpixel.
+bool writes_directly(BITMAP* bitmap, bool solid_write) {
+  return is_memory_bitmap(bitmap) && bitmap_color_depth(bitmap) == 32 &&
+         (!solid_write || _drawing_mode == DRAW_MODE_SOLID);
+}
+
+void draw_coverage_direct(BITMAP* bitmap, const GlyphCacheEntry& g, int left, int top, int colour,
+                          const Ramp* ramp) {
+  const ImageSpan span = visible_span(bitmap, left, top, g.aa_width, g.aa_height);
+  const uint32_t ink = static_cast<uint32_t>(colour);
+  for (int r = span.r0; r < span.r1; ++r) {
+    const unsigned char* coverage = g.aa_pixels + static_cast<size_t>(r) * g.aa_width;
+    uint32_t* line = reinterpret_cast<uint32_t*>(bitmap->line[top + r]);
+    for (int c = span.c0; c < span.c1; ++c) {
+      const int a = coverage[c];
+      if (a == 0) continue;
+      uint32_t& pixel = line[left + c];
+      if (ramp)
+        pixel = static_cast<uint32_t>(ramp->colours[a]);
+      else
+        pixel = a == 255 ? ink : ttf_blend_trans32(ink, pixel, a);
+    }
+  }
+}
+
 void draw_coverage_glyph(BITMAP* bitmap, const TtfFont* font, const GlyphCacheEntry& g, int pen_x,
                          int pen_y, int colour, const Ramp* ramp) {
   if (!g.has_aa || !g.aa_pixels) return;
   int left = pen_x + g.aa_left;
   int top = pen_y + font->ascender - g.aa_top;
+  if (writes_directly(bitmap, ramp != nullptr)) {
+    draw_coverage_direct(bitmap, g, left, top, colour, ramp);
+    return;
+  }
   const unsigned char* p = g.aa_pixels;
   for (int r = 0; r < g.aa_height; ++r)
     for (int c = 0; c < g.aa_width; ++c) put_coverage(bitmap, left + c, top + r, *p++, colour, ramp);
@@ -159,6 +237,16 @@ void draw_mono_glyph(BITMAP* bitmap, const TtfFont* font, const GlyphCacheEntry&
   if (!g.has_mono || !g.mono_pixels) return;
   int left = pen_x + g.mono_left;
   int top = pen_y + font->ascender - g.mono_top;
+  if (writes_directly(bitmap, true)) {
+    const ImageSpan span = visible_span(bitmap, left, top, g.mono_width, g.mono_height);
+    for (int r = span.r0; r < span.r1; ++r) {
+      const unsigned char* ink = g.mono_pixels + static_cast<size_t>(r) * g.mono_width;
+      uint32_t* line = reinterpret_cast<uint32_t*>(bitmap->line[top + r]);
+      for (int c = span.c0; c < span.c1; ++c)
+        if (ink[c]) line[left + c] = static_cast<uint32_t>(colour);
+    }
+    return;
+  }
   const unsigned char* p = g.mono_pixels;
   for (int r = 0; r < g.mono_height; ++r)
     for (int c = 0; c < g.mono_width; ++c)
@@ -186,7 +274,115 @@ void draw_glyphs(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, 
   }
 }
 
+
+GlyphCacheEntry* new_glyph_table(const TtfFont* font) {
+  return static_cast<GlyphCacheEntry*>(calloc(font->glyph_count, sizeof(GlyphCacheEntry)));
+}
+
+void clear_slot(TtfFont* font, TtfSizeSlot& slot) {
+  for (int i = 0; i < font->glyph_count; ++i) {
+    GlyphCacheEntry& entry = slot.glyphs[i];
+    if (!entry.cached) continue;
+    entry.cached = 0;
+    font->cache_bytes -= image_bytes(entry);
+    free_glyph_images(entry);
+  }
+}
+
+void use_slot(TtfFont* font, int index) {
+  TtfSizeTable& table = *font->sizes;
+  TtfSizeSlot& slot = table.slots[index];
+  table.current = index;
+  slot.last_used = ++table.clock;
+  font->height = slot.height;
+  font->pixel_size = slot.pixel_size;
+  font->ascender = slot.ascender;
+  font->glyphs = slot.glyphs;
+}
+
+// Makes room for one more size: the one used longest ago, never the current one, goes.
+void drop_oldest_size(TtfFont* font) {
+  TtfSizeTable& table = *font->sizes;
+  int oldest = -1;
+  for (int i = 0; i < static_cast<int>(table.slots.size()); ++i)
+    if (i != table.current && (oldest < 0 || table.slots[i].last_used < table.slots[oldest].last_used))
+      oldest = i;
+  if (oldest < 0) return;
+  TtfSizeSlot& slot = table.slots[oldest];
+  clear_slot(font, slot);
+  free(slot.glyphs);
+  if (slot.size != face_of(font)->size) FT_Done_Size(slot.size);
+  GlyphCacheEntry* current_glyphs = table.slots[table.current].glyphs;
+  table.slots.erase(table.slots.begin() + oldest);
+  for (int i = 0; i < static_cast<int>(table.slots.size()); ++i)
+    if (table.slots[i].glyphs == current_glyphs) table.current = i;
+}
+
+// A glyph whose outline would render larger than a few times the pixel size gets no image: a
+// hostile font cannot make FreeType allocate a bitmap of gigabytes.
+bool glyph_fits(const TtfFont* font, const FT_Glyph_Metrics& metrics) {
+  const long limit = ttf_glyph_image_limit(font->pixel_size);
+  return (metrics.width >> 6) + 2 <= limit && (metrics.height >> 6) + 2 <= limit;
+}
+
+int bounded_advance(const TtfFont* font, FT_Pos advance) {
+  const long limit = ttf_glyph_image_limit(font->pixel_size);
+  return static_cast<int>(std::clamp(static_cast<long>(advance >> 6), -limit, limit));
+}
+
+bool image_fits(const TtfFont* font, int width, int height) {
+  const int limit = ttf_glyph_image_limit(font->pixel_size);
+  return width <= limit && height <= limit;
+}
+
+void render_glyph(TtfFont* font, int glyph_index, GlyphCacheEntry& entry) {
+  FT_Face face = face_of(font);
+  FT_Glyph glyph = nullptr;
+  if (FT_Load_Glyph(face, glyph_index, FT_LOAD_DEFAULT) != 0) return;
+  if (FT_Get_Glyph(face->glyph, &glyph) != 0) return;
+  if (glyph_fits(font, face->glyph->metrics)) {
+    make_mono_image(glyph, entry);
+    make_coverage_image(glyph, entry);
+  }
+  if (!image_fits(font, entry.mono_width, entry.mono_height) || !image_fits(font, entry.aa_width, entry.aa_height)) {
+    free_glyph_images(entry);
+    entry = GlyphCacheEntry{};
+    entry.cached = 1;
+  }
+  entry.advance_x = bounded_advance(font, face->glyph->advance.x);
+  entry.advance_y = bounded_advance(font, face->glyph->advance.y);
+  FT_Done_Glyph(glyph);
+}
+
+// Design units and extents a real font has; a file outside them is refused with a message.
+bool metrics_sane(const char* path, FT_Face face) {
+  if (!(face->face_flags & FT_FACE_FLAG_SCALABLE)) return true;
+  const long em = face->units_per_EM;
+  const long span = TTF_MAX_EM_SPAN * em;
+  const long box_w = static_cast<long>(face->bbox.xMax) - face->bbox.xMin;
+  const long box_h = static_cast<long>(face->bbox.yMax) - face->bbox.yMin;
+  std::string what;
+  if (em < 16 || em > 16384)
+    what = "font design unit of 1/" + std::to_string(em) + " em is outside 1/16..1/16384";
+  else if (box_w > span || box_h > span || box_w < 0 || box_h < 0)
+    what = "font glyphs span up to " + std::to_string(std::max(box_w, box_h) / em) + " em";
+  else if (std::labs(face->ascender) > span || std::labs(face->descender) > span || std::labs(face->height) > span)
+    what = "font line metrics span more than " + std::to_string(TTF_MAX_EM_SPAN) + " em";
+  if (what.empty()) return true;
+  report_load_problem(path, 0, what, "font not loaded", LoadSeverity::CannotStart);
+  return false;
+}
+
 }  // namespace
+
+uint32_t ttf_blend_trans32(uint32_t colour, uint32_t destination, int alpha) {
+  // Allegro computes in unsigned long, where a negative difference wraps; so do we.
+  unsigned long x = colour, y = destination, n = static_cast<unsigned long>(alpha);
+  if (n) n++;
+  unsigned long red_blue = ((x & 0xFF00FF) - (y & 0xFF00FF)) * n / 256 + y;
+  unsigned long green = ((x & 0xFF00) - (y & 0xFF00)) * n / 256 + (y & 0xFF00);
+  return static_cast<uint32_t>((red_blue & 0xFF00FF) | (green & 0xFF00));
+}
 
 int ttf_engine_init() {
   if (engine_ready) return 0;
@@ -204,24 +400,29 @@ TtfFont* ttf_load(const char* path) {
   TtfFont* font = static_cast<TtfFont*>(calloc(1, sizeof(TtfFont)));
   if (!font) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, path, 0, &face) != 0 || face->num_glyphs < 1) {
+  if (FT_New_Face(library, path, 0, &face) != 0 || face->num_glyphs < 1 || !metrics_sane(path, face)) {
     if (face) FT_Done_Face(face);
     free(font);
     return nullptr;
   }
   bool scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
   int strikes = scalable ? 0 : (face->num_fixed_sizes > 0 ? face->num_fixed_sizes : 0);
-  font->glyphs = static_cast<GlyphCacheEntry*>(calloc(face->num_glyphs, sizeof(GlyphCacheEntry)));
+  font->glyph_count = face->num_glyphs;
   font->fixed_sizes = static_cast<int*>(calloc(strikes + 1, sizeof(int)));
-  if (!font->glyphs || !font->fixed_sizes) {
-    free(font->glyphs);
+  font->sizes = new (std::nothrow) TtfSizeTable;
+  GlyphCacheEntry* glyphs = new_glyph_table(font);
+  if (!glyphs || !font->fixed_sizes || !font->sizes) {
+    free(glyphs);
     free(font->fixed_sizes);
+    delete font->sizes;
     FT_Done_Face(face);
     free(font);
     return nullptr;
   }
   font->face = face;
-  font->glyph_count = face->num_glyphs;
+  // The face's own size serves until the first height is set.
+  font->sizes->slots.push_back(TtfSizeSlot{0, 0, 0, face->size, glyphs, 0});
+  use_slot(font, 0);
   font->fixed_size_count = scalable ? -1 : strikes;
   for (int i = 0; i < strikes; ++i) font->fixed_sizes[i] = face->available_sizes[i].height;
   font->fixed_sizes[strikes] = -1;
@@ -255,22 +456,53 @@ int ttf_set_height(TtfFont* font, int height) {
   if (!font) return -1;
   if (height == font->height) return 0;
   if (height <= 0) return -1;
+  TtfSizeTable& table = *font->sizes;
+  for (int i = 0; i < static_cast<int>(table.slots.size()); ++i) {
+    if (table.slots[i].height != height) continue;
+    FT_Activate_Size(table.slots[i].size);
+    use_slot(font, i);
+    return 0;
+  }
+  // The face's own size is taken for the first height; every later height gets a size of its own.
+  const int previous = table.current;
+  const bool fresh_face = table.slots[previous].height == 0;
   FT_Face face = face_of(font);
+  FT_Size size = face->size;
+  if (!fresh_face && (FT_New_Size(face, &size) != 0 || FT_Activate_Size(size) != 0)) return -1;
   int last_set = 0;
-  int n = ttf_find_pixel_size(height, [&](int size) {
-    last_set = size;
-    if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return -1;
+  int n = ttf_find_pixel_size(height, [&](int pixel_size) {
+    last_set = pixel_size;
+    if (FT_Set_Pixel_Sizes(face, 0, pixel_size) != 0) return -1;
     return real_height_of(face);
   });
   if (n < 0) {
-    FT_Set_Pixel_Sizes(face, 0, font->pixel_size);
+    if (fresh_face) {
+      FT_Set_Pixel_Sizes(face, 0, font->pixel_size);
+    } else {
+      FT_Activate_Size(table.slots[previous].size);
+      FT_Done_Size(size);
+    }
     return -1;
   }
   if (n != last_set) FT_Set_Pixel_Sizes(face, 0, n);
-  ttf_clear_cache(font);
-  font->height = height;
-  font->pixel_size = n;
-  font->ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+  const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+  if (fresh_face) {
+    clear_slot(font, table.slots[previous]);
+    table.slots[previous].height = height;
+    table.slots[previous].pixel_size = n;
+    table.slots[previous].ascender = ascender;
+    use_slot(font, previous);
+    return 0;
+  }
+  GlyphCacheEntry* glyphs = new_glyph_table(font);
+  if (!glyphs) {
+    FT_Activate_Size(table.slots[previous].size);
+    FT_Done_Size(size);
+    return -1;
+  }
+  if (static_cast<int>(table.slots.size()) >= TTF_MAX_SIZES) drop_oldest_size(font);
+  table.slots.push_back(TtfSizeSlot{height, n, ascender, size, glyphs, 0});
+  use_slot(font, static_cast<int>(table.slots.size()) - 1);
   return 0;
 }
 
@@ -305,30 +537,19 @@ const GlyphCacheEntry* ttf_glyph(TtfFont* font, int glyph_index) {
 
 void ttf_cache_glyph(TtfFont* font, int glyph_index) {
   if (!font || glyph_index < 0 || glyph_index >= font->glyph_count) return;
-  GlyphCacheEntry& entry = font->glyphs[glyph_index];
-  if (entry.cached) return;
-  free_glyph_images(entry);
-  entry = GlyphCacheEntry{};
+  if (font->glyphs[glyph_index].cached) return;
+  GlyphCacheEntry entry{};
   entry.cached = 1;  // a glyph that cannot be loaded stays an empty glyph with no advance
-  FT_Face face = face_of(font);
-  FT_Glyph glyph = nullptr;
-  if (FT_Load_Glyph(face, glyph_index, FT_LOAD_DEFAULT) != 0) return;
-  if (FT_Get_Glyph(face->glyph, &glyph) != 0) return;
-  make_mono_image(glyph, entry);
-  make_coverage_image(glyph, entry);
-  entry.advance_x = static_cast<int>(face->glyph->advance.x >> 6);
-  entry.advance_y = static_cast<int>(face->glyph->advance.y >> 6);
-  FT_Done_Glyph(glyph);
+  render_glyph(font, glyph_index, entry);
+  const long bytes = image_bytes(entry);
+  if (font->cache_bytes + bytes > TTF_CACHE_MAX_BYTES) ttf_clear_cache(font);
+  font->cache_bytes += bytes;
+  font->glyphs[glyph_index] = entry;
 }
 
 void ttf_clear_cache(TtfFont* font) {
   if (!font) return;
-  for (int i = 0; i < font->glyph_count; ++i) {
-    GlyphCacheEntry& entry = font->glyphs[i];
-    if (!entry.cached) continue;
-    entry.cached = 0;
-    free_glyph_images(entry);
-  }
+  for (TtfSizeSlot& slot : font->sizes->slots) clear_slot(font, slot);
 }
 
 int ttf_text_width(TtfFont* font, const char* text) {
@@ -384,4 +605,16 @@ void ttf_draw_mono_centred(BITMAP* bitmap, TtfFont* font, const char* text, int 
 void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, int x, int y, int colour,
                               int background) {
   ttf_draw_mono_bg(bitmap, font, text, x - ttf_text_width(font, text) / 2, y, colour, background);
+}
+
+void ttf_free(TtfFont* font) {
+  if (!font) return;
+  for (TtfSizeSlot& slot : font->sizes->slots) {
+    clear_slot(font, slot);
+    free(slot.glyphs);
+  }
+  delete font->sizes;  // FT_Done_Face releases every size made for the face
+  FT_Done_Face(face_of(font));
+  free(font->fixed_sizes);
+  free(font);
 }

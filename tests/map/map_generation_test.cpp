@@ -1,6 +1,8 @@
 // map_generation_test.cpp -- whole generations: many seeds for each caller's arguments, the choice
 // of places, spacing and its bounded retries, a golden map, and maps made without their pictures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +14,7 @@
 
 #include "map/map_test_support.h"
 #include "map/random.h"
+#include "media/media.h"
 #include "support/headless.h"
 
 #include <allegro.h>
@@ -207,6 +210,7 @@ TEST_F(MapGenerationWithoutGamedata, EmptyCatalogueRefusesTheMap) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "gamedata/map.jpg" + unreadable + "the map is drawn on black, its sites found by pointing\n"
             "ERR! Can't load gamedata/maplocs.xml\n"
+            "gamedata/maplocs.xml: missing or unreadable \xe2\x80\x94 no places read from it\n"
             "gamedata/mapicon_forest.bmp" + unreadable + "its sites are not drawn on the map\n"
             "gamedata/mapicon_ruins.bmp" + unreadable + "its sites are not drawn on the map\n"
             "gamedata/mapicon_town.bmp" + unreadable + "its sites are not drawn on the map\n"
@@ -251,3 +255,58 @@ TEST_F(MapGenerationWithoutGamedata, MissingPicturesStillGiveTheSameMap) {
 }
 
 }  // namespace
+
+namespace {
+
+bool same_pixels(BITMAP* a, BITMAP* b) {
+  if (!a || !b || a->w != b->w || a->h != b->h) return false;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x)
+      if (getpixel(a, x, y) != getpixel(b, x, y)) return false;
+  return true;
+}
+
+BITMAP* copy_of(BITMAP* picture) {
+  BITMAP* copy = create_bitmap(picture->w, picture->h);
+  blit(picture, copy, 0, 0, 0, 0, picture->w, picture->h);
+  return copy;
+}
+
+}  // namespace
+
+// The background is decoded once and copied for every map: painting one map leaves nothing on the
+// next, and a changed file is decoded again.
+TEST_F(MapGenerationWithoutGamedata, BackgroundDecodedOnceStaysCleanAndFollowsTheFile) {
+  ASSERT_EQ(mkdir("gamedata", 0700), 0);
+  const std::string game = std::string(home) + "/gamedata/";
+  auto use_background = [&](const char* name) {
+    std::ifstream in(game + name, std::ios::binary);
+    std::ofstream out("gamedata/map.jpg", std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+  };
+  use_background("map.jpg");
+  use_fixture_catalogue("places.xml");
+  OwnedMap map;
+  seed_random(11);
+  map.generate(8, 150);
+  BITMAP* first = copy_of(map.bitmap);
+  seed_random(12);
+  map.generate(20, 75);
+  EXPECT_FALSE(same_pixels(first, map.bitmap));
+  seed_random(11);
+  map.generate(8, 150);
+  EXPECT_TRUE(same_pixels(first, map.bitmap)) << "the second map's roads stayed on the background";
+
+  use_background("blank.jpg");
+  struct timespec later[2] = {{0, UTIME_NOW}, {time(nullptr) + 5, 0}};
+  utimensat(AT_FDCWD, "gamedata/map.jpg", later, 0);
+  BITMAP* blank = load_jpeg_masked("gamedata/map.jpg", 0);
+  seed_random(11);
+  map.generate(8, 150);
+  EXPECT_EQ(getpixel(map.bitmap, 2, 2), getpixel(blank, 2, 2));
+  EXPECT_NE(getpixel(first, 2, 2), getpixel(blank, 2, 2));
+  destroy_bitmap(first);
+  destroy_bitmap(blank);
+  unlink("gamedata/map.jpg");
+  rmdir("gamedata");
+}

@@ -3,6 +3,8 @@
 #include FT_FREETYPE_H
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "media/text_test_support.h"
@@ -111,18 +113,71 @@ TEST_F(TextTest, TtfHeightZeroOrNegativeChangesNothing) {
   }
 }
 
-TEST_F(TextTest, TtfHeightSameHeightKeepsCacheOtherHeightEmptiesIt) {
-  ASSERT_EQ(ttf_set_height(body_font, 40), 0);
-  ttf_text_width(body_font, "Ab");
-  int a = ttf_glyph_index(body_font, 'A'), b = ttf_glyph_index(body_font, 'b');
-  EXPECT_EQ(ttf_set_height(body_font, ttf_height(body_font)), 0);
-  EXPECT_TRUE(body_font->glyphs[a].cached);
-  EXPECT_TRUE(body_font->glyphs[b].cached);
-  EXPECT_NE(body_font->glyphs[a].aa_pixels, nullptr);
-  ASSERT_EQ(ttf_set_height(body_font, 41), 0);
-  EXPECT_FALSE(body_font->glyphs[a].cached);
-  EXPECT_EQ(body_font->glyphs[a].aa_pixels, nullptr);
-  EXPECT_EQ(body_font->glyphs[a].mono_pixels, nullptr);
+// Every height keeps its own glyph cache: going back to a height finds its glyphs still rendered,
+// and a height never used before starts empty.
+TEST(TtfSizes, EachHeightKeepsItsOwnGlyphs) {
+  TtfFont* font = ttf_load("gamedata/GenR1.ttf");
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(ttf_set_height(font, 40), 0);
+  ttf_text_width(font, "Ab");
+  int a = ttf_glyph_index(font, 'A'), b = ttf_glyph_index(font, 'b');
+  const unsigned char* pixels_at_40 = font->glyphs[a].aa_pixels;
+  int width_at_40 = font->glyphs[a].aa_width, ascender_at_40 = font->ascender;
+  EXPECT_EQ(ttf_set_height(font, ttf_height(font)), 0);
+  EXPECT_TRUE(font->glyphs[a].cached);
+  EXPECT_TRUE(font->glyphs[b].cached);
+  EXPECT_NE(pixels_at_40, nullptr);
+
+  ASSERT_EQ(ttf_set_height(font, 41), 0);
+  EXPECT_FALSE(font->glyphs[a].cached);
+  EXPECT_EQ(font->glyphs[a].aa_pixels, nullptr);
+  ttf_text_width(font, "A");
+  EXPECT_TRUE(font->glyphs[a].cached);
+  EXPECT_EQ(static_cast<int>(face_of(font)->size->metrics.y_ppem), font->pixel_size);
+
+  ASSERT_EQ(ttf_set_height(font, 40), 0);
+  EXPECT_TRUE(font->glyphs[a].cached);
+  EXPECT_TRUE(font->glyphs[b].cached);
+  EXPECT_EQ(font->glyphs[a].aa_pixels, pixels_at_40);
+  EXPECT_EQ(font->glyphs[a].aa_width, width_at_40);
+  EXPECT_EQ(font->ascender, ascender_at_40);
+  EXPECT_EQ(static_cast<int>(face_of(font)->size->metrics.y_ppem), font->pixel_size);
+
+  ttf_clear_cache(font);  // every height's images go
+  EXPECT_FALSE(font->glyphs[a].cached);
+  EXPECT_EQ(font->glyphs[a].aa_pixels, nullptr);
+  EXPECT_EQ(font->glyphs[a].mono_pixels, nullptr);
+  ASSERT_EQ(ttf_set_height(font, 41), 0);
+  EXPECT_FALSE(font->glyphs[a].cached);
+  EXPECT_EQ(font->cache_bytes, 0);
+}
+
+// A glyph drawn at a height after many other heights is the glyph a font used at that height
+// alone draws: sizes do not disturb each other's hinting.
+TEST(TtfSizes, GlyphsMatchAFontThatNeverChangedHeight) {
+  TtfFont* busy = ttf_load("gamedata/Mordane.ttf");
+  ASSERT_NE(busy, nullptr);
+  for (int h : {27, 60, 80, 30, 120, 27, 50}) {
+    ASSERT_EQ(ttf_set_height(busy, h), 0);
+    ttf_text_width(busy, "Pipwold 123");
+  }
+  for (int h : {27, 60, 80, 30, 120, 50}) {
+    TtfFont* alone = ttf_load("gamedata/Mordane.ttf");
+    ASSERT_NE(alone, nullptr);
+    ASSERT_EQ(ttf_set_height(alone, h), 0);
+    ASSERT_EQ(ttf_set_height(busy, h), 0);
+    EXPECT_EQ(busy->ascender, alone->ascender) << h;
+    for (char c : std::string("Pipwold 123")) {
+      const GlyphCacheEntry& x = glyph_of(busy, c);
+      const GlyphCacheEntry& y = glyph_of(alone, c);
+      ASSERT_EQ(x.aa_width, y.aa_width) << h << c;
+      ASSERT_EQ(x.aa_height, y.aa_height) << h << c;
+      EXPECT_EQ(x.advance_x, y.advance_x) << h << c;
+      EXPECT_EQ(x.aa_top, y.aa_top) << h << c;
+      size_t bytes = static_cast<size_t>(x.aa_width) * x.aa_height;
+      if (bytes) EXPECT_EQ(memcmp(x.aa_pixels, y.aa_pixels, bytes), 0) << h << c;
+    }
+  }
 }
 
 // No pixel size reaches a height this large (FreeType stops at 65535): the search fails and the
@@ -391,8 +446,7 @@ TEST_F(TextTest, TtfLineOutsideClipDrawsNothingNotEvenTheBox) {
   for (const ClipCase& c : kClipCases) {
     BitmapPtr canvas = filled_bitmap(300, 200, kBlue());
     set_clip_rect(canvas.get(), 50, 40, 149, 99);
-    ttf_set_height(body_font, 31);
-    ttf_set_height(body_font, 30);  // empty cache: a rejected line renders nothing either
+    ttf_clear_cache(body_font);  // a rejected line renders nothing either
     ttf_draw_bg(canvas.get(), body_font, "Pip", c.x, c.y, kWhite(), kBlack());
     ttf_draw_mono_bg(canvas.get(), body_font, "Pip", c.x, c.y, kWhite(), kBlack());
     set_clip_rect(canvas.get(), 0, 0, 299, 199);

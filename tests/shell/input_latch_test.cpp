@@ -16,7 +16,10 @@ class InputLatch : public ShellTest {
     install_input_latches();
     use_rosters(2, 1);
     shell.party = {heroes[0], heroes[1]};
+    done_x = (done_button->left + done_button->right) / 2;
+    done_y = (done_button->top + done_button->bottom) / 2;
   }
+  int done_x = 0, done_y = 0;  // the middle of the Done button
   void TearDown() override {
     remove_input_latches();
     ShellTest::TearDown();
@@ -48,8 +51,6 @@ class InputLatch : public ShellTest {
     battle.enemy = enemies[0];
   }
 };
-
-constexpr int done_x = 520, done_y = 580;
 
 TEST_F(InputLatch, TapBetweenFramesOnDoneCountsOnce) {
   enter_hero_screen();

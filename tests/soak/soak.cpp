@@ -82,6 +82,12 @@ std::vector<Spot> good_moves() {
 std::vector<Spot> hot_spots() {
   std::vector<Spot> spots;
   switch (shell.current_screen) {
+    case TitleScreen:
+      for (int row = 0; row < MENU_ROWS - 1; ++row) {  // not "Quit"
+        MenuRowBox box = menu_row_box(row);
+        spots.push_back({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+      }
+      break;
     case MapScreen:
       for (int i = 0; i < world_map.site_count && i < MAX_SITES; ++i)
         spots.push_back({world_map.sites[i].x, world_map.sites[i].y});
@@ -148,10 +154,16 @@ void press_buttons() {
   }
 }
 
+// "Quit" on the title would end the soak: the pointer never rests on its row there.
+void keep_off_quit() {
+  if (shell.current_screen != TitleScreen) return;
+  while (menu_row_at(mouse_x, mouse_y) == MENU_ROWS - 1) mouse_y = (mouse_y + 37) % SCREEN_HEIGHT;
+}
+
 constexpr int monkey_keys[] = {KEY_UP, KEY_DOWN, KEY_ENTER, KEY_SPACE, KEY_SPACE, KEY_A, KEY_Z, KEY_1, KEY_N};
 
 bool chooses_quit(int scancode) {
-  return shell.current_screen == TitleScreen && title.menu_index == 3 &&
+  return shell.current_screen == TitleScreen && title.menu_index == MENU_ROWS - 1 &&
          (scancode == KEY_ENTER || scancode == KEY_SPACE);
 }
 
@@ -316,6 +328,7 @@ void play_one_frame() {
   move_pointer();
   press_buttons();
   type_keys();
+  keep_off_quit();
   screen_before = shell.current_screen;
   mode_before = shell.hero_screen_mode;
   run_frame();

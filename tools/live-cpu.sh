@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs the real game in a private Xvfb, visits every screen with xdotool and prints, for each, the
+# CPU share of one core used by the game and by the X server while the player sits idle there,
+# beside the floor program (a window that only presents full frames at the retrace) run the same
+# way. CPU comes from /proc/PID/stat over a few seconds.
+# Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS]
+set -u
+build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
+seconds=${2:-5}
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Prints "game% xserver%" for the last $seconds seconds.
+measure() {
+  local g0 x0 g1 x1
+  g0=$(cpu_ticks "$game_pid"); x0=$(cpu_ticks "$xvfb_pid")
+  sleep "$seconds"
+  g1=$(cpu_ticks "$game_pid"); x1=$(cpu_ticks "$xvfb_pid")
+  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" \
+    'BEGIN { printf "%6.1f %%   %6.1f %%\n", 100 * g / t / s, 100 * x / t / s }'
+}
+row() { printf "  %-28s" "$1"; measure; }
+
+press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
+click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.4; }
+park() { xdotool mousemove "$1" "$2"; sleep 1; }
+grab() { xwd -root -silent | convert xwd:- -crop 800x600+0+0 "$work/shot.png"; }
+rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
+near() {  # whether the screen shows picture $1's pixel at ($2, $3)
+  grab
+  read -r r1 g1 b1 <<<"$(rgb_at "$work/shot.png" "$2" "$3")"
+  read -r r2 g2 b2 <<<"$(rgb_at "$1" "$2" "$3")"
+  [ $(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) )) -le 12 ]
+}
+shows_site_name() { xwd -root -silent | convert xwd:- -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
+
+echo "CPU of one core, idle ${seconds} s on each screen:   game     X server"
+game_pid=""
+"$build/pipwold_floor" 0 >/dev/null 2>&1 &
+game_pid=$!
+sleep 1.5
+row "floor (full frame, 70 Hz)"
+kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+
+(cd "$work" && exec "$build/pipwold" >"$work/game.log" 2>&1) &
+game_pid=$!
+for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 1.5
+park 700 580
+row "title"
+press Return
+park 790 590
+row "map, no hover"
+found=""
+for y in 90 138 186 234 282 330 378 426; do
+  for x in 180 228 276 324 372 420 468 516 564 612 660; do
+    xdotool mousemove "$x" "$y"; sleep 0.1
+    shows_site_name || continue
+    if [ -z "$found" ]; then sleep 0.5; row "map, site hovered"; found=1; fi
+    click
+    near "$build/gamedata/blank.jpg" 10 300 && { found=2; break 2; }
+  done
+done
+[ "$found" = 2 ] || echo "  (no site joined by a road was found: the rows below are the map)"
+park 700 300
+row "hero choose"
+xdotool mousemove 520 587; sleep 0.3; click
+park 700 300
+row "hero equip"
+press a
+park 700 300
+row "battle, player's turn"
+# Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
+# After each pass, wait for the outcome or for the player's green prompt to come back.
+player_prompt() { xwd -root -silent | convert xwd:- -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
+outcome=""
+for _ in $(seq 30); do
+  press space
+  for _ in $(seq 40); do
+    near "$build/gamedata/blank.jpg" 10 300 && { outcome=1; break 2; }
+    player_prompt && break
+    sleep 0.3
+  done
+done
+[ -n "$outcome" ] || echo "  (the battle did not end: the outcome row below is the battle)"
+park 700 300
+row "outcome"
+press Escape
+for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$game_pid" 2>/dev/null
+game_pid=""
