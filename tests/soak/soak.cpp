@@ -21,6 +21,7 @@
 #include "map/random.h"
 #include "media/media.h"
 #include "shell/shell.h"
+#include "support/allegro_signals.h"
 
 // Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it can be
 // used again, so the resident size climbs that far without any leak.
@@ -322,7 +323,7 @@ long peak_kb() {
 
 bool start_headless(unsigned seed) {
   change_to_executable_directory();
-  install_allegro(SYSTEM_NONE, &errno, atexit);
+  install_allegro_keeping_signals();  // a sanitizer's report of a crash must reach the console
   set_color_depth(COLOUR_DEPTH);
   _rgb_r_shift_32 = 16;  // the window's channel order, as the game has it
   _rgb_b_shift_32 = 0;
