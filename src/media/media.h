@@ -36,6 +36,9 @@ void report_load_problem(const std::string& file, int line, const std::string& w
 std::string format_load_problem(const LoadProblem& problem);
 // The `what` of a picture that could not be read: missing, empty, cut short or not a picture.
 constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
+// The `what` for a picture a loader just gave back empty: its reason (last_picture_problem), or
+// PICTURE_UNREADABLE when it gave none.
+std::string unreadable_picture();
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
 
