@@ -206,7 +206,7 @@ TEST_F(MapGenerationWithoutGamedata, EmptyCatalogueRefusesTheMap) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(map.generate(8, 150));
   // Every file that fails says so, and what the game does instead.
-  const std::string unreadable = ": missing or cannot be opened \xe2\x80\x94 ";
+  const std::string unreadable = ": missing or not a readable picture \xe2\x80\x94 ";
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "gamedata/map.jpg" + unreadable + "the map is drawn on black, its sites found by pointing\n"
             "ERR! Can't load gamedata/maplocs.xml\n"
