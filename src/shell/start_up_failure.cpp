@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 
 void show_start_up_failure(bool fullscreen) {
   if (!open_failure_window(fullscreen)) return;  // the console line is all there can be
+  install_exit_signals();  // again, if the window's allegro_init took them back
   std::vector<std::string> lines = start_up_failure_lines();
   char folder[4096];
   if (is_directory("gamedata") && getcwd(folder, sizeof folder))
@@ -143,7 +145,7 @@ void show_start_up_failure(bool fullscreen) {
   if (keys) clear_keybuf();
   int last_buttons = mouse ? mouse_b : 0;
   // Redrawn every pass: a window that was covered or only just mapped shows the message again.
-  while (!close_requested) {
+  while (!close_requested && !pending_exit_signal()) {
     acquire_screen();
     blit(buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     release_screen();
@@ -153,4 +155,5 @@ void show_start_up_failure(bool fullscreen) {
     rest(30);
   }
   destroy_bitmap(buffer);
+  if (int signo = pending_exit_signal()) exit(128 + signo);
 }

@@ -81,6 +81,25 @@ signal_during_start_up() {
   pass "SIGTERM during start-up ends the game with status 143"
 }
 
+# The window that says why start-up failed ends on a signal as the game does.
+signal_on_the_failure_window() {
+  mkdir -p "$work/broken"
+  cp "$build/pipwold" "$work/broken/"
+  cp -as "$(readlink -f "$build/gamedata")/." "$work/broken/gamedata/"
+  rm "$work/broken/gamedata/GenR1.ttf"
+  (cd "$work" && exec "$work/broken/pipwold" >"$work/out.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 0.5
+  kill -INT "$game_pid"
+  wait_exit
+  if [ "$status" = 130 ] && ! grep -q "due to signal" "$work/out.log"; then
+    pass "SIGINT ends the start-up failure window with status 130"
+  else
+    fail "SIGINT on the failure window: status $status; $(tail -n 2 "$work/out.log")"
+  fi
+}
+
 instant_input() {
   launch || { fail "pipwold opens a window"; return; }
   xdotool key Return; sleep 0.5
@@ -99,6 +118,7 @@ start_xvfb
 ends_on_signal INT 130
 ends_on_signal TERM 143
 signal_during_start_up
+signal_on_the_failure_window
 instant_input
 if [ "$failures" -eq 0 ]; then echo "signals and short input: all passed"; exit 0; fi
 echo "signals and short input: $failures failed"; exit 1

@@ -200,6 +200,7 @@ TEST_F(OutcomeTest, AFreshClickGoesOnAsAKeyDoes) {
       shell.map_explored = row.map_explored;
       shell.current_screen = OutcomeScreen;
       // Held down since the battle ended: nothing happens, however long.
+      shell.prev_mouse_b = 1;  // the battle's last frame saw it down
       frame(400, 300, 1);
       frame(400, 300, 1);
       EXPECT_EQ(shell.current_screen, OutcomeScreen);

@@ -2,9 +2,8 @@
 // pointer moves, presses, taps and keys (never Escape, never the title's "Quit") through every
 // screen and whole battles, and checks the game's state after every frame. Resident memory is
 // sampled at intervals and must stop growing once the game has warmed up.
-// Usage: pipwold_soak [FRAMES] [SEED] [--strict]   (default 50000 frames, seed 1)
+// Usage: pipwold_soak [FRAMES] [SEED]   (default 50000 frames, seed 1)
 // A long run in a normal build:  build/pipwold_soak 10000000 7
-// --strict also fails on the known fault listed under known_fault().
 #include <allegro.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,9 +48,8 @@ int pick(int n) { return static_cast<int>(monkey() % static_cast<unsigned>(n)); 
 struct Tally {
   long long games = 0, battles = 0, battles_ended = 0, won = 0, lost = 0, draws = 0;
   long long games_won = 0, games_lost = 0, new_maps = 0;
-  long long faults = 0, known = 0;
+  long long faults = 0;
   long long frames_on[OutcomeScreen + 1] = {};
-  long long known_first_frame = -1;
   std::string first_fault;
 } tally;
 
@@ -194,9 +191,8 @@ void advance_time() { retrace_count += chance(1) ? 200 + pick(400) : 1 + pick(6)
 
 // ---- The checks ------------------------------------------------------------------------------
 
-// The screen and hero-screen mode before this frame's input step.
+// The screen before this frame's input step.
 GameScreen screen_before = TitleScreen;
-HeroScreenMode mode_before = Choose;
 
 int site_slot(const MapSite* site) {
   int slot = static_cast<int>(site - world_map.sites);
@@ -244,37 +240,15 @@ void check_party_and_sites() {
     fault("target_site outside the map");
 }
 
-// Dice that came out of range on the way from the equip view into the battle (see known_fault).
-std::set<const DieSpec*> tainted;
-
-// Known: a click on the equip view that starts the battle (Done, or any click in the frame a key
-// starts it) rolls the dice and then still lands on the grid, resizing a die after its roll (Done
-// lies on the last row, die 4), so its value may lie above its new size. Being fixed in
-// hero_screen.cpp; counted apart so the soak still finds everything else.
-bool known_fault(const DieSpec& die, bool hero) {
-  if (hero && screen_before == HeroScreen && mode_before == Equip) tainted.insert(&die);
-  return tainted.count(&die) != 0;
-}
-
+// In battle every die shows a face it has: a click on the equip view that started the battle
+// once resized a die after its roll.
 void check_dice() {
-  if (shell.current_screen != BattleScreen || !battle.hero || !battle.enemy) {
-    tainted.clear();
-    return;
-  }
-  for (bool hero : {true, false}) {
-    for (const DieSpec& die : (hero ? battle.hero : battle.enemy)->dice) {
-      if (die.value >= 1 && die.value <= die.size) {
-        tainted.erase(&die);
-        continue;
-      }
-      if (known_fault(die, hero)) {
-        if (tally.known++ == 0) tally.known_first_frame = frame_number;
-      } else {
+  if (shell.current_screen != BattleScreen || !battle.hero || !battle.enemy) return;
+  for (bool hero : {true, false})
+    for (const DieSpec& die : (hero ? battle.hero : battle.enemy)->dice)
+      if (die.value < 1 || die.value > die.size)
         fault(std::string(hero ? "hero" : "enemy") + " die showing " + std::to_string(die.value) + " of size " +
               std::to_string(die.size));
-      }
-    }
-  }
 }
 
 void check_plan() {
@@ -345,7 +319,6 @@ void play_one_frame() {
   type_keys();
   keep_off_quit();
   screen_before = shell.current_screen;
-  mode_before = shell.hero_screen_mode;
   run_frame();
   advance_time();
   count_transition(screen_before, shell.current_screen);
@@ -360,15 +333,8 @@ void play_one_frame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long long frames = 50000;
-  unsigned seed = 1;
-  bool strict = false;
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--strict") == 0) strict = true;
-    else if (positional++ == 0) frames = atoll(argv[i]);
-    else seed = static_cast<unsigned>(atoi(argv[i]));
-  }
+  const long long frames = argc > 1 ? atoll(argv[1]) : 50000;
+  const unsigned seed = argc > 2 ? static_cast<unsigned>(atoi(argv[2])) : 1;
   if (!start_headless(seed)) {
     fprintf(stderr, "soak: the game could not start from its gamedata\n");
     return 2;
@@ -391,10 +357,6 @@ int main(int argc, char** argv) {
   printf("\nsoak: peak resident memory %ld KB\n", peak_kb());
 
   bool failed = tally.faults > 0;
-  if (tally.known > 0)
-    printf("soak: KNOWN FAULT in %lld checks, first at frame %lld: a hero die shows more than its size "
-           "after a click on the equip view started the battle (hero_screen.cpp resizes it after the roll)\n",
-           tally.known, tally.known_first_frame);
   if (tally.faults > 0) printf("soak: %lld failed checks; the first: %s\n", tally.faults, tally.first_fault.c_str());
   // Growth after warm-up: the last sample against the one after the first tenth, beyond 16 MB.
   if (samples.size() >= 3 && samples.back() - samples[1] > 16 * 1024 + SOAK_QUARANTINE_KB) {
@@ -405,7 +367,6 @@ int main(int argc, char** argv) {
     printf("soak: too few whole games or battles to count\n");
     failed = failed || frames >= 50000;
   }
-  if (strict && tally.known > 0) failed = true;
   printf("soak: %s\n", failed ? "FAILED" : "passed");
   fflush(stdout);
   _exit(failed ? 1 : 0);  // not exit(): ended_by_game stands guard over every other exit

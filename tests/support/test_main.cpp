@@ -1,10 +1,35 @@
 // test_main.cpp -- runs every test with headless Allegro, beside the game's gamedata.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/headless.h"
+
+namespace {
+
+pid_t test_process = 0;
+bool tests_done = false;
+
+// The game's exit() (Escape, the title's "Quit") inside a test would end the run with status 0
+// and hide every failure so far: such an end fails. Death tests' children may exit as they like.
+void ended_inside_a_test() {
+  if (tests_done || getpid() != test_process) return;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  fprintf(stderr, "The process was ended inside test %s.%s\n", test ? test->test_suite_name() : "?",
+          test ? test->name() : "?");
+  _exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   init_headless_allegro();
-  return RUN_ALL_TESTS();
+  test_process = getpid();
+  atexit(ended_inside_a_test);
+  int result = RUN_ALL_TESTS();
+  tests_done = true;
+  return result;
 }
