@@ -47,16 +47,15 @@ void request_close() { close_requested = true; }
 bool fresh_click() { return (mouse_b & 1) && !(shell.prev_mouse_b & 1); }
 
 void draw_screen() {
+  begin_frame_changes();
   if (const ScreenHandlers* handlers = current_handlers()) handlers->draw(back_buffer);
 }
 
 void present_frame() {
-  if (shell.cursor_image) masked_blit(shell.cursor_image, back_buffer, 0, 0, mouse_x, mouse_y, 16, 16);
+  put_cursor_on(back_buffer, shell.cursor_image, mouse_x, mouse_y);
   if (!screen) return;  // no display: the headless tests run frames into memory only
   vsync();
-  acquire_screen();
-  blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-  release_screen();
+  show_frame_changes(screen);  // only what changed, right after the retrace
   rest(0);  // gives the rest of the time slice back (yield_timeslice's modern form)
 }
 

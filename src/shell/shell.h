@@ -149,6 +149,22 @@ bool fresh_click();
 // repairs, 2 when it could not start.
 int run_data_check(const char* gamedata_dir);
 
+// What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
+// unless it says otherwise: a screen that keeps its picture from frame to frame calls
+// frame_changes_only() and then frame_changed() for each rectangle it drew into; present_frame
+// then sends the display those rectangles and the cursor's old and new places, or nothing.
+// frame_number() counts draw_screen calls: a screen that drew frame_number() - 1 into back_buffer
+// finds it as it left it (the cursor is taken off before each draw).
+void begin_frame_changes();
+unsigned long frame_number();
+void frame_changes_only();
+void frame_changed(int x, int y, int w, int h);
+bool frame_changed_whole();
+// Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
+void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
+// Copies what changed since the last call from back_buffer to the display.
+void show_frame_changes(BITMAP* display);
+
 void draw_screen();
 void present_frame();
 void handle_input();
