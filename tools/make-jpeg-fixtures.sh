@@ -61,9 +61,23 @@ head -c $(( size * 6 / 10 )) progressive.jpg > truncated_progressive.jpg
 { head -c 511 /dev/zero | tr '\0' 'G'; cat baseline_444.jpg; } > garbage_511.jpg
 { head -c 512 /dev/zero | tr '\0' 'G'; cat baseline_444.jpg; } > garbage_512.jpg
 
+# Damage that every viewer draws through: no end-of-image marker, stray bytes between two
+# markers (before the start of scan), and files cut short.
+size=$(stat -c %s baseline_444.jpg)
+head -c $(( size - 2 )) baseline_444.jpg > no_eoi.jpg
+sos=$(offset_of baseline_444.jpg ff da)
+{ head -c "$sos" baseline_444.jpg; printf '\x12\x34\x56\x78\x9a'; tail -c +$(( sos + 1 )) baseline_444.jpg; } > stray_bytes.jpg
+
 for f in baseline_444 baseline_420 baseline_422 baseline_440 progressive extended restart odd_13x7 \
          one_by_one; do
   djpeg -ppm "$f.jpg" > "$f.ppm"
+done
+# djpeg's own recovery of the damaged files is what the decoder must reproduce; it exits with 2
+# for a file it decoded with warnings.
+for f in truncated truncated_progressive no_eoi stray_bytes; do
+  status=0
+  djpeg -ppm "$f.jpg" > "$f.ppm" 2>/dev/null || status=$?
+  [ "$status" -eq 2 ] || { echo "djpeg gave no warning for $f.jpg" >&2; exit 1; }
 done
 djpeg -pnm grey.jpg > grey.pgm
 
@@ -72,10 +86,65 @@ convert -size 10x10 gradient:'#ff0000-#0000ff' -depth 8 BMP3:good_10x10.bmp
 convert -size 10x10 gradient:'#ff0000-#0000ff' -colors 16 -type palette BMP3:good_palette.bmp
 cp good_10x10.bmp bad_magic.bmp && poke bad_magic.bmp 0 43
 cp good_10x10.bmp rle.bmp && poke rle.bmp 30 01
-cp good_10x10.bmp huge.bmp && poke huge.bmp 19 4e && poke huge.bmp 23 4e   # 20000×20000
+cp good_10x10.bmp huge.bmp && poke huge.bmp 19 4e && poke huge.bmp 23 4e   # 19978×19978
 cp good_10x10.bmp top_down.bmp && for i in 22 23 24 25; do poke top_down.bmp $i \
   $([ $i -eq 22 ] && echo f6 || echo ff); done                                # height -10
 cp good_10x10.bmp big_offset.bmp && poke big_offset.bmp 11 40                 # pixels at 16438
 convert -size 10x10 gradient:'#ff0000-#0000ff' -depth 8 BMP:header_124.bmp   # BMP5 header
 size=$(stat -c %s good_10x10.bmp)
 head -c $(( size - 20 )) good_10x10.bmp > truncated.bmp
+
+# BMP kinds written byte by byte: OS/2 headers, bit-field colours, RLE, newer headers, and
+# paletted files whose pixels reach past their palette or that have none.
+python3 - <<'PYTHON'
+import struct
+
+def bmp(name, width, height, bits, rows, palette=(), compression=0, masks=None, info=40, os2=False):
+    """rows: one bytes object per row, bottom row first, already padded to 4 bytes."""
+    entry = 3 if os2 else 4
+    pal = b"".join(bytes(c[::-1]) + (b"" if os2 else b"\0") for c in palette)  # stored blue, green, red
+    extra = b"".join(struct.pack("<I", m) for m in masks) if masks else b""
+    if os2:
+        header = struct.pack("<IHHHH", 12, width, height, 1, bits)
+    else:
+        header = struct.pack("<IiiHHIIiiII", info, width, height, 1, bits, compression,
+                             sum(map(len, rows)), 2835, 2835, len(palette), 0)
+        header += b"\0" * (info - 40)
+    offset = 14 + len(header) + len(extra) + len(pal)
+    pixels = b"".join(rows)
+    data = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + extra + pal + pixels
+    open(name, "wb").write(data)
+
+def pad(row):
+    return row + b"\0" * (-len(row) % 4)
+
+RED, GREEN, BLUE, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)
+# 4×2, 8-bit: bottom row red, green, blue, white; top row white, blue, green, red.
+bmp("palette_8bit_4_colours.bmp", 4, 2, 8, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 0])], [RED, GREEN, BLUE, WHITE])
+bmp("palette_8bit_index_past.bmp", 4, 2, 8, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 4])], [RED, GREEN, BLUE, WHITE])
+bmp("palette_8bit_missing.bmp", 4, 2, 8, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 0])])
+# 3×1, 4-bit, 3 colours: the fourth nibble is row padding, whatever it holds.
+bmp("palette_4bit_padding.bmp", 3, 1, 4, [bytes([0x01, 0x2F, 0, 0])], [RED, GREEN, BLUE])
+bmp("palette_4bit_index_past.bmp", 3, 1, 4, [bytes([0x01, 0x3F, 0, 0])], [RED, GREEN, BLUE])
+# 9×1, 1-bit with one colour: the ninth pixel, in the second byte, is set.
+bmp("palette_1bit_index_past.bmp", 9, 1, 1, [bytes([0x00, 0x80, 0, 0])], [RED])
+bmp("palette_1bit_one_colour.bmp", 9, 1, 1, [bytes([0x00, 0x7F, 0, 0])], [RED])
+# OS/2 1.x headers: 8-bit with a 4-colour palette, and 24-bit (blue, green, red per pixel).
+bmp("os2_8bit.bmp", 4, 2, 8, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 0])], [RED, GREEN, BLUE, WHITE], os2=True)
+bmp("os2_24bit.bmp", 2, 2, 24, [pad(bytes([0, 0, 255, 0, 255, 0])), pad(bytes([255, 0, 0, 255, 255, 255]))], os2=True)
+bmp("os2_8bit_index_past.bmp", 4, 2, 8, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 7])], [RED, GREEN, BLUE, WHITE], os2=True)
+# Bit fields: 2×2, top row red, green, bottom row blue, white, in 565, 555 and 32-bit, and an odd layout.
+def rows16(red, green, blue, white):
+    return [struct.pack("<HH", blue, white), struct.pack("<HH", red, green)]
+bmp("bitfields_565.bmp", 2, 2, 16, rows16(0xF800, 0x07E0, 0x001F, 0xFFFF), compression=3, masks=(0xF800, 0x07E0, 0x001F))
+bmp("bitfields_555.bmp", 2, 2, 16, rows16(0x7C00, 0x03E0, 0x001F, 0x7FFF), compression=3, masks=(0x7C00, 0x03E0, 0x001F))
+bmp("bitfields_32.bmp", 2, 2, 32, [struct.pack("<II", 0x0000FF, 0xFFFFFF), struct.pack("<II", 0xFF0000, 0x00FF00)],
+    compression=3, masks=(0xFF0000, 0x00FF00, 0x0000FF))
+bmp("bitfields_odd_masks.bmp", 2, 2, 16, rows16(0xF000, 0x0F00, 0x00F0, 0xFFFF), compression=3,
+    masks=(0xF000, 0x0F00, 0x00F0))
+bmp("rgb_16bit.bmp", 2, 2, 16, rows16(0x7C00, 0x03E0, 0x001F, 0x7FFF))
+# RLE8 and RLE4 data (a run of two, end of line, end of picture), and a version 4 header.
+bmp("rle8.bmp", 2, 2, 8, [bytes([2, 0, 0, 0, 2, 1, 0, 1])], [RED, GREEN], compression=1)
+bmp("rle4.bmp", 2, 2, 4, [bytes([2, 0x01, 0, 0, 2, 0x10, 0, 1])], [RED, GREEN], compression=2)
+bmp("header_108.bmp", 2, 2, 24, [pad(bytes([0, 0, 255, 0, 255, 0]))] * 2, info=108)
+PYTHON

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   _rgb_r_shift_32 = 16;
   _rgb_b_shift_32 = 0;
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-  if (!load_game_resources()) return 1;
+  // The seed orders the title parade too, so every picture can be drawn again the same.
+  if (!load_game_resources(&seed)) return 1;
   seed_random(seed);
   mouse_x = 700;
   mouse_y = 500;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Renders every screen of a seeded game (headless) and turns them into PNG files.
-# Usage: tools/screenshots.sh [OUTPUT_DIR] [SEED]   (default: build/screens, seed 1)
+# Usage: tools/screenshots.sh [OUTPUT_DIR] [SEED]   (default: build/screens, seed 1;
+# tools/screenshots.sh docs/screenshots redraws the README's pictures)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=${1:-build/screens}
-mkdir -p "$out"
+# The renderer works in its own folder (beside gamedata): hand it an absolute output folder.
+out=$(mkdir -p "${1:-build/screens}" && cd "${1:-build/screens}" && pwd)
+# ImageMagick's own binary, in case /usr/bin/convert is something else on this machine.
+if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
 bash tools/build.sh >/dev/null
-build/pipwold_screens "$out" "${2:-1}"
-for f in "$out"/*.bmp; do convert "$f" "${f%.bmp}.png" && rm "$f"; done
+build/pipwold_screens "$out" "${2:-1}" >/dev/null
+for f in "$out"/*.bmp; do convert "$f" -strip -define png:exclude-chunks=date,time "${f%.bmp}.png" && rm "$f"; done
 ls "$out"

@@ -1,7 +1,31 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit tests headless, end-to-end tests in their own Xvfb.
+# Sets up, builds and runs every test: the unit and end-to-end tests of the normal build, the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize), and, when
+# clang is there, every fuzz target over its committed corpus and past crashes (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+started=$SECONDS
+step() { echo "== $1 ($(( SECONDS - started )) s)"; }
+
+step "normal build and its tests"
 bash tools/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
+
+step "sanitizer build: unit tests"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPWOLD_SANITIZE=ON \
+  -DPIPWOLD_BENCHMARKS=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs" --target pipwold_tests sanitizer_probe
+# The game frees nothing on purpose (the process exit does), so leaks are not faults here.
+export ASAN_OPTIONS=detect_leaks=0:handle_abort=1:handle_sigill=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-sanitize && ./pipwold_tests --gtest_brief=1 && ctest --output-on-failure -R '^sanitizer_reports_')
+
+if command -v clang++ >/dev/null; then
+  step "fuzz targets: committed corpus and past crashes"
+  unset ASAN_OPTIONS UBSAN_OPTIONS
+  PIPWOLD_BUILD_JOBS="$jobs" bash tools/fuzz.sh all replay
+else
+  step "fuzz targets skipped: no clang++"
+fi
+step "all tests passed"

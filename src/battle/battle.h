@@ -22,6 +22,10 @@ struct Battle {
   int message_ticks = 0;
   char prompt[BATTLE_TEXT_BYTES] = {};
   bool button_was_down = false;
+  // Set by the frame loop before each update while its mouse latch runs: 1 when the left button
+  // went down since the last update (also when it came up again in between), else 0. -1 without
+  // a latch: the change of mouse_b alone then makes the click. Each update uses it once.
+  int latched_press = -1;
   int last_tick = -1;
   int trial_marks[DICE_PER_FIGHTER] = {};
   int plan_marks[DICE_PER_FIGHTER] = {};

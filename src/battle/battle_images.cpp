@@ -27,8 +27,19 @@ constexpr JpegImage ICONS[] = {
     {&BattleImages::small_die_alt, "gamedata/dice_sm_swing.jpg", 80},
 };
 
-void load_jpeg_image(const JpegImage& image) {
-  battle_images.*image.slot = load_jpeg_masked(image.path, image.tolerance);
+void load_jpeg_image(const JpegImage& image, const char* consequence) {
+  BITMAP* picture = load_jpeg_masked(image.path, image.tolerance);
+  battle_images.*image.slot = picture;
+  if (!picture || picture->w == 0) report_load_problem(image.path, 0, PICTURE_UNREADABLE, consequence);
+}
+
+// A plain black background, so the battle never shows the screen before it.
+void use_plain_background() {
+  BITMAP*& background = battle_images.battle_background;
+  if (background && background->w > 0) return;
+  if (background) destroy_bitmap(background);
+  background = create_bitmap(800, 600);
+  if (background) clear_to_color(background, makecol(0, 0, 0));
 }
 
 // Without the file the player would not see which dice can be taken, so draw a plain mark:
@@ -49,6 +60,7 @@ BITMAP* drawn_target_mark() {
 // The mark from the BMP file, or a drawn one when the file is missing or malformed.
 BITMAP* load_target_mark(const char* path) {
   BITMAP* mark = load_bmp_checked(path);
+  if (!mark) report_load_problem(path, 0, PICTURE_UNREADABLE, "a drawn mark is used");
   return mark ? mark : drawn_target_mark();
 }
 
@@ -57,9 +69,10 @@ void load_battle_images(Battle& battle) {
   battle.images_loaded = true;
   if (made) return;
   made = true;
-  load_jpeg_image(BACKGROUND);
+  load_jpeg_image(BACKGROUND, "the battle is drawn on black");
+  use_plain_background();
   battle_images.target_mark = load_target_mark(TARGET_MARK_PATH);
-  for (const JpegImage& image : ICONS) load_jpeg_image(image);
+  for (const JpegImage& image : ICONS) load_jpeg_image(image, "the dice are drawn without it");
   battle_images.text_gold = makecol(252, 224, 62);
   battle_images.text_picked = makecol(190, 255, 163);
   battle_images.text_captured = makecol(50, 50, 50);

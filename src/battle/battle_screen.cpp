@@ -1,6 +1,7 @@
 // battle_screen.cpp -- draws the battle, turns clicks and the space bar into moves, runs the timers.
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "battle/battle.h"
@@ -89,12 +90,30 @@ int draw_all_dice(Battle& battle, BITMAP* buffer, int& last_picked_x) {
   return picked;
 }
 
+// The announcement reads over whatever lies under it: a dark band behind it, and a fade from
+// bright magenta that stops at a shade still far lighter than the band.
+constexpr int MESSAGE_X = 400;
+constexpr int MESSAGE_Y = 30;
+constexpr int MESSAGE_BAND_MARGIN = 10;
+constexpr int MESSAGE_BAND_COLOUR[3] = {16, 8, 16};
+constexpr int MESSAGE_BRIGHT[3] = {255, 90, 255};  // a fresh message
+constexpr int MESSAGE_DIM[3] = {200, 80, 200};     // its last tick
+
+int message_colour(int ticks) {
+  int t = std::clamp(ticks, 0, MESSAGE_TICKS);
+  int part[3];
+  for (int i = 0; i < 3; ++i)
+    part[i] = MESSAGE_DIM[i] + (MESSAGE_BRIGHT[i] - MESSAGE_DIM[i]) * t / MESSAGE_TICKS;
+  return makecol(part[0], part[1], part[2]);
+}
+
 void draw_flash_message(const Battle& battle, BITMAP* buffer) {
-  if (battle.message_ticks == 0) return;
-  int c = battle.message_ticks * 255 / MESSAGE_TICKS;  // fades from magenta to black
-  if (c < 0) c = 0;
-  if (c > 255) c = 255;
-  draw_text_mono(buffer, battle.message, 400, 30, makecol(c, 0, c));
+  if (battle.message_ticks <= 0 || !body_font) return;
+  const int half = text_width(LINE_HEIGHT, battle.message) / 2;
+  rectfill(buffer, MESSAGE_X - half - MESSAGE_BAND_MARGIN, MESSAGE_Y - 2, MESSAGE_X + half + MESSAGE_BAND_MARGIN,
+           MESSAGE_Y + LINE_HEIGHT + 4,
+           makecol(MESSAGE_BAND_COLOUR[0], MESSAGE_BAND_COLOUR[1], MESSAGE_BAND_COLOUR[2]));
+  draw_text_mono(buffer, battle.message, MESSAGE_X, MESSAGE_Y, message_colour(battle.message_ticks));
 }
 
 // ---- Input ---------------------------------------------------------------------------------
@@ -149,12 +168,16 @@ void handle_player_click(Battle& battle) {
 }
 
 // True when the button went down since the last update. mouse_b is read once, so a change
-// between two reads cannot be lost.
+// between two reads cannot be lost; the frame loop's latch also counts a press that came and went
+// between two updates, and where it runs it alone says whether the button went down.
 bool fresh_click(Battle& battle) {
   bool down = (mouse_b & 1) != 0;
-  if (down == battle.button_was_down) return false;
+  bool changed = down != battle.button_was_down;
   battle.button_was_down = down;
-  return down;
+  int latched = battle.latched_press;
+  battle.latched_press = -1;  // good for this update only
+  if (latched >= 0) return latched > 0;
+  return changed && down;
 }
 
 // Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.

@@ -48,8 +48,9 @@ using Roster = std::vector<Fighter*>;
 extern Roster hero_roster;
 extern Roster enemy_roster;
 
-// Appends one Fighter per `pipman` record of the file (at most 256); prints what it reads, and
-// "ERR! Can't load %s\n" for a file that is missing or rejected.
+// Appends one Fighter per named `pipman` record of the file (as many as 256 MiB of cards hold);
+// prints what it reads, "ERR! Can't load %s\n" for a file that is missing or refused, and one
+// report_load_problem line for every refusal and repair.
 void load_roster(const char* path, Roster& list);
 
 // Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.
@@ -66,3 +67,25 @@ BITMAP* set_card_ring(BITMAP* frame);
 // choosing lists each adjustable die's size choices.
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing);
+
+// ---- The panel's list of dice: the one layout that draws its boxes and that clicks are tested on
+
+// A square box of the list, drawn from (left, top) to (left + size - 1, top + size - 1).
+struct PanelBox {
+  int left, top, size;
+  bool contains(int px, int py) const {
+    return left <= px && px < left + size && top <= py && py < top + size;
+  }
+};
+
+// The most size choices a die lists (the X sizes); a plain die lists none.
+constexpr int MAX_SIZE_CHOICES = 6;
+// The sizes the choosing mode lists for a die, in order: the X sizes, or sides then alt_sides.
+int die_size_choices(const DieSpec& die, int (&choices)[MAX_SIZE_CHOICES]);
+// The box of die slot k's current size, for a panel whose portrait's corner is (x, y).
+PanelBox panel_size_box(int x, int y, int slot);
+// The box of choice c of die slot k in the choosing mode.
+PanelBox panel_choice_box(int x, int y, int slot, int choice);
+// The slot and choice whose drawn box holds the point, for a panel at (x, y) in the choosing mode;
+// false for a point between or outside the drawn boxes.
+bool panel_choice_at(int x, int y, const Fighter& fighter, int px, int py, int& slot, int& choice);

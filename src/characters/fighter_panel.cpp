@@ -1,6 +1,7 @@
 // fighter_panel.cpp -- a fighter as the screens show it: portrait, outlined name, list of dice.
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "battle/battle.h"
@@ -11,21 +12,29 @@ namespace {
 
 constexpr int CARD_SIZE = 200;
 constexpr int NAME_HEIGHT = 30;
-constexpr int OUTLINE_SPAN = 5;     // the name's black outline is a 5×5 block of copies
-constexpr int NUMBER_HEIGHT = 45;
-constexpr int ALT_NUMBER_HEIGHT = 25;
-constexpr int ROW_STEP = 45;
-constexpr int BOX_SIZE = 50;
+constexpr int OUTLINE_SPAN = 5;  // the name's black outline is a 5×5 block of copies
+
+// The list of dice: one row per die slot, each a box for the current size and, in the choosing
+// mode, a box for every size on offer. Rows are 2 pixels further apart than the boxes are tall, so
+// five rows fit between the hero screen's golden bar and the backdrop's frame without overlapping.
+constexpr int BOX_SIZE = 44;
+constexpr int ROW_STEP = 46;
+constexpr int FIRST_BOX_TOP = -20;   // relative to the portrait's top
+constexpr int SIZE_BOX_LEFT = 200;   // relative to the portrait's left: right beside the card
+constexpr int FIRST_CHOICE_LEFT = 270;
 constexpr int CHOICE_STEP = 60;
-constexpr int CHOICE_RING_RADIUS = 30;
+constexpr int NUMBER_HEIGHT = 40;
+constexpr int ALT_NUMBER_HEIGHT = 22;  // two numbers stacked in one box
+constexpr int CHOICE_RING_RADIUS = 27;
 
 int black() { return makecol(0, 0, 0); }
 
-void draw_small_die(BITMAP* buffer, BITMAP* picture, int left, int top) {
-  if (picture && picture->w > 0) masked_blit(picture, buffer, 0, 0, left, top, BOX_SIZE, BOX_SIZE);
+void draw_small_die(BITMAP* buffer, BITMAP* picture, const PanelBox& box) {
+  if (picture && picture->w > 0 && picture->h > 0)
+    masked_stretch_blit(picture, buffer, 0, 0, picture->w, picture->h, box.left, box.top, box.size, box.size);
 }
 
-// A number of the list: black at (x + 2, y_black), then gold at (x, y_gold).
+// A number of the list: black 2 pixels right of and below where it is then drawn in gold.
 void draw_list_text(BITMAP* buffer, const char* text, int x, int y_black, int y_gold) {
   if (!body_font) return;
   ttf_draw_centred(buffer, body_font, text, x + 2, y_black, black());
@@ -52,49 +61,95 @@ void draw_name(BITMAP* buffer, int x, int y, const Fighter& fighter) {
   ttf_draw_centred(buffer, heading_font, name, x + 100, y - 30, battle_images.text_gold);
 }
 
-// The die as it stands: its faces (both sets for an alternative-size die) or "X".
-void draw_die_at_rest(BITMAP* buffer, int x, int r, const DieSpec& die) {
-  if (die.alt_sides != 0) {
-    draw_small_die(buffer, battle_images.small_die_alt, x + 200, r - 2);
-    set_number_height(ALT_NUMBER_HEIGHT);
-    draw_list_number(buffer, die.sides, x + 225, r - 1, r - 2);
-    draw_list_number(buffer, die.alt_sides, x + 225, r + 24, r + 23);
-    return;
-  }
-  draw_small_die(buffer, battle_images.small_die, x + 200, r - 2);
+int centre_of(const PanelBox& box) { return box.left + box.size / 2; }
+
+// One number filling a box.
+void draw_box_number(BITMAP* buffer, const PanelBox& box, int number) {
   set_number_height(NUMBER_HEIGHT);
-  if (die.sides == X_DIE_SIDES)
-    draw_list_text(buffer, "X", x + 225, r, r - 2);
-  else
-    draw_list_number(buffer, die.size, x + 225, r, r - 2);
+  draw_list_number(buffer, number, centre_of(box), box.top + 2, box.top);
 }
 
-void draw_choice(BITMAP* buffer, int cx, int r, int number, const DieSpec& die) {
-  if (number == die.size) circlefill(buffer, cx, r + 23, CHOICE_RING_RADIUS, makecol(0, 255, 0));
-  draw_small_die(buffer, battle_images.small_die, cx - 25, r - 2);
-  set_number_height(NUMBER_HEIGHT);
-  draw_list_number(buffer, number, cx, r, r - 2);
+// The die as it stands: its faces (both sets for an alternative-size die) or "X".
+void draw_die_at_rest(BITMAP* buffer, const PanelBox& box, const DieSpec& die) {
+  const int cx = centre_of(box);
+  if (die.alt_sides != 0) {
+    draw_small_die(buffer, battle_images.small_die_alt, box);
+    set_number_height(ALT_NUMBER_HEIGHT);
+    draw_list_number(buffer, die.sides, cx, box.top + 1, box.top);
+    draw_list_number(buffer, die.alt_sides, cx, box.top + box.size / 2 + 1, box.top + box.size / 2);
+    return;
+  }
+  draw_small_die(buffer, battle_images.small_die, box);
+  if (die.sides == X_DIE_SIDES) {
+    set_number_height(NUMBER_HEIGHT);
+    draw_list_text(buffer, "X", cx, box.top + 2, box.top);
+  } else {
+    draw_box_number(buffer, box, die.size);
+  }
+}
+
+// The chosen size is ringed in green; the ring stays within its own row, clear of the rows around.
+void draw_choice_ring(BITMAP* buffer, const PanelBox& box) {
+  int x1, y1, x2, y2;
+  get_clip_rect(buffer, &x1, &y1, &x2, &y2);
+  const int gap = ROW_STEP - BOX_SIZE;
+  set_clip_rect(buffer, x1, std::max(y1, box.top - gap / 2), x2, std::min(y2, box.top + box.size - 1 + gap / 2));
+  circlefill(buffer, centre_of(box), box.top + box.size / 2, CHOICE_RING_RADIUS, makecol(0, 255, 0));
+  set_clip_rect(buffer, x1, y1, x2, y2);
+}
+
+void draw_choice(BITMAP* buffer, const PanelBox& box, int number, const DieSpec& die) {
+  if (number == die.size) draw_choice_ring(buffer, box);
+  draw_small_die(buffer, battle_images.small_die, box);
+  draw_box_number(buffer, box, number);
 }
 
 // The die's current size, then every size the player may pick for it.
-void draw_die_choices(BITMAP* buffer, int x, int r, const DieSpec& die) {
-  draw_small_die(buffer, battle_images.small_die, x + 200, r - 2);
-  set_number_height(NUMBER_HEIGHT);
-  draw_list_number(buffer, die.size, x + 225, r, r - 2);
+void draw_die_choices(BITMAP* buffer, int x, int y, int slot, const DieSpec& die) {
+  const PanelBox box = panel_size_box(x, y, slot);
+  draw_small_die(buffer, battle_images.small_die, box);
+  draw_box_number(buffer, box, die.size);
+  int choices[MAX_SIZE_CHOICES];
+  const int count = die_size_choices(die, choices);
+  for (int c = 0; c < count; ++c) draw_choice(buffer, panel_choice_box(x, y, slot, c), choices[c], die);
+}
 
-  int choices[8];
-  static_assert(sizeof x_die_sizes / sizeof x_die_sizes[0] <= 8, "choices must hold every X size");
+}  // namespace
+
+int die_size_choices(const DieSpec& die, int (&choices)[MAX_SIZE_CHOICES]) {
   int count = 0;
   if (die.sides == X_DIE_SIDES) {
+    static_assert(sizeof x_die_sizes / sizeof x_die_sizes[0] - 1 == MAX_SIZE_CHOICES,
+                  "every X size is one choice");
     for (int k = 0; x_die_sizes[k] != 0; ++k) choices[count++] = x_die_sizes[k];
   } else if (die.alt_sides != 0) {
     choices[count++] = die.sides;
     choices[count++] = die.alt_sides;
   }
-  for (int c = 0; c < count; ++c) draw_choice(buffer, x + 295 + CHOICE_STEP * c, r, choices[c], die);
+  return count;
 }
 
-}  // namespace
+PanelBox panel_size_box(int x, int y, int slot) {
+  return {x + SIZE_BOX_LEFT, y + FIRST_BOX_TOP + ROW_STEP * slot, BOX_SIZE};
+}
+
+PanelBox panel_choice_box(int x, int y, int slot, int choice) {
+  return {x + FIRST_CHOICE_LEFT + CHOICE_STEP * choice, y + FIRST_BOX_TOP + ROW_STEP * slot, BOX_SIZE};
+}
+
+bool panel_choice_at(int x, int y, const Fighter& fighter, int px, int py, int& slot, int& choice) {
+  int choices[MAX_SIZE_CHOICES];
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    const int count = die_size_choices(fighter.dice[k], choices);
+    for (int c = 0; c < count; ++c) {
+      if (!panel_choice_box(x, y, k, c).contains(px, py)) continue;
+      slot = k;
+      choice = c;
+      return true;
+    }
+  }
+  return false;
+}
 
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing) {
@@ -102,10 +157,9 @@ void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bo
   draw_name(buffer, x, y, fighter);
   if (!show_dice) return;
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
-    const int r = y - 18 + ROW_STEP * k;
     if (choosing)
-      draw_die_choices(buffer, x, r, fighter.dice[k]);
+      draw_die_choices(buffer, x, y, k, fighter.dice[k]);
     else
-      draw_die_at_rest(buffer, x, r, fighter.dice[k]);
+      draw_die_at_rest(buffer, panel_size_box(x, y, k), fighter.dice[k]);
   }
 }

@@ -12,6 +12,8 @@ constexpr int DISC_RADIUS = 95;
 constexpr int RING_TOLERANCE = 60;
 constexpr const char* RING_PATH = "gamedata/ring.jpg";
 
+bool drawable(BITMAP* picture) { return picture && picture->w > 0 && picture->h > 0; }
+
 // Shared by every card, made on first use and kept for the whole run.
 BITMAP* ring = nullptr;
 bool ring_ready = false;
@@ -21,6 +23,8 @@ void make_shared_images() {
   if (!ring_ready) {
     ring = load_jpeg_masked(RING_PATH, RING_TOLERANCE);
     ring_ready = true;
+    if (!drawable(ring))
+      report_load_problem(RING_PATH, 0, PICTURE_UNREADABLE, "portraits are drawn without their ring");
   }
   if (!circle_mask) {
     circle_mask = create_bitmap(CARD_SIZE, CARD_SIZE);
@@ -29,8 +33,6 @@ void make_shared_images() {
     circlefill(circle_mask, DISC_CENTRE, DISC_CENTRE, DISC_RADIUS, makecol(0, 0, 255));
   }
 }
-
-bool drawable(BITMAP* picture) { return picture && picture->w > 0 && picture->h > 0; }
 
 void cut_to_disc(BITMAP* card) {
   const int mask = makecol(255, 0, 255);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "characters/characters.h"
 #include "media/media.h"
@@ -22,14 +24,27 @@ constexpr int X_DIE_START_SIZE = 20;
 constexpr int FILLER_SIDES = 6;    // slots the file leaves empty hold plain six-sided dice
 constexpr int MIN_SIDES = 1;
 constexpr int MAX_SIDES = 1000;
-// Each fighter owns a 160 KB card: a roster of tiny records must not eat all memory.
-constexpr size_t MAX_FIGHTERS_PER_FILE = 256;
+// Each fighter owns a 200×200 card of 32-bit pixels: a file of countless tiny records must not eat
+// all memory, so one file's cards may take at most this much.
+constexpr size_t CARD_BYTES = 200 * 200 * 4;
+constexpr size_t CARD_MEMORY_PER_FILE = 256u << 20;
+constexpr size_t MAX_FIGHTERS_PER_FILE = CARD_MEMORY_PER_FILE / CARD_BYTES;
 
 struct Rgb8 {
   int r, g, b;
 };
 constexpr Rgb8 DEFAULT_TOP = {0, 0, 0};
 constexpr Rgb8 DEFAULT_BOTTOM = {255, 255, 255};
+
+// The file and record being read, for the messages.
+struct Reading {
+  const char* path;
+  std::string name;
+};
+
+void warn(const Reading& at, const TiXmlElement* element, const std::string& what, const std::string& consequence) {
+  report_load_problem(at.path, element->Row(), at.name + ": " + what, consequence);
+}
 
 int clamp_int(long long v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : static_cast<int>(v); }
 
@@ -43,10 +58,15 @@ long long leading_number(const char* text) {
 
 bool is_number(const char* text) { return text && isdigit(static_cast<unsigned char>(text[0])); }
 
+std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+
 // Reads "%d,%d,%d" the way sscanf does (white space before each number, none before a comma);
-// parts that are not read stay 0, and every part is clamped to 0..255.
-int parse_colour(const char* text) {
+// parts that are not read stay 0, and every part is clamped to 0..255. `exact` tells whether
+// all three were read and none was clamped.
+int parse_colour(const char* text, bool& exact) {
   int parts[3] = {0, 0, 0};
+  int read = 0;
+  bool clamped = false;
   const char* p = text;
   for (int k = 0; k < 3; ++k) {
     if (k > 0) {
@@ -57,42 +77,87 @@ int parse_colour(const char* text) {
     long v = strtol(p, &end, 10);
     if (end == p) break;
     parts[k] = clamp_int(v, 0, 255);
+    clamped = clamped || parts[k] != v;
+    ++read;
     p = end;
   }
+  exact = read == 3 && !clamped;
   return makecol(parts[0], parts[1], parts[2]);
 }
 
 int rgb_colour(Rgb8 c) { return makecol(c.r, c.g, c.b); }
 
-int read_colour(const TiXmlElement* record, const char* attribute, Rgb8 fallback) {
+int read_colour(const Reading& at, const TiXmlElement* record, const char* attribute, Rgb8 fallback) {
   const char* text = record->Attribute(attribute);
-  return text ? parse_colour(text) : rgb_colour(fallback);
+  if (!text) return rgb_colour(fallback);
+  bool exact = false;
+  const int colour = parse_colour(text, exact);
+  if (!exact) {
+    warn(at, record, std::string(attribute) + " " + quoted(text) + " is not three numbers 0..255",
+         "read as " + std::to_string(getr(colour)) + "," + std::to_string(getg(colour)) + "," +
+             std::to_string(getb(colour)));
+  }
+  return colour;
 }
 
-bool leaves_data_dir(const char* pic) {
-  if (pic[0] == '/') return true;
-  for (const char* part = pic; part; ) {
+// The picture's path inside gamedata with "." and ".." parts resolved; false when it is absolute,
+// climbs out of gamedata or names no file.
+bool path_inside_data_dir(const char* pic, std::string& inside) {
+  if (pic[0] == '/') return false;
+  std::vector<std::string> parts;
+  for (const char* part = pic; part;) {
     const char* slash = strchr(part, '/');
-    size_t len = slash ? static_cast<size_t>(slash - part) : strlen(part);
-    if (len == 2 && part[0] == '.' && part[1] == '.') return true;
+    const std::string piece = slash ? std::string(part, slash) : std::string(part);
+    if (piece == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!piece.empty() && piece != ".") {
+      parts.push_back(piece);
+    }
     part = slash ? slash + 1 : nullptr;
   }
+  if (parts.empty()) return false;
+  inside.clear();
+  for (const std::string& piece : parts) inside += (inside.empty() ? "" : "/") + piece;
+  return true;
+}
+
+bool reported_about(const std::string& file, size_t since) {
+  const std::vector<LoadProblem>& problems = load_problems();
+  for (size_t i = since; i < problems.size(); ++i)
+    if (problems[i].file == file) return true;
   return false;
 }
 
-// The fighter's picture from gamedata, or null (a plain card) when the path is refused.
-BITMAP* load_portrait_picture(const char* name, const char* pic) {
-  if (leaves_data_dir(pic)) {
-    printf("Warning: %s, picture %s refused: it must lie inside %s\n", name, pic, DATA_DIR);
+bool file_exists(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (file) fclose(file);
+  return file != nullptr;
+}
+
+constexpr const char* NO_PICTURE = "card drawn without a picture";
+
+// The fighter's picture from gamedata, or null (a plain card) when the path is refused or the
+// picture can't be read.
+BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, const char* pic) {
+  std::string inside;
+  if (!path_inside_data_dir(pic, inside)) {
+    warn(at, record, "picture path " + quoted(pic) + (pic[0] ? " leaves gamedata" : " is empty"), NO_PICTURE);
     return nullptr;
   }
-  if (strlen(DATA_DIR) + strlen(pic) >= static_cast<size_t>(PATH_BYTES)) {
-    printf("Warning: %s, picture path refused: longer than %d bytes\n", name, PATH_BYTES - 1);
+  if (strlen(DATA_DIR) + inside.size() >= static_cast<size_t>(PATH_BYTES)) {
+    warn(at, record, "picture path longer than " + std::to_string(PATH_BYTES - 1) + " bytes", NO_PICTURE);
     return nullptr;
   }
   char path[PATH_BYTES];
-  snprintf(path, sizeof path, "%s%s", DATA_DIR, pic);
-  return load_jpeg_masked(path, PORTRAIT_TOLERANCE);
+  snprintf(path, sizeof path, "%s%s", DATA_DIR, inside.c_str());
+  const size_t before = load_problems().size();
+  BITMAP* picture = load_jpeg_masked(path, PORTRAIT_TOLERANCE);
+  // The picture loader names its own faults; say something only when it did not.
+  if ((!picture || picture->w == 0) && !reported_about(path, before))
+    warn(at, record, std::string("picture ") + path + (file_exists(path) ? " can't be read" : " is missing"),
+         NO_PICTURE);
+  return picture;
 }
 
 std::string read_bio(const TiXmlElement* record) {
@@ -110,20 +175,42 @@ DieSpec plain_die(int sides) {
   return die;
 }
 
-DieSpec read_die(const TiXmlElement* element, const std::string& name, int slot) {
+// A number attribute of a die, clamped to lo..hi with a warning when it had to be.
+int read_die_number(const Reading& at, const TiXmlElement* element, const std::string& label,
+                    const char* text, int lo, int hi) {
+  const long long written = leading_number(text);
+  const int value = clamp_int(written, lo, hi);
+  if (value != written)
+    warn(at, element, label + " " + quoted(text) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi),
+         "read as " + std::to_string(value));
+  return value;
+}
+
+DieSpec read_die(const Reading& at, const TiXmlElement* element, int slot) {
   DieSpec die = {};
+  const std::string label = "die " + std::to_string(slot);
   const char* sides = element->Attribute("sides");
   if (sides && sides[0] == 'X') {
     die.sides = X_DIE_SIDES;
     die.size = X_DIE_START_SIZE;
   } else if (is_number(sides)) {
-    die = plain_die(clamp_int(leading_number(sides), MIN_SIDES, MAX_SIDES));
+    die = plain_die(read_die_number(at, element, label + " sides", sides, MIN_SIDES, MAX_SIDES));
   } else {
-    printf("Warning: %s, die %d has no sides attr\n", name.c_str(), slot);
+    if (sides) {
+      warn(at, element, label + " sides " + quoted(sides) + " is not a number", "a 20-sided die");
+    } else {
+      printf("Warning: %s, die %d has no sides attr\n", at.name.c_str(), slot);
+      warn(at, element, label + " has no sides", "a 20-sided die");
+    }
     die = plain_die(MISSING_SIDES);
   }
   const char* alt = element->Attribute("altsides");
-  die.alt_sides = is_number(alt) ? clamp_int(leading_number(alt), 0, MAX_SIDES) : 0;
+  if (is_number(alt)) {
+    die.alt_sides = read_die_number(at, element, label + " altsides", alt, 0, MAX_SIDES);
+  } else {
+    if (alt) warn(at, element, label + " altsides " + quoted(alt) + " is not a number", "no alternative size");
+    die.alt_sides = 0;
+  }
   const char* type = element->Attribute("type");
   die.shadow = type && strcmp(type, "shadow") == 0;
   return die;
@@ -132,27 +219,32 @@ DieSpec read_die(const TiXmlElement* element, const std::string& name, int slot)
 // Every fighter gets a card, so every panel and battle can draw it. Without `pic` the colours
 // are not read either: the card is the black-to-white gradient and the ring. A refused or
 // missing picture leaves the gradient in the record's colours.
-BITMAP* make_card(const TiXmlElement* record, const std::string& name) {
+BITMAP* make_card(const Reading& at, const TiXmlElement* record) {
   const char* pic = record->Attribute("pic");
   if (!pic) return make_portrait_card(nullptr, rgb_colour(DEFAULT_TOP), rgb_colour(DEFAULT_BOTTOM));
-  const int top = read_colour(record, "ctop", DEFAULT_TOP);
-  const int bottom = read_colour(record, "cbot", DEFAULT_BOTTOM);
-  return make_portrait_card(load_portrait_picture(name.c_str(), pic), top, bottom);
+  const int top = read_colour(at, record, "ctop", DEFAULT_TOP);
+  const int bottom = read_colour(at, record, "cbot", DEFAULT_BOTTOM);
+  return make_portrait_card(load_portrait_picture(at, record, pic), top, bottom);
 }
 
-Fighter* read_fighter(const TiXmlElement* record) {
-  Fighter* fighter = new Fighter();
-  const char* name = record->Attribute("name");
-  fighter->name = name ? name : "";
-  fighter->bio = read_bio(record);
-
-  fighter->portrait = make_card(record, fighter->name);
-
+void read_dice(const Reading& at, const TiXmlElement* record, Fighter* fighter) {
   int slot = 0;
-  for (const TiXmlElement* die = record->FirstChildElement("die"); die && slot < DICE_PER_FIGHTER;
-       die = die->NextSiblingElement("die"), ++slot)
-    fighter->dice[slot] = read_die(die, fighter->name, slot);
+  const TiXmlElement* die = record->FirstChildElement("die");
+  for (; die && slot < DICE_PER_FIGHTER; die = die->NextSiblingElement("die"), ++slot)
+    fighter->dice[slot] = read_die(at, die, slot);
+  if (die) warn(at, die, "more than five dice", "only the first five are used");
+  if (slot < DICE_PER_FIGHTER)
+    warn(at, record, slot == 0 ? "no dice" : "only " + std::to_string(slot) + " of 5 dice",
+         (slot == 0 ? "all " : "the other ") + std::to_string(DICE_PER_FIGHTER - slot) + " are six-sided");
   for (; slot < DICE_PER_FIGHTER; ++slot) fighter->dice[slot] = plain_die(FILLER_SIDES);
+}
+
+Fighter* read_fighter(const Reading& at, const TiXmlElement* record) {
+  Fighter* fighter = new Fighter();
+  fighter->name = at.name;
+  fighter->bio = read_bio(record);
+  fighter->portrait = make_card(at, record);
+  read_dice(at, record, fighter);
   return fighter;
 }
 
@@ -160,23 +252,34 @@ Fighter* read_fighter(const TiXmlElement* record) {
 
 void load_roster(const char* path, Roster& list) {
   TiXmlDocument document;
-  // A file that is missing, rejected by the byte checks or malformed yields no records.
-  if (!load_xml_file(path, document)) {
+  XmlRefusal refusal;
+  // A file that is missing, refused by the gate or malformed yields no records.
+  if (!load_xml_file(path, document, &refusal)) {
     printf("ERR! Can't load %s\n", path);
+    report_load_problem(path, refusal.line, refusal.what, "no fighters read from it", LoadSeverity::CannotStart);
     return;
   }
   const TiXmlElement* set = document.FirstChildElement("pipset");
   if (!set) return;
-  size_t read = 0;
+  size_t number = 0, kept = 0;
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;
-       record = record->NextSiblingElement("pipman"), ++read) {
-    if (read == MAX_FIGHTERS_PER_FILE) {
-      printf("Warning: %s holds more than %zu fighters; the rest are ignored\n", path,
-             MAX_FIGHTERS_PER_FILE);
+       record = record->NextSiblingElement("pipman")) {
+    ++number;
+    if (kept == MAX_FIGHTERS_PER_FILE) {
+      report_load_problem(path, record->Row(),
+                          "more than " + std::to_string(MAX_FIGHTERS_PER_FILE) + " fighters (their cards would take over " +
+                              std::to_string(CARD_MEMORY_PER_FILE >> 20) + " MiB)",
+                          "the rest are skipped");
       return;
     }
-    Fighter* fighter = read_fighter(record);
+    const char* name = record->Attribute("name");
+    if (!name) {
+      report_load_problem(path, record->Row(), "record " + std::to_string(number) + " has no name", "record skipped");
+      continue;
+    }
+    Fighter* fighter = read_fighter({path, name}, record);
     list.push_back(fighter);
+    ++kept;
     printf("Name %s\nBio: %s\n", fighter->name.c_str(), fighter->bio.c_str());
   }
 }

@@ -31,6 +31,11 @@ struct JpegDecoder::State {
   int error;         // first error, kept for good
   int failure;       // set by a callback just before it leaves libjpeg
   int phase_error;   // what an unexplained libjpeg error means at this point
+  int warnings;      // damage libjpeg recovered from
+  char libjpeg_message[JMSG_LENGTH_MAX];  // libjpeg's text for the error that ended decoding
+  int libjpeg_parameter;                  // its first number (a precision, a frame type)
+  char first_warning[JMSG_LENGTH_MAX];
+  char reason[JMSG_LENGTH_MAX + 80];
   JSAMPARRAY row;
   unsigned char buffer[JPEG_READ_BLOCK];
 };
@@ -71,15 +76,22 @@ int error_for(const State& s, int libjpeg_code) {
 // libjpeg calls this on a fatal error and it must not return: jump back into run_guarded.
 void leave_libjpeg(j_common_ptr cinfo) {
   State& s = state_of(cinfo);
-  if (s.failure == JpegOk) s.failure = error_for(s, cinfo->err->msg_code);
+  if (s.failure == JpegOk) {
+    s.failure = error_for(s, cinfo->err->msg_code);
+    (*cinfo->err->format_message)(cinfo, s.libjpeg_message);
+    s.libjpeg_parameter = cinfo->err->msg_parm.i[0];
+  }
   std::longjmp(s.jump, 1);
 }
 
+// Damaged data (cut short, no end marker, stray bytes, bad codes) is a warning: libjpeg carries
+// on with what it has, as every picture viewer does, and the first one is kept for the message.
 void count_message(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   for (int code : HARMLESS_WARNINGS)
     if (cinfo->err->msg_code == code) return;
-  leave_libjpeg(cinfo);  // truncated or damaged data ends the picture here
+  State& s = state_of(cinfo);
+  if (s.warnings++ == 0) (*cinfo->err->format_message)(cinfo, s.first_warning);
 }
 
 void print_nothing(j_common_ptr) {}
@@ -87,7 +99,9 @@ void print_nothing(j_common_ptr) {}
 void check_scan_count(j_common_ptr cinfo) {
   auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (dinfo->input_scan_number <= JPEG_MAX_SCANS) return;
-  state_of(cinfo).failure = JpegTooComplex;
+  State& s = state_of(cinfo);
+  s.failure = JpegTooComplex;
+  std::snprintf(s.reason, sizeof s.reason, "JPEG has more than %d scans", JPEG_MAX_SCANS);
   leave_libjpeg(cinfo);
 }
 
@@ -225,9 +239,70 @@ void destroy_libjpeg(State& s) {
   jpeg_destroy_decompress(&s.cinfo);
 }
 
+#define TIMES "\xc3\x97"  // the multiplication sign of "70×46", in UTF-8
+
+// "text (libjpeg's own words)", or the text alone when libjpeg said nothing.
+void with_detail(char* out, size_t room, const char* text, const char* detail) {
+  if (detail[0] != '\0')
+    std::snprintf(out, room, "%s (%s)", text, detail);
+  else
+    std::snprintf(out, room, "%s", text);
+}
+
+// One line that says why a picture was refused, naming the limit it broke.
+void describe(State& s, int error) {
+  if (s.reason[0] != '\0') return;
+  const jpeg_decompress_struct& c = s.cinfo;
+  const char* message = s.libjpeg_message;
+  char* out = s.reason;
+  const size_t room = sizeof s.reason;
+  switch (error) {
+    case JpegReadFailed: std::snprintf(out, room, "cannot be read"); break;
+    case JpegNoStartOfImage:
+      std::snprintf(out, room, "not a JPEG picture (no start-of-image marker in its first %d bytes)",
+                    JPEG_MAX_LEADING_BYTES + 1);
+      break;
+    case JpegBadHeader: with_detail(out, room, "JPEG headers are damaged", message); break;
+    case JpegUnsupportedFrame:
+      if (s.libjpeg_alive && c.arith_code)
+        std::snprintf(out, room, "JPEG with arithmetic coding is not supported");
+      else
+        std::snprintf(out, room, "JPEG frame type 0x%02X is not supported", s.libjpeg_parameter & 0xFF);
+      break;
+    case JpegUnsupportedPrecision:
+      std::snprintf(out, room, "JPEG with %d-bit samples is not supported",
+                    s.libjpeg_message[0] ? s.libjpeg_parameter : c.data_precision);
+      break;
+    case JpegUnsupportedComponents:
+      std::snprintf(out, room, "JPEG with %d colour components is not supported (only grey or YCbCr)",
+                    s.libjpeg_message[0] ? s.libjpeg_parameter : c.num_components);
+      break;
+    case JpegUnsupportedSampling:
+      if (s.libjpeg_alive && c.comp_info && c.num_components == 3)
+        std::snprintf(out, room, "JPEG sampling %d" TIMES "%d, %d" TIMES "%d, %d" TIMES "%d is not supported",
+                      c.comp_info[0].h_samp_factor, c.comp_info[0].v_samp_factor, c.comp_info[1].h_samp_factor,
+                      c.comp_info[1].v_samp_factor, c.comp_info[2].h_samp_factor, c.comp_info[2].v_samp_factor);
+      else
+        with_detail(out, room, "JPEG sampling factors are not supported", message);
+      break;
+    case JpegBadSize:
+      if (c.image_width > static_cast<unsigned>(JPEG_MAX_SIDE) || c.image_height > static_cast<unsigned>(JPEG_MAX_SIDE))
+        std::snprintf(out, room, "JPEG %u" TIMES "%u is larger than %d", c.image_width, c.image_height, JPEG_MAX_SIDE);
+      else
+        std::snprintf(out, room, "JPEG %u" TIMES "%u has no pixels", c.image_width, c.image_height);
+      break;
+    case JpegCorruptData: with_detail(out, room, "JPEG data is damaged beyond repair", message); break;
+    case JpegTooComplex:
+      std::snprintf(out, room, "JPEG needs more than %ld MiB to decode", JPEG_MAX_MEMORY / (1024 * 1024));
+      break;
+    default: std::snprintf(out, room, "JPEG rows were asked for before decoding started"); break;
+  }
+}
+
 // Records the first error; the size stays known when the frame header had been read intact.
 int fail(State& s, int error) {
   if (s.error == JpegOk) {
+    describe(s, error);
     s.error = error;
     bool frame_read = s.libjpeg_alive && error != JpegBadSize && size_ok(s.cinfo.image_width, s.cinfo.image_height);
     s.width = frame_read ? static_cast<int>(s.cinfo.image_width) : 0;
@@ -291,6 +366,16 @@ int JpegDecoder::image_width() const { return state ? state->width : 0; }
 int JpegDecoder::image_height() const { return state ? state->height : 0; }
 int JpegDecoder::pixel_stride() const { return state ? state->stride : 4; }
 int JpegDecoder::error_code() const { return state ? state->error : JpegTooComplex; }
+int JpegDecoder::warning_count() const { return state ? state->warnings : 0; }
+
+const char* JpegDecoder::reason() const {
+  if (!state) return "not enough memory to decode a JPEG picture";
+  if (state->error != JpegOk) return state->reason;
+  if (state->warnings == 0) return "";
+  if (state->reason[0] == '\0')
+    std::snprintf(state->reason, sizeof state->reason, "JPEG data is damaged (%s)", state->first_warning);
+  return state->reason;
+}
 
 int JpegDecoder::start_decoding() {
   if (!state) return -1;

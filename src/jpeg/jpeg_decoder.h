@@ -1,6 +1,7 @@
 // jpeg_decoder.h -- decodes baseline and progressive JPEG data into rows of pixels.
 // Reads only through a ByteSource, in blocks of at most 4096 bytes; never throws, aborts or exits:
-// every failure becomes a negative error_code and every later call then fails.
+// every failure becomes a negative error_code and every later call then fails. Damaged data that
+// libjpeg can recover from (cut short, no end marker, stray bytes) is decoded with a warning.
 #pragma once
 
 // The decoder's byte input. Implementations: a file (media.h), memory buffers in tests.
@@ -53,6 +54,11 @@ class JpegDecoder {
   int image_height() const;
   int pixel_stride() const;  // 4 (red, green, blue, unused) or 1 (grey)
   int error_code() const;    // 0, or the first error
+  // Damaged data that was decoded anyway (libjpeg filled in what was missing): how many times.
+  int warning_count() const;
+  // Why the picture was refused ("JPEG 9000×200 is larger than 8192"), or what damage it was
+  // decoded with ("JPEG data is damaged (Premature end of JPEG file)"); "" for an intact picture.
+  const char* reason() const;
 
   int start_decoding();      // 0 when ready, -1 on failure
   // 0: row points at the next row from the top (valid until the next call), row_bytes = width × stride;

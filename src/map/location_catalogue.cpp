@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "map/world_map.h"
 #include "media/media.h"
@@ -38,22 +39,29 @@ bool same_without_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-LocationKind kind_from_bg(const char* bg) {
+LocationKind kind_from_bg(const char* path, const TiXmlElement* loc, const char* name, const char* bg) {
   for (const KindName& k : KIND_NAMES) {
     if (same_without_case(bg, k.bg)) return k.kind;
   }
   printf("WARNING: Unknown location background %s\n", bg);
+  report_load_problem(path, loc->Row(), std::string(name) + ": bg \"" + bg + "\" is not forest, ruins or town",
+                      "shown as a forest");
   return Forest;
 }
 
 // A place needs both a name and a landscape; an entry lacking either is left out.
-void read_location(const TiXmlElement* loc) {
+void read_location(const char* path, const TiXmlElement* loc, int number) {
   const char* name = loc->Attribute("name");
   const char* bg = loc->Attribute("bg");
-  if (!name || !bg) return;
+  if (!name || !bg) {
+    const std::string record = "record " + std::to_string(number);
+    report_load_problem(path, loc->Row(), name ? record + " (" + name + ") has no bg" : record + " has no name",
+                        "record skipped");
+    return;
+  }
   Location place;
   place.name = name;
-  place.kind = kind_from_bg(bg);
+  place.kind = kind_from_bg(path, loc, name, bg);
   const TiXmlNode* content = loc->FirstChild();
   place.description = content ? content->Value() : DEFAULT_DESCRIPTION;
   location_catalogue.push_back(place);
@@ -61,24 +69,33 @@ void read_location(const TiXmlElement* loc) {
 
 void read_locations(const std::string& path) {
   TiXmlDocument document;
-  if (!load_xml_file(path.c_str(), document)) {
+  XmlRefusal refusal;
+  if (!load_xml_file(path.c_str(), document, &refusal)) {
     printf("ERR! Can't load %s\n", path.c_str());
+    report_load_problem(path, refusal.line, refusal.what, "no places read from it", LoadSeverity::CannotStart);
     return;
   }
   const TiXmlElement* locations = document.FirstChildElement("locations");
   if (!locations) return;
+  int number = 0;
   for (const TiXmlElement* loc = locations->FirstChildElement("loc"); loc;
        loc = loc->NextSiblingElement("loc")) {
-    read_location(loc);
+    read_location(path.c_str(), loc, ++number);
   }
 }
 
 // The strips are read once; a catalogue read again (it was empty) keeps the ones it has.
 void load_strips() {
   if (location_icons.empty()) {
-    for (const KindName& k : KIND_NAMES) location_icons.push_back(load_bmp_checked(k.icon_path));
+    for (const KindName& k : KIND_NAMES) {
+      location_icons.push_back(load_bmp_checked(k.icon_path));
+      if (!location_icons.back())
+        report_load_problem(k.icon_path, 0, PICTURE_UNREADABLE, "its sites are not drawn on the map");
+    }
   }
   if (!mountain_strip) mountain_strip = load_bmp_checked(MOUNTAIN_STRIP_PATH);
+  if (!mountain_strip)
+    report_load_problem(MOUNTAIN_STRIP_PATH, 0, PICTURE_UNREADABLE, "the map shows no mountains");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "map/random.h"
 #include "map/world_map.h"
+#include "media/media.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ bool WorldMap::generate(int count, float min_distance) {
   printf("allLocs size %d\n", static_cast<int>(location_catalogue.size()));
   if (location_catalogue.empty() || site_count < 1) {
     printf("ERR! No places to put on a map\n");
+    report_load_problem(CATALOGUE_PATH, 0, "no place could be read", "no map can be made, so no game can start",
+                        LoadSeverity::CannotStart);
     site_count = 0;
     choose_locations(0);
     clear_roads();

@@ -107,13 +107,26 @@ void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int
 
 }  // namespace
 
-BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
+namespace {
+
+std::string picture_problem;
+
+// The decoded picture and what went wrong on the way, if anything.
+struct JpegLoad {
+  BITMAP* bitmap;
+  int rows;  // rows delivered and drawn
+};
+
+JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
   JpegDecoder decoder(source, false);
   const int width = decoder.image_width();
   const int height = decoder.image_height();
   BITMAP* bitmap = create_bitmap(width, height);
   // Without memory for the picture the caller gets an empty one, as for a file that failed.
-  if (!bitmap) return create_bitmap(0, 0);
+  if (!bitmap) {
+    picture_problem = "not enough memory for the picture";
+    return {create_bitmap(0, 0), 0};
+  }
   decoder.start_decoding();
   const unsigned char* row = nullptr;
   int row_bytes = 0;
@@ -122,10 +135,25 @@ BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
     copy_row_to(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
   // rows the decoder never delivers stay black
   if (y < height) rectfill(bitmap, 0, y, width - 1, height - 1, 0);
-  return bitmap;
+  picture_problem = decoder.reason();
+  return {bitmap, y};
 }
+
+}  // namespace
+
+const std::string& last_picture_problem() { return picture_problem; }
+void set_last_picture_problem(const std::string& reason) { picture_problem = reason; }
+
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) { return decode_jpeg(source, tolerance).bitmap; }
 
 BITMAP* load_jpeg_masked(const char* path, int tolerance) {
   FileByteSource source(path);
-  return load_jpeg_masked_from(source, tolerance);
+  JpegLoad load = decode_jpeg(source, tolerance);
+  if (!source.is_open()) picture_problem = "missing or cannot be opened";
+  // An empty picture is the caller's to report, with what the game does without it; a picture
+  // that has a size but is damaged or left black is reported here.
+  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;
+  const char* consequence = load.rows > 0 ? "drawn as far as it decodes" : "drawn black";
+  report_load_problem(path ? path : "", 0, picture_problem, consequence);
+  return load.bitmap;
 }

@@ -34,6 +34,8 @@ struct LoadProblem {
 void report_load_problem(const std::string& file, int line, const std::string& what,
                          const std::string& consequence, LoadSeverity severity = LoadSeverity::Repaired);
 std::string format_load_problem(const LoadProblem& problem);
+// The `what` of a picture that could not be read: missing, empty, cut short or not a picture.
+constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
 
@@ -153,6 +155,7 @@ class FileByteSource : public ByteSource {
   ~FileByteSource() override;
   void open(const char* path);
   int read(unsigned char* buffer, int max_bytes, bool& eof) override;
+  bool is_open() const { return file != nullptr; }
 
  private:
   FILE* file = nullptr;
@@ -162,15 +165,26 @@ class FileByteSource : public ByteSource {
 
 // Always returns a bitmap (0×0 when nothing could be read); pixels close to magenta within
 // tolerance become the mask colour. Grey pictures come out with equal red, green and blue.
+// Damaged data is drawn as far as it decodes. A picture that has a size but is damaged or could
+// not be drawn gets one load-problem line naming the file; a 0×0 one is left to the caller, who
+// knows what the game does without it (last_picture_problem says why).
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 
 // load_bitmap for BMP files, after checking the header that Allegro's reader trusts blindly.
-// Returns null (and prints nothing) for a missing or malformed file.
+// Returns null (and prints nothing) for a missing or refused file; last_picture_problem says why.
 bool bmp_header_ok(const char* path);
 BITMAP* load_bmp_checked(const char* path);
+// Why a BMP file is refused ("BMP compressed with RLE8 is not supported"), or "" when it is fine.
+std::string bmp_problem(const char* path);
+
+// Why the last load_jpeg_masked, load_jpeg_masked_from or load_bmp_checked gave an empty, damaged
+// or refused picture ("JPEG 9000×200 is larger than 8192"); "" after an intact one. For the
+// caller's line about a picture it has to do without.
+const std::string& last_picture_problem();
+void set_last_picture_problem(const std::string& reason);
 
 // ---- XML -----------------------------------------------------------------------------------
 
@@ -178,7 +192,36 @@ BITMAP* load_bmp_checked(const char* path);
 constexpr long XML_MAX_BYTES = 4 * 1024 * 1024;
 constexpr int XML_MAX_DEPTH = 32;
 
-// Reads and parses an XML file after checking its size, bytes (no NUL, valid UTF-8) and nesting,
-// which TinyXML would otherwise trust. False when the file is missing, rejected or malformed;
-// the document then holds nothing.
-bool load_xml_file(const char* path, TiXmlDocument& document);
+// Why an XML file was refused: the 1-based line (0 when no line applies) and what is wrong.
+struct XmlRefusal {
+  int line = 0;
+  std::string what;
+};
+
+// A repair made to a file's text before parsing (Latin-1 converted), reported once it has loaded.
+struct XmlConversion {
+  int line = 0;
+  std::string what;
+  std::string consequence;
+};
+
+// Reads and parses an XML file after checking its size, bytes and nesting, which TinyXML would
+// otherwise trust. A UTF-8 byte-order mark is dropped; text that is not UTF-8 (or declares
+// ISO-8859-1) is read as Windows-1252 and converted, with one warning naming the file. False when
+// the file is missing, refused or malformed, with the reason in `refusal`; the document then holds
+// nothing.
+bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
+// The same for bytes already in memory; `name` is the file name the warnings give.
+bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
+                     XmlRefusal* refusal = nullptr);
+
+// The steps of the gate, for the fuzz targets and tests. The text TinyXML is given for a file's
+// bytes (byte-order mark dropped, converted to UTF-8, line ends LF), or false for bytes refused
+// before any parsing (UTF-16, NUL):
+bool xml_text_from_bytes(const std::string& bytes, std::string& text, XmlRefusal* refusal,
+                         XmlConversion* conversion);
+// Whether that text may reach TinyXML: character references sound, nesting within XML_MAX_DEPTH.
+bool xml_text_passes_gate(const std::string& text, XmlRefusal* refusal);
+// The deepest element nesting the gate counts in the text (never less than TinyXML builds from
+// it), or -1 when the gate refuses the text whatever its depth.
+int xml_nesting_bound(const std::string& text);

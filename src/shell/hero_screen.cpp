@@ -7,14 +7,18 @@
 
 namespace {
 
-// The equip grid: right of x 300 and below y 350, rows 50 high, columns 60 wide from x 310.
-constexpr int grid_left = 300;
-constexpr int grid_top = 350;
-constexpr int grid_row_height = 50;
-constexpr int grid_column_origin = 310;
-constexpr int grid_column_width = 60;
-constexpr int x_die_choices = 6;
-constexpr int alt_die_choices = 2;
+constexpr int ENEMY_PANEL_X = 30;
+constexpr int ENEMY_PANEL_Y = 120;
+constexpr int LABEL_HEIGHT = 30;
+constexpr int BUTTON_TEXT_HEIGHT = 30;
+constexpr int DONE_TEXT_HEIGHT = 32;
+// The "Hero" label: above the biography while choosing; right of the size choices while
+// equipping, where the choices of the first die would cover it.
+constexpr int HERO_LABEL_X_CHOOSING = 500;
+constexpr int HERO_LABEL_X_EQUIPPING = 715;
+constexpr int HERO_LABEL_Y = 350;
+// The hero's biography ends above the Prev and Next buttons.
+constexpr int HERO_BIO_BOTTOM = 545;
 
 void begin_battle() {
   shell.current_screen = BattleScreen;
@@ -32,20 +36,15 @@ void step_party(int step) {
   battle.hero = shell.party[index];
 }
 
-void set_die_size(DieSpec& die, int column) {
-  if (die.sides == X_DIE_SIDES) {
-    if (column < x_die_choices) die.size = x_die_sizes[column];
-  } else if (die.alt_sides != 0) {
-    if (column < alt_die_choices) die.size = column == 0 ? die.sides : die.alt_sides;
-  }
-}
-
+// A click on a drawn choice box sets that box's size for that box's die; anywhere else, nothing.
 void equip_click() {
-  if (!battle.hero || mouse_x <= grid_left || mouse_y <= grid_top) return;
-  int row = (mouse_y - grid_top) / grid_row_height;
-  if (row >= DICE_PER_FIGHTER) return;  // below the screen's last row
-  int column = (mouse_x - grid_column_origin) / grid_column_width;  // truncates toward zero
-  set_die_size(battle.hero->dice[row], column);
+  if (!battle.hero) return;
+  int slot = 0, choice = 0;
+  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, mouse_x, mouse_y, slot, choice)) return;
+  DieSpec& die = battle.hero->dice[slot];
+  int choices[MAX_SIZE_CHOICES];
+  die_size_choices(die, choices);
+  die.size = choices[choice];
 }
 
 }  // namespace
@@ -58,8 +57,8 @@ void draw_hero_screen(BITMAP* buffer) {
   int gold = gold_text.packed();
   int white = white_text.packed();
 
-  if (battle.enemy) draw_fighter_panel(buffer, 30, 120, *battle.enemy, true, false);
-  ttf_set_height(heading_font, 30);
+  if (battle.enemy) draw_fighter_panel(buffer, ENEMY_PANEL_X, ENEMY_PANEL_Y, *battle.enemy, true, false);
+  ttf_set_height(heading_font, LABEL_HEIGHT);
   ttf_draw_centred(buffer, heading_font, "Opponent", 500, 120, gold);
   if (battle.enemy) {
     ttf_set_height(body_font, 30);
@@ -67,41 +66,42 @@ void draw_hero_screen(BITMAP* buffer) {
   }
   rectfill(buffer, 250, 340, 750, 345, gold);
 
-  if (battle.hero) draw_fighter_panel(buffer, 30, 370, *battle.hero, true, !choosing);
-  ttf_set_height(heading_font, 30);
-  ttf_draw_centred(buffer, heading_font, "Hero", 500, 350, gold);
+  if (battle.hero) draw_fighter_panel(buffer, HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, true, !choosing);
+  ttf_set_height(heading_font, LABEL_HEIGHT);
+  ttf_draw_centred(buffer, heading_font, "Hero", choosing ? HERO_LABEL_X_CHOOSING : HERO_LABEL_X_EQUIPPING,
+                   HERO_LABEL_Y, gold);
   if (choosing) {
-    ttf_set_height(body_font, 30);
+    ttf_set_height(body_font, BUTTON_TEXT_HEIGHT);
     if (battle.hero)
-      draw_text_box(buffer, body_font, battle.hero->bio.c_str(), 350, 380, 650, 600, white);
+      draw_text_box(buffer, body_font, battle.hero->bio.c_str(), 350, 380, 650, HERO_BIO_BOTTOM, white);
     next_button->draw(buffer, body_font);
     prev_button->draw(buffer, body_font);
   }
-  ttf_set_height(body_font, 25);
+  ttf_set_height(body_font, DONE_TEXT_HEIGHT);
   done_button->draw(buffer, body_font);
 }
 
 void handle_hero_input() {
-  bool started_by_key = keypressed();
-  if (started_by_key) begin_battle();  // the key itself is discarded by the frame loop
+  if (keypressed()) {  // the key itself is discarded by the frame loop
+    // The battle has begun and its dice are rolled: this frame's click must change nothing.
+    begin_battle();
+    return;
+  }
   if (!fresh_click()) return;
-  // Once the battle has begun, another hero would enter it with last battle's dice unreset.
-  if (shell.hero_screen_mode == Choose && !started_by_key) {
+  if (shell.hero_screen_mode == Choose) {
     if (next_button->hovered) {
       step_party(+1);
-      return;
-    }
-    if (prev_button->hovered) {
+    } else if (prev_button->hovered) {
       step_party(-1);
-      return;
-    }
-  }
-  if (done_button->hovered) {
-    if (shell.hero_screen_mode == Choose)
+    } else if (done_button->hovered) {
       shell.hero_screen_mode = Equip;
-    else
-      begin_battle();
+    }
+    return;
   }
-  // The Done button lies inside the grid, so its click also lands on die slot 4.
-  if (shell.hero_screen_mode == Equip) equip_click();
+  // A click on Done only presses Done: the grid must not resize a die that was just rolled.
+  if (done_button->hovered) {
+    begin_battle();
+    return;
+  }
+  equip_click();
 }

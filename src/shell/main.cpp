@@ -1,5 +1,9 @@
-// main.cpp -- the program: start up, then run the frame loop until Escape or "Quit".
+// main.cpp -- the program: read the command line, start up, then run the frame loop until Escape
+// or "Quit"; a failed start-up is shown in the window as well as on the console.
 #include <allegro.h>
+
+#include <cstdio>
+#include <string>
 
 #include "shell/shell.h"
 
@@ -7,12 +11,50 @@
 #define PIPWOLD_FULLSCREEN 0
 #endif
 
-int main() {
-  if (!change_to_executable_directory()) {
-    fprintf(stderr, "Pipwold can't find the folder it was started from.\n");
-    return 1;
+namespace {
+
+constexpr const char* program_name = PIPWOLD_FULLSCREEN ? "pipwold-fullscreen" : "pipwold";
+constexpr int exit_start_up_failed = 1;
+constexpr int exit_bad_command_line = 2;
+constexpr int exit_check_cannot_start = 2;  // the data checker's own "cannot start"
+
+std::string no_game_folder_message() {
+  std::string beside = executable_directory();
+  return "Pipwold can't start: no gamedata folder in " + beside + " or in " + beside + "/../share/pipwold.";
+}
+
+// A folder named on the command line is taken as the player typed it; without one the check
+// reads the gamedata the game itself would read.
+int run_check(const CommandLine& command) {
+  if (command.check_dir_given) return run_data_check(command.check_dir.c_str());
+  std::string folder = find_game_folder(executable_directory());
+  if (folder.empty()) {
+    fprintf(stderr, "%s\n", no_game_folder_message().c_str());
+    return exit_check_cannot_start;
   }
-  if (!start_up(PIPWOLD_FULLSCREEN)) return 1;
+  return run_data_check((folder + "/gamedata").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command = parse_command_line(argc, argv);
+  switch (command.action) {
+    case CommandAction::Help: fputs(help_text(program_name).c_str(), stdout); return 0;
+    case CommandAction::Version: fputs(version_text().c_str(), stdout); return 0;
+    case CommandAction::Invalid:
+      fprintf(stderr, "%s: %s\n%sTry '%s --help' for more.\n", program_name, command.error.c_str(),
+              usage_text(program_name).c_str(), program_name);
+      return exit_bad_command_line;
+    case CommandAction::Check: return run_check(command);
+    case CommandAction::Play: break;
+  }
+  bool started = change_to_executable_directory() ? start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr)
+                                                  : fail_start_up(no_game_folder_message());
+  if (!started) {
+    show_start_up_failure(PIPWOLD_FULLSCREEN);
+    return exit_start_up_failed;
+  }
   run_main_loop();
 }
 END_OF_MAIN()

@@ -2,6 +2,7 @@
 // the buttons, discard a key, end on Escape, and advance the animation clock.
 #include <allegro.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,9 +10,30 @@
 
 namespace {
 
+// Written by Allegro's input thread through the callbacks, read by the frame loop.
+std::atomic<int> left_presses{0};
+std::atomic<bool> escape_queued{false};
+bool latches_installed = false;
+bool frame_press = false;  // the latch saw a press before this frame's input step
+
+void count_press(int flags) {
+  if (flags & MOUSE_FLAG_LEFT_DOWN) left_presses.fetch_add(1);
+}
+END_OF_STATIC_FUNCTION(count_press)
+
+// Sees every key that enters the queue, also one that is released before a frame looks at key[].
+int note_escape(int key) {
+  if ((key >> 8) == KEY_ESC) escape_queued = true;
+  return key;
+}
+END_OF_STATIC_FUNCTION(note_escape)
+
+void take_latched_press() { frame_press = latches_installed && left_presses.exchange(0) > 0; }
+
 void draw_battle_screen(BITMAP* buffer) { draw_battle(battle, buffer); }
 
 void handle_battle_input() {
+  battle.latched_press = latches_installed ? frame_press : -1;
   BattleResult result = update_battle(battle);
   if (result == InProgress) return;
   shell.battle_result = result;
@@ -44,7 +66,29 @@ void request_close() { close_requested = true; }
 
 }  // namespace
 
-bool fresh_click() { return (mouse_b & 1) && !(shell.prev_mouse_b & 1); }
+bool fresh_click() {
+  if (latches_installed) return frame_press;
+  return (mouse_b & 1) && !(shell.prev_mouse_b & 1);
+}
+
+void install_input_latches() {
+  LOCK_VARIABLE(left_presses);
+  LOCK_VARIABLE(escape_queued);
+  LOCK_FUNCTION(count_press);
+  LOCK_FUNCTION(note_escape);
+  left_presses = 0;
+  escape_queued = false;
+  mouse_callback = count_press;
+  keyboard_callback = note_escape;
+  latches_installed = true;
+}
+
+void remove_input_latches() {
+  mouse_callback = nullptr;
+  keyboard_callback = nullptr;
+  latches_installed = false;
+  frame_press = false;
+}
 
 void draw_screen() {
   begin_frame_changes();
@@ -76,11 +120,14 @@ void advance_clock() {
 void run_frame() {
   draw_screen();
   present_frame();
+  take_latched_press();
   handle_input();
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
-  // The window's close button ends the game like Escape.
-  if (key[KEY_ESC] || close_requested) exit(0);
+  // The window's close button ends the game like Escape; a tap of Escape shorter than a frame
+  // only shows in the key queue.
+  if (key[KEY_ESC] || escape_queued.exchange(false) || close_requested) exit(0);
+  if (int signo = pending_exit_signal()) exit(128 + signo);
   shell.prev_mouse_b = mouse_b;
   advance_clock();
 }

@@ -76,7 +76,10 @@ void start_encounter() {
 }  // namespace
 
 void draw_map_screen(BITMAP* buffer) {
-  if (world_map.bitmap) blit(world_map.bitmap, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (world_map.bitmap && world_map.bitmap->w > 0)
+    blit(world_map.bitmap, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  else
+    clear_to_color(buffer, makecol(0, 0, 0));  // not the screen before it
   if (shell.hovered_site) draw_site_text(buffer, *shell.hovered_site);
   draw_token(buffer);
   ttf_set_height(body_font, 30);
@@ -86,7 +89,8 @@ void draw_map_screen(BITMAP* buffer) {
 void handle_map_input() {
   if (keypressed() && (readkey() >> 8) == KEY_N) regenerate_map();
   find_hovered_site();
-  if (!(mouse_b & 1)) return;  // a held button counts in every frame
+  // A held button counts in every frame; a press released before this frame counts once.
+  if (!(mouse_b & 1) && !fresh_click()) return;
   if (quit_button->hovered) shell.current_screen = TitleScreen;
   if (shell.hovered_site && road_between(party_slot(), shell.hovered_site->index)) start_encounter();
 }

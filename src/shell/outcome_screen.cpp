@@ -7,6 +7,12 @@
 
 namespace {
 
+// The hint sits in the bottom right corner, right of the panel's dice and inside the frame.
+constexpr const char* go_on_hint = "Press a key to go on";
+constexpr int hint_height = 22;
+constexpr int hint_x = 670;
+constexpr int hint_y = 552;
+
 const char* heading_for(BattleResult result) {
   switch (result) {
     case Won: return "Victory!";
@@ -32,10 +38,13 @@ void draw_outcome_screen(BITMAP* buffer) {
   draw_text_box(buffer, body_font, shell.outcome_message.c_str(), 200, 200, 600, 600,
                 white_text.packed());
   if (const Fighter* fighter = panel_fighter()) draw_fighter_panel(buffer, 300, 360, *fighter, true, false);
+  ttf_set_height(body_font, hint_height);
+  ttf_draw_centred(buffer, body_font, go_on_hint, hint_x, hint_y, dim_gold_text.packed());
 }
 
 void handle_outcome_input() {
-  if (!keypressed()) return;  // the frame loop discards the key
+  // A key (the frame loop discards it) or a fresh click leads on; a button held since the battle does not.
+  if (!keypressed() && !fresh_click()) return;
   bool game_goes_on = !shell.party.empty() && !shell.map_explored;
   shell.current_screen = game_goes_on ? MapScreen : TitleScreen;
 }

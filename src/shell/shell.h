@@ -103,7 +103,21 @@ struct TitleState {
   int menu_index = 0;
   int strip_first = 0;
   float strip_offset = 0.0f;
+  // Where the mouse was at the last input step: only a pointer that moves onto a row highlights
+  // it, so a still pointer never undoes Up and Down.
+  int pointer_x = -1;
+  int pointer_y = -1;
 };
+
+// The rectangle of a menu row, from the numbers that draw it: centred on x 400, rows one heading
+// line (30) apart from y 200. Its edges count as inside.
+struct MenuRowBox {
+  int left, top, right, bottom;
+};
+constexpr int MENU_ROWS = 4;
+MenuRowBox menu_row_box(int row);
+// The row under a point, or -1.
+int menu_row_at(int x, int y);
 
 extern TitleState title;
 
@@ -115,6 +129,10 @@ void handle_title_input();
 bool start_new_game(int site_count, float min_distance);
 
 // ---- Hero screen ---------------------------------------------------------------------------
+
+// Where the hero's panel stands: its drawing and the equip grid's clicks both use it.
+constexpr int HERO_PANEL_X = 30;
+constexpr int HERO_PANEL_Y = 370;
 
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input();
@@ -134,20 +152,72 @@ void handle_outcome_input();
 
 // ---- Start-up and the frame loop -----------------------------------------------------------
 
-// Changes to the directory that holds the executable, so "gamedata/..." is found from anywhere.
+// The folder the running executable lives in; empty when the system can't tell.
+std::string executable_directory();
+// The folder whose "gamedata" the game reads, for an executable in executable_dir: that folder
+// itself when gamedata stands beside the executable (a build folder), else the installed tree's
+// data folder (executable_dir/../share/pipwold); empty when neither holds a gamedata folder.
+std::string find_game_folder(const std::string& executable_dir);
+// Changes to find_game_folder(executable_directory()), so "gamedata/..." is found from any working
+// directory; false when there is no such folder.
 bool change_to_executable_directory();
 // Opens the display and loads everything; false with one line on the console naming what failed.
-bool start_up(bool fullscreen);
+// The random source starts from seed when one is given, else from the clock.
+bool start_up(bool fullscreen, const unsigned* seed = nullptr);
 // The part of start-up after the display is open (also used by the headless tests).
-bool load_game_resources();
+bool load_game_resources(const unsigned* seed = nullptr);
 
-// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame.
+// ---- Start-up failure ----------------------------------------------------------------------
+
+// Prints why start-up cannot go on as one console line and keeps it for the window; false.
+bool fail_start_up(const std::string& message);
+// What the failure window says: the kept message, then every load problem that stops the game.
+std::vector<std::string> start_up_failure_lines();
+// Draws the failure screen: a heading, the lines wrapped to the screen, and how to close it;
+// with body_font when it loaded, else with Allegro's built-in font.
+void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines);
+// Shows the failure screen in the game's window (opening one when start-up had not got that far)
+// until a key, a click or the window's close button; returns at once when no window can open.
+void show_start_up_failure(bool fullscreen);
+
+// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
+// that the mouse latch saw since the previous frame, also one released before this frame.
 bool fresh_click();
+// The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
+// left button and its key callback notes Escape entering the key queue, so a press shorter than a
+// frame still counts once. Installed by start_up; without them the frame loop reads states only.
+void install_input_latches();
+void remove_input_latches();
+
+// Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
+// shutting down); the frame loop then ends the process with 128 + the signal number.
+void install_exit_signals();
+int pending_exit_signal();  // the signal that asked the game to end, or 0
 
 // pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
 // prints each problem and a summary; 0 when the data is clean, 1 when the game would run with
 // repairs, 2 when it could not start.
 int run_data_check(const char* gamedata_dir);
+
+// ---- Command line --------------------------------------------------------------------------
+
+enum class CommandAction { Play, Help, Version, Check, Invalid };
+
+struct CommandLine {
+  CommandAction action = CommandAction::Play;
+  bool seed_given = false;
+  unsigned seed = 0;
+  bool check_dir_given = false;
+  std::string check_dir;
+  std::string error;  // what was wrong, when action is Invalid
+};
+
+// Reads the options; the first bad one makes the whole line Invalid. --help wins over --version,
+// which wins over --check.
+CommandLine parse_command_line(int argc, const char* const argv[]);
+std::string usage_text(const char* program);  // one line, "Usage: pipwold [--seed N] ..."
+std::string help_text(const char* program);   // the usage line and every option with its meaning
+std::string version_text();                   // "Pipwold 1.0.0"
 
 // What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
 // unless it says otherwise: a screen that keeps its picture from frame to frame calls

@@ -1,14 +1,22 @@
 // start_up.cpp -- opens the display, loads every resource that lives for the whole run, and finds
-// gamedata beside the executable.
+// gamedata beside the executable or in the installed tree's data folder.
 #include <allegro.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "map/random.h"
 #include "media/media.h"
 #include "shell/shell.h"
+
+#ifndef PIPWOLD_DATA_FROM_BIN
+#define PIPWOLD_DATA_FROM_BIN "../share/pipwold"
+#endif
 
 ShellState shell;
 BITMAP* back_buffer = nullptr;
@@ -25,9 +33,15 @@ namespace {
 void frame_timer() {}
 END_OF_STATIC_FUNCTION(frame_timer)
 
+std::string start_up_failure_message;
+
 bool report_missing(const char* what) {
-  fprintf(stderr, "Pipwold can't start: %s is missing or unreadable.\n", what);
-  return false;
+  return fail_start_up(std::string("Pipwold can't start: ") + what + " is missing or unreadable.");
+}
+
+bool is_directory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool file_readable(const char* path) {
@@ -45,6 +59,8 @@ bool load_font(TtfFont*& font, const char* path) {
 bool load_roster_file(const char* path, Roster& roster) {
   if (!file_readable(path)) return report_missing(path);
   load_roster(path, roster);
+  if (roster.empty())
+    report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
 
@@ -60,45 +76,76 @@ bool load_backdrop() {
 
 }  // namespace
 
-bool change_to_executable_directory() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return false;
-  path[length] = '\0';
-  char* slash = strrchr(path, '/');
-  if (!slash) return false;
-  *slash = '\0';
-  return chdir(path[0] ? path : "/") == 0;
+bool fail_start_up(const std::string& message) {
+  start_up_failure_message = message;
+  fprintf(stderr, "%s\n", message.c_str());
+  return false;
 }
 
-bool start_up(bool fullscreen) {
-  if (allegro_init() != 0) {
-    fprintf(stderr, "Pipwold can't start: %s\n", allegro_error[0] ? allegro_error : "no X display to open a window on");
-    return false;
-  }
+std::vector<std::string> start_up_failure_lines() {
+  std::vector<std::string> lines;
+  if (!start_up_failure_message.empty()) lines.push_back(start_up_failure_message);
+  for (const LoadProblem& problem : load_problems())
+    if (problem.severity == LoadSeverity::CannotStart) lines.push_back(format_load_problem(problem));
+  if (lines.empty()) lines.push_back("Pipwold can't start; the console says why.");
+  return lines;
+}
+
+std::string executable_directory() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "";
+  path[length] = '\0';
+  char* slash = strrchr(path, '/');
+  if (!slash) return "";
+  *slash = '\0';
+  return path[0] ? path : "/";
+}
+
+std::string find_game_folder(const std::string& executable_dir) {
+  if (executable_dir.empty()) return "";
+  if (is_directory(executable_dir + "/gamedata")) return executable_dir;
+  // The installed tree: bin/pipwold reads share/pipwold/gamedata.
+  std::string installed = executable_dir + "/" + PIPWOLD_DATA_FROM_BIN;
+  if (!is_directory(installed + "/gamedata")) return "";
+  char resolved[PATH_MAX];
+  return realpath(installed.c_str(), resolved) ? resolved : installed;
+}
+
+bool change_to_executable_directory() {
+  std::string folder = find_game_folder(executable_directory());
+  return !folder.empty() && chdir(folder.c_str()) == 0;
+}
+
+bool start_up(bool fullscreen, const unsigned* seed) {
+  if (allegro_init() != 0)
+    return fail_start_up(std::string("Pipwold can't start: ") +
+                         (allegro_error[0] ? allegro_error : "no X display to open a window on"));
   set_window_title("Pipwold");
   set_color_depth(COLOUR_DEPTH);
   int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  if (set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) {
-    fprintf(stderr, "Pipwold can't open an %dx%d display: %s\n", SCREEN_WIDTH, SCREEN_HEIGHT, allegro_error);
-    return false;
-  }
+  if (set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0)
+    return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
+                         std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
-  if (install_keyboard() != 0 || install_mouse() < 0) {
-    fprintf(stderr, "Pipwold can't start: no keyboard or mouse.\n");
-    return false;
-  }
+  if (install_keyboard() != 0 || install_mouse() < 0)
+    return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   install_timer();
   LOCK_FUNCTION(frame_timer);
   install_int_ex(frame_timer, BPS_TO_TIMER(70));
-  return load_game_resources();
+  install_exit_signals();
+  install_input_latches();
+  return load_game_resources(seed);
 }
 
-bool load_game_resources() {
+bool load_game_resources(const unsigned* seed) {
   ttf_engine_init();
   ttf_set_background(-1);
-  seed_random_from_clock();
+  if (seed)
+    seed_random(*seed);
+  else
+    seed_random_from_clock();
   if (!load_font(heading_font, "gamedata/Mordane.ttf")) return false;
   if (!load_font(body_font, "gamedata/GenR1.ttf")) return false;
   if (!load_roster_file("gamedata/heros.xml", hero_roster)) return false;

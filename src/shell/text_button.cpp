@@ -42,11 +42,13 @@ struct ButtonRow {
   int r, g, b;
 };
 
+// The hero screen's three stand in one row above the backdrop's frame, Done right of the equip
+// grid's widest row so that it covers no size choice in either mode.
 constexpr ButtonRow button_table[] = {
     {&quit_button, "Quit", 150, 20, 100, 25, 100, 220, 250},
-    {&next_button, "Next", 600, 550, 100, 25, 230, 230, 230},
+    {&next_button, "Next", 500, 550, 100, 25, 230, 230, 230},
     {&prev_button, "Prev", 340, 550, 100, 25, 230, 230, 230},
-    {&done_button, "Done", 470, 570, 100, 35, 255, 200, 50},
+    {&done_button, "Done", 660, 548, 110, 34, 255, 200, 50},
 };
 
 }  // namespace

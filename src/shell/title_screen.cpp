@@ -23,6 +23,13 @@ constexpr SizeChoice size_choices[] = {
     {"Quit", 0, 0.0f},
 };
 constexpr int menu_rows = static_cast<int>(sizeof size_choices / sizeof size_choices[0]);
+static_assert(menu_rows == MENU_ROWS, "one box per menu row");
+
+constexpr int menu_centre_x = 400;
+constexpr int menu_top = 200;
+constexpr int menu_line_height = 30;  // the heading font's height for the menu
+constexpr int menu_row_half_width = 110;  // wider than the widest row's text
+constexpr int menu_shadow_offset = 2;
 
 constexpr const char* game_title = "Pipwold";
 constexpr const char* credit_line = "A duel of dice across a broken world";
@@ -33,6 +40,26 @@ constexpr double strip_speed = 0.6;   // pixels per retrace tick
 constexpr int strip_top = 340;
 constexpr int portrait_size = 200;
 
+// Why no game can start, in the free band between the title and the menu.
+constexpr int refusal_top = 168;
+constexpr int refusal_height = 22;
+constexpr ShellColour refusal_text{255, 120, 90};
+bool map_refused = false;  // the last new game found no places for a map
+
+const char* no_game_reason() {
+  if (hero_roster.empty()) return "No game can start: gamedata/heros.xml gave no heroes";
+  if (enemy_roster.empty()) return "No game can start: gamedata/enemy.xml gave no enemies";
+  if (map_refused) return "No game can start: gamedata/maplocs.xml gave no places for a map";
+  return nullptr;
+}
+
+void draw_refusal(BITMAP* buffer) {
+  const char* reason = no_game_reason();
+  if (!reason) return;
+  ttf_set_height(body_font, refusal_height);
+  ttf_draw_centred(buffer, body_font, reason, 400, refusal_top, refusal_text.packed());
+}
+
 const SizeChoice* find_size_choice(const char* text) {
   for (const SizeChoice& choice : size_choices)
     if (std::strcmp(choice.text, text) == 0 && choice.site_count > 0) return &choice;
@@ -40,12 +67,13 @@ const SizeChoice* find_size_choice(const char* text) {
 }
 
 void draw_menu(BITMAP* buffer) {
-  ttf_set_height(heading_font, 30);
-  int h = ttf_height(heading_font);
+  ttf_set_height(heading_font, menu_line_height);
   for (int i = 0; i < menu_rows; ++i) {
     const char* text = size_choices[i].text;
-    ttf_draw_centred(buffer, heading_font, text, 402, 202 + i * h, shadow_text.packed());
-    ttf_draw_centred(buffer, heading_font, text, 400, 200 + i * h,
+    const MenuRowBox box = menu_row_box(i);
+    ttf_draw_centred(buffer, heading_font, text, menu_centre_x + menu_shadow_offset, box.top + menu_shadow_offset,
+                     shadow_text.packed());
+    ttf_draw_centred(buffer, heading_font, text, menu_centre_x, box.top,
                      i == title.menu_index ? gold_text.packed() : dim_gold_text.packed());
   }
 }
@@ -107,10 +135,26 @@ void draw_title_screen(BITMAP* buffer) {
   ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold_text.packed());
   draw_menu(buffer);
   draw_strip(buffer);
+  draw_refusal(buffer);
 }
 
-void handle_title_input() {
-  if (!keypressed()) return;
+MenuRowBox menu_row_box(int row) {
+  const int top = menu_top + row * menu_line_height;
+  return {menu_centre_x - menu_row_half_width, top, menu_centre_x + menu_row_half_width,
+          top + menu_line_height - 1};
+}
+
+int menu_row_at(int x, int y) {
+  for (int i = 0; i < menu_rows; ++i) {
+    const MenuRowBox box = menu_row_box(i);
+    if (box.left <= x && x <= box.right && box.top <= y && y <= box.bottom) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+void handle_menu_key() {
   int scancode = readkey() >> 8;
   if (scancode == KEY_DOWN) {
     if (++title.menu_index >= menu_rows) title.menu_index = 0;
@@ -121,12 +165,34 @@ void handle_title_input() {
   }
 }
 
+}  // namespace
+
+void handle_title_input() {
+  // Where the pointer stands when the title opens is no move: the menu keeps the row chosen last.
+  const bool arrived = title.pointer_x < 0;
+  const bool moved = !arrived && (mouse_x != title.pointer_x || mouse_y != title.pointer_y);
+  title.pointer_x = mouse_x;
+  title.pointer_y = mouse_y;
+  if (keypressed()) {
+    handle_menu_key();  // a key is the deliberate choice: in its frame the mouse changes nothing
+  } else if (int row = menu_row_at(mouse_x, mouse_y); row >= 0) {
+    // Pointing at a row highlights it; a fresh click on it chooses it as Enter would.
+    if (moved) title.menu_index = row;
+    if (fresh_click()) {
+      title.menu_index = row;
+      choose_menu_row();
+    }
+  }
+  if (shell.current_screen != TitleScreen) title.pointer_x = title.pointer_y = -1;
+}
+
 bool start_new_game(int site_count, float min_distance) {
   if (hero_roster.empty() || enemy_roster.empty()) {
     printf("Can't start a game: the %s roster is empty\n", hero_roster.empty() ? "hero" : "enemy");
     return false;
   }
-  if (!world_map.generate(site_count, min_distance) || world_map.site_count < 1) {
+  map_refused = !world_map.generate(site_count, min_distance) || world_map.site_count < 1;
+  if (map_refused) {
     printf("Can't start a game: no map could be made\n");
     return false;
   }

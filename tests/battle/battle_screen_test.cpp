@@ -3,7 +3,11 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "battle/battle.h"
 #include "battle/battle_fixtures.h"
@@ -394,19 +398,68 @@ TEST_F(BattleScreen, PromptColourFollowsTheTurnAndMessageFades) {
   set_dice(enemy, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
   battle.player_turn = true;
   frame();
-  flash_battle_message(battle, "Ready to fight!\n");
-  battle.message_ticks = 70;  // half way: (127, 0, 127)
   draw_battle(battle, buffer);
   EXPECT_TRUE(row_has_colour(550, 590, {0, 255, 0}));
   EXPECT_FALSE(row_has_colour(550, 590, {255, 0, 0}));
-  EXPECT_TRUE(row_has_colour(30, 70, {127, 0, 127}));
 
   battle.player_turn = false;
-  battle.message_ticks = 0;
   update_battle(battle);
   draw_battle(battle, buffer);
   EXPECT_TRUE(row_has_colour(550, 590, {255, 0, 0}));
-  EXPECT_FALSE(row_has_colour(30, 70, {127, 0, 127}));
+}
+
+// Relative luminance and the contrast of two colours, as the web's readability rules define them.
+double luminance(const Rgb& c) {
+  auto channel = [](int v) {
+    double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+double contrast(const Rgb& a, const Rgb& b) {
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The announcement reads over whatever lies under it for its whole life: it sits on a dark band
+// that hides the picture behind, and its fade ends far lighter than the band.
+TEST_F(BattleScreen, TheAnnouncementKeepsItsContrastAsItFades) {
+  if (!fonts) GTEST_SKIP() << "fonts missing";
+  set_dice(hero, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+  set_dice(enemy, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+  battle.player_turn = true;
+  frame();
+  const char* message = "Bandit Chief attacks with SPEED ATTACK!\n";
+  flash_battle_message(battle, message);
+  ttf_set_height(body_font, 30);
+  const int half = ttf_text_width(body_font, message) / 2;
+  std::vector<Rgb> text_colours;
+  for (int ticks : {MESSAGE_TICKS, 70, 1}) {
+    battle.message_ticks = ticks;
+    draw_battle(battle, buffer);
+    const Rgb band = pixel_at(buffer, 400, 29);
+    std::map<std::string, int> seen;
+    Rgb text{0, 0, 0};
+    int text_pixels = 0;
+    for (int y = 28; y <= 64; ++y)
+      for (int x = 400 - half; x <= 400 + half; ++x) {
+        const Rgb c = pixel_at(buffer, x, y);
+        if (c == band) continue;
+        text = c;
+        ++text_pixels;
+        ++seen[to_string(c)];
+      }
+    SCOPED_TRACE(ticks);
+    EXPECT_LT(luminance(band), 0.01) << to_string(band);
+    EXPECT_GT(text_pixels, 200);
+    EXPECT_EQ(seen.size(), 1u) << "one-bit text in one colour on the band, nothing else";
+    EXPECT_GE(contrast(text, band), 4.5) << to_string(text);
+    text_colours.push_back(text);
+  }
+  EXPECT_GT(luminance(text_colours[0]), luminance(text_colours[2])) << "it still fades";
+  battle.message_ticks = 0;
+  draw_battle(battle, buffer);
+  EXPECT_FALSE(pixel_at(buffer, 400, 29) == (Rgb{16, 8, 16})) << "no band once it is gone";
 }
 
 TEST_F(BattleScreen, LongEnemyNameInThePromptIsCut) {

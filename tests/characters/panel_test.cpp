@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "battle/battle.h"
 #include "characters/card_ring_guard.h"
 #include "characters/characters.h"
@@ -21,7 +23,11 @@ constexpr Rgb GREEN = {0, 255, 0};
 
 int colour(const Rgb& c) { return makecol(c.r, c.g, c.b); }
 
-int row_line(int k) { return PY - 18 + 45 * k; }
+// The list's boxes: 44 pixels square, in rows 46 apart from y − 20; the size box at x + 200, the
+// choices 60 apart from x + 270.
+constexpr int BOX_SIZE = 44;
+int box_top(int k) { return PY - 20 + 46 * k; }
+int choice_left(int c) { return PX + 270 + 60 * c; }
 
 DieSpec die(int sides, int alt_sides, int size) {
   DieSpec d = {};
@@ -137,34 +143,36 @@ TEST_F(PanelTest, DiceAtRest) {
   fighter.dice[3] = die(4, 10, 4);
   draw_fighter_panel(buffer, PX, PY, fighter, true, false);
   for (int k = 0; k < 5; ++k) {
-    const int top = row_line(k) - 2;
+    const int top = box_top(k);
     const Rgb box = k == 3 ? ALT_BOX : BOX;
     EXPECT_EQ(pixel_at(buffer, PX + 200, top), box) << "box of row " << k;
-    EXPECT_EQ(pixel_at(buffer, PX + 249, top), box) << "box of row " << k;
-    EXPECT_EQ(pixel_at(buffer, PX + 250, top), BACKGROUND) << "box of row " << k;
-    EXPECT_GT(gold_in_box(PX + 200, top, top + 49), 10) << "number of row " << k;
+    EXPECT_EQ(pixel_at(buffer, PX + 243, top + 43), box) << "box of row " << k;
+    EXPECT_EQ(pixel_at(buffer, PX + 244, top), BACKGROUND) << "box of row " << k;
+    EXPECT_EQ(pixel_at(buffer, PX + 199, top), BACKGROUND) << "box of row " << k;
+    // Rows do not overlap: two rows of background lie between one box and the next.
+    EXPECT_EQ(count(PX + 200, top + 44, PX + 243, top + 45, BACKGROUND), 2 * 44) << "below row " << k;
+    EXPECT_GT(gold_in_box(PX + 200, top, top + 43), 10) << "number of row " << k;
   }
   // "X" for the X die, where a plain die of the same size shows 20.
-  EXPECT_FALSE(same_area(PX + 200, row_line(1) - 2, PX + 249, row_line(1) + 40, 45));
+  EXPECT_FALSE(same_area(PX + 200, box_top(1), PX + 243, box_top(1) + 40, 46));
   // The alternative-size die shows both numbers, one in each half of its box.
-  EXPECT_GT(gold_in_box(PX + 200, row_line(3) - 2, row_line(3) + 20), 5);
-  EXPECT_GT(gold_in_box(PX + 200, row_line(3) + 23, row_line(3) + 47), 5);
+  EXPECT_GT(gold_in_box(PX + 200, box_top(3), box_top(3) + 21), 5);
+  EXPECT_GT(gold_in_box(PX + 200, box_top(3) + 22, box_top(3) + 43), 5);
   // Not choosing: no choices to the right.
   EXPECT_EQ(count(PX + 260, PY - 30, PX + 699, PY + 230, BACKGROUND), 440 * 261);
 }
 
-// An alternative-size die at rest shows sides above alt_sides (drawn in the last row, which no
-// other row overlaps).
+// An alternative-size die at rest shows sides above alt_sides.
 TEST_F(PanelTest, AltBoxShowsSidesAboveAltSides) {
-  const int r = row_line(4);
+  const int top = box_top(4);
   int upper[2], lower[2];
   const DieSpec dice[2] = {die(4, 10, 4), die(10, 4, 10)};
   for (int i = 0; i < 2; ++i) {
     clear_to_color(buffer, colour(BACKGROUND));
     fighter.dice[4] = dice[i];
     draw_fighter_panel(buffer, PX, PY, fighter, true, false);
-    upper[i] = gold_in_box(PX + 200, r - 2, r + 22);
-    lower[i] = gold_in_box(PX + 200, r + 23, r + 47);
+    upper[i] = gold_in_box(PX + 200, top, top + 21);
+    lower[i] = gold_in_box(PX + 200, top + 22, top + 43);
   }
   EXPECT_GT(upper[0], 5);
   EXPECT_GT(lower[0], 5);
@@ -187,36 +195,48 @@ TEST_F(PanelTest, ChoosingRingsTheChosenSize) {
   };
   const Row rows[] = {{0, 6, 5}, {1, 2, 1}, {2, 2, 0}, {3, 0, -1}, {4, 0, -1}};
   for (const Row& row : rows) {
-    const int r = row_line(row.k);
-    EXPECT_EQ(pixel_at(buffer, PX + 200, r - 2), BOX) << "size box of row " << row.k;
-    EXPECT_GT(gold_in_box(PX + 200, r - 2, r + 47), 10) << "size of row " << row.k;
+    const int top = box_top(row.k);
+    EXPECT_EQ(pixel_at(buffer, PX + 200, top), BOX) << "size box of row " << row.k;
+    EXPECT_GT(gold_in_box(PX + 200, top, top + 43), 10) << "size of row " << row.k;
     for (int c = 0; c < 6; ++c) {
-      const int cx = PX + 295 + 60 * c;
+      const int left = choice_left(c);
       const bool drawn = c < row.choices;
       if (drawn) {
-        EXPECT_EQ(pixel_at(buffer, cx - 25, r - 2), BOX) << row.k << "/" << c;
-        EXPECT_GT(gold_in_box(cx - 25, r - 2, r + 47), 10) << row.k << "/" << c;
+        EXPECT_EQ(pixel_at(buffer, left, top), BOX) << row.k << "/" << c;
+        EXPECT_EQ(pixel_at(buffer, left + 43, top + 43), BOX) << row.k << "/" << c;
+        EXPECT_GT(gold_in_box(left, top, top + 43), 10) << row.k << "/" << c;
       } else {
-        EXPECT_EQ(pixel_at(buffer, cx - 25, r + 10), BACKGROUND) << row.k << "/" << c;
+        EXPECT_EQ(pixel_at(buffer, left, top + 10), BACKGROUND) << row.k << "/" << c;
       }
       const bool ringed = c == row.chosen;
-      EXPECT_EQ(pixel_at(buffer, cx - 28, r + 23) == GREEN, ringed) << row.k << "/" << c;
-      EXPECT_EQ(pixel_at(buffer, cx + 28, r + 23) == GREEN, ringed) << row.k << "/" << c;
+      EXPECT_EQ(pixel_at(buffer, left - 3, top + 22) == GREEN, ringed) << row.k << "/" << c;
+      EXPECT_EQ(pixel_at(buffer, left + 46, top + 22) == GREEN, ringed) << row.k << "/" << c;
     }
   }
+  // The ring keeps to its own row: it reaches into the gap above and below its box by one line.
+  for (DieSpec& d : fighter.dice) d = die(8, 0, 8);
+  fighter.dice[2] = die(X_DIE_SIDES, 0, 10);
+  clear_to_color(buffer, colour(BACKGROUND));
+  draw_fighter_panel(buffer, PX, PY, fighter, true, true);
+  const int top = box_top(2);
+  EXPECT_GT(count(PX + 200, top - 1, PX + 699, top - 1, GREEN), 0);
+  EXPECT_GT(count(PX + 200, top + 44, PX + 699, top + 44, GREEN), 0);
+  EXPECT_EQ(count(PX + 200, PY - 40, PX + 699, top - 2, GREEN), 0);
+  EXPECT_EQ(count(PX + 200, top + 45, PX + 699, PY + 250, GREEN), 0);
   // In the choosing mode an X die shows its size, not "X": the same as a plain 20.
+  fighter.dice[0] = die(X_DIE_SIDES, 0, 20);
   fighter.dice[4] = die(20, 0, 20);
   clear_to_color(buffer, colour(BACKGROUND));
   draw_fighter_panel(buffer, PX, PY, fighter, true, true);
-  EXPECT_TRUE(same_area(PX + 200, row_line(0) - 2, PX + 249, row_line(0) + 40, 45 * 4));
+  EXPECT_TRUE(same_area(PX + 200, box_top(0), PX + 243, box_top(0) + 40, 46 * 4));
 }
 
-// The numbers of the last row sit exactly where the design puts them: each drawn black, then gold
-// 2 pixels left and 1 or 2 pixels higher. The expected picture is composed from those offsets.
+// The numbers of the last row sit where the layout puts them: each drawn black, then gold 2 pixels
+// left and 1 or 2 pixels higher. The expected picture is composed from those offsets.
 TEST_F(PanelTest, NumbersAtTheirExactOffsets) {
   struct Text {
     const char* text;
-    int height, x, y;  // x, y relative to the panel's x and the row's line r
+    int height, x, y;  // x relative to the panel's x, y to the box's top
     bool gold;
   };
   struct Case {
@@ -224,23 +244,23 @@ TEST_F(PanelTest, NumbersAtTheirExactOffsets) {
     DieSpec die;
     bool choosing;
     int box_dx;           // the box drawn under the texts, relative to x
-    bool alt_box, ringed;  // ringed: the green disc of radius 30 behind the box, centre (box + 25, r + 23)
+    bool alt_box, ringed;  // ringed: the green disc of radius 27 behind the box, kept to its row
     Text texts[2][2];     // up to two numbers, black then gold
   };
   const Case cases[] = {
       {"plain at rest", die(8, 0, 8), false, 200, false, false,
-       {{{"8", 45, 227, 0, false}, {"8", 45, 225, -2, true}}, {}}},
+       {{{"8", 40, 224, 2, false}, {"8", 40, 222, 0, true}}, {}}},
       {"X die at rest", die(X_DIE_SIDES, 0, 20), false, 200, false, false,
-       {{{"X", 45, 227, 0, false}, {"X", 45, 225, -2, true}}, {}}},
+       {{{"X", 40, 224, 2, false}, {"X", 40, 222, 0, true}}, {}}},
       {"alternative-size at rest", die(4, 10, 4), false, 200, true, false,
-       {{{"4", 25, 227, -1, false}, {"4", 25, 225, -2, true}},
-        {{"10", 25, 227, 24, false}, {"10", 25, 225, 23, true}}}},
+       {{{"4", 22, 224, 1, false}, {"4", 22, 222, 0, true}},
+        {{"10", 22, 224, 23, false}, {"10", 22, 222, 22, true}}}},
       {"current size while choosing", die(4, 10, 10), true, 200, false, false,
-       {{{"10", 45, 227, 0, false}, {"10", 45, 225, -2, true}}, {}}},
+       {{{"10", 40, 224, 2, false}, {"10", 40, 222, 0, true}}, {}}},
       {"second choice, chosen", die(4, 10, 10), true, 330, false, true,
-       {{{"10", 45, 357, 0, false}, {"10", 45, 355, -2, true}}, {}}},
+       {{{"10", 40, 354, 2, false}, {"10", 40, 352, 0, true}}, {}}},
   };
-  const int r = row_line(4);
+  const int top = box_top(4);
   BITMAP* expected = create_bitmap(800, 600);
   for (const Case& c : cases) {
     clear_to_color(buffer, colour(BACKGROUND));
@@ -249,20 +269,41 @@ TEST_F(PanelTest, NumbersAtTheirExactOffsets) {
 
     const int left = PX + c.box_dx;
     clear_to_color(expected, colour(BACKGROUND));
-    if (c.ringed) circlefill(expected, left + 25, r + 23, 30, colour(GREEN));
-    blit(c.alt_box ? small_die_alt : small_die, expected, 0, 0, left, r - 2, 50, 50);
+    if (c.ringed) {
+      set_clip_rect(expected, 0, top - 1, 799, top + BOX_SIZE);
+      circlefill(expected, left + 22, top + 22, 27, colour(GREEN));
+      set_clip_rect(expected, 0, 0, 799, 599);
+    }
+    rectfill(expected, left, top, left + BOX_SIZE - 1, top + BOX_SIZE - 1, colour(c.alt_box ? ALT_BOX : BOX));
     for (const auto& number : c.texts)
       for (const Text& t : number) {
         if (!t.text) continue;
         ttf_set_height(body_font, t.height);
-        ttf_draw_centred(expected, body_font, t.text, PX + t.x, r + t.y, colour(t.gold ? GOLD : Rgb{0, 0, 0}));
+        ttf_draw_centred(expected, body_font, t.text, PX + t.x, top + t.y, colour(t.gold ? GOLD : Rgb{0, 0, 0}));
       }
     int wrong = 0;
-    for (int y = r - 2; y <= r + 54; ++y)  // above r - 2 lies the box of the row before
-      for (int x = left - 5; x <= left + 55; ++x) wrong += !(pixel_at(buffer, x, y) == pixel_at(expected, x, y));
+    for (int y = top - 1; y <= top + 54; ++y)  // above top - 1 lies the row before
+      for (int x = left - 8; x <= left + 52; ++x) wrong += !(pixel_at(buffer, x, y) == pixel_at(expected, x, y));
     EXPECT_EQ(wrong, 0) << c.what;
   }
   destroy_bitmap(expected);
+}
+
+// Every box the choosing mode can draw, in every row and column, is apart from every other.
+TEST_F(PanelTest, NoTwoBoxesOverlap) {
+  std::vector<PanelBox> boxes;
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    boxes.push_back(panel_size_box(PX, PY, k));
+    for (int c = 0; c < MAX_SIZE_CHOICES; ++c) boxes.push_back(panel_choice_box(PX, PY, k, c));
+  }
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const PanelBox& a = boxes[i];
+      const PanelBox& b = boxes[j];
+      const bool apart = a.left + a.size <= b.left || b.left + b.size <= a.left ||
+                         a.top + a.size <= b.top || b.top + b.size <= a.top;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
 }
 
 }  // namespace

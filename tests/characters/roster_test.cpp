@@ -28,33 +28,57 @@ struct ConsoleRow {
   std::string console;  // "{path}" stands for the file's path
 };
 
+const std::string DASH = " \xe2\x80\x94 ";
+std::string one_die(const std::string& name) {
+  return "{path}:1: " + name + ": only 1 of 5 dice" + DASH + "the other 4 are six-sided\n";
+}
+std::string no_dice(const std::string& name) {
+  return "{path}:1: " + name + ": no dice" + DASH + "all 5 are six-sided\n";
+}
+
 const ConsoleRow CONSOLE_ROWS[] = {
-    {"x_die.xml", 1, "Name Xan\nBio: X.\n"},
-    {"lower_x.xml", 1, "Warning: Low, die 0 has no sides attr\nName Low\nBio: L.\n"},
-    {"third_die_no_sides.xml", 1, "Warning: Tri, die 2 has no sides attr\nName Tri\nBio: T.\n"},
+    {"x_die.xml", 1, one_die("Xan") + "Name Xan\nBio: X.\n"},
+    // A lower-case x is present but is no number: its own warning, not the design's missing-sides one.
+    {"lower_x.xml", 1,
+     "{path}:1: Low: die 0 sides \"x8\" is not a number" + DASH + "a 20-sided die\n" + one_die("Low") +
+         "Name Low\nBio: L.\n"},
+    {"third_die_no_sides.xml", 1,
+     "Warning: Tri, die 2 has no sides attr\n{path}:1: Tri: die 2 has no sides" + DASH + "a 20-sided die\n"
+     "Name Tri\nBio: T.\n"},
     // The sixth die has no sides either, but only five are read.
-    {"six_dice.xml", 1, "Name Six\nBio: S.\n"},
-    {"no_bio.xml", 1, "Name Anon\nBio: " + DEFAULT_BIO + "\n"},
-    {"empty_bio.xml", 1, "Name Mute\nBio: \n"},
-    {"no_name.xml", 1, "Name \nBio: Who?\n"},
+    {"six_dice.xml", 1, "{path}:1: Six: more than five dice" + DASH + "only the first five are used\nName Six\nBio: S.\n"},
+    {"no_bio.xml", 1, one_die("Anon") + "Name Anon\nBio: " + DEFAULT_BIO + "\n"},
+    {"empty_bio.xml", 1, one_die("Mute") + "Name Mute\nBio: \n"},
+    {"no_name.xml", 0, "{path}:1: record 1 has no name" + DASH + "record skipped\n"},
     {"no_pipman.xml", 0, ""},
     {"bad_numbers.xml", 1,
-     "Warning: Odd, die 3 has no sides attr\nWarning: Odd, die 4 has no sides attr\n"
+     "{path}:1: Odd: die 0 sides \"0\" is outside 1..1000" + DASH + "read as 1\n"
+     "{path}:1: Odd: die 0 altsides \"abc\" is not a number" + DASH + "no alternative size\n"
+     "{path}:1: Odd: die 1 sides \"99999999999999999999\" is outside 1..1000" + DASH + "read as 1000\n"
+     "{path}:1: Odd: die 1 altsides \"5000\" is outside 0..1000" + DASH + "read as 1000\n"
+     "{path}:1: Odd: die 3 sides \"-4\" is not a number" + DASH + "a 20-sided die\n"
+     "{path}:1: Odd: die 4 sides \" 6\" is not a number" + DASH + "a 20-sided die\n"
      "Name Odd\nBio: O.\n"},
-    {"no_such_file.xml", 0, "ERR! Can't load {path}\n"},
-    // A file the parser or the byte checks reject yields nothing, not even the records before the fault.
-    {"malformed.xml", 0, "ERR! Can't load {path}\n"},
-    {"truncated_utf8.xml", 0, "ERR! Can't load {path}\n"},
+    {"no_such_file.xml", 0, "ERR! Can't load {path}\n{path}: missing or unreadable" + DASH + "no fighters read from it\n"},
+    // A file the parser or the gate refuses yields nothing, not even the records before the fault.
+    {"malformed.xml", 0,
+     "ERR! Can't load {path}\n{path}:1: not well-formed XML (mismatched tag)" + DASH + "no fighters read from it\n"},
+    // The cut character is read as Latin-1, which leaves an element that never ends.
+    {"truncated_utf8.xml", 0,
+     "ERR! Can't load {path}\n{path}: not well-formed XML (element never closed)" + DASH + "no fighters read from it\n"},
     {"dotdot_pic.xml", 1,
-     "Warning: Sneak, picture ../secret.jpg refused: it must lie inside gamedata/\n"
-     "Name Sneak\nBio: S.\n"},
+     "{path}:1: Sneak: picture path \"../secret.jpg\" leaves gamedata" + DASH + "card drawn without a picture\n" +
+         no_dice("Sneak") + "Name Sneak\nBio: S.\n"},
     {"absolute_pic.xml", 1,
-     "Warning: Root, picture /etc/face.jpg refused: it must lie inside gamedata/\n"
-     "Name Root\nBio: R.\n"},
+     "{path}:1: Root: picture path \"/etc/face.jpg\" leaves gamedata" + DASH + "card drawn without a picture\n" +
+         no_dice("Root") + "Name Root\nBio: R.\n"},
     {"long_pic.xml", 1,
-     "Warning: Long, picture path refused: longer than 1023 bytes\nName Long\nBio: L.\n"},
+     "{path}:1: Long: picture path longer than 1023 bytes" + DASH + "card drawn without a picture\n" + no_dice("Long") +
+         "Name Long\nBio: L.\n"},
     // "gamedata/" and the name make exactly 1023 bytes: still allowed (the file just is not there).
-    {"longest_pic.xml", 1, "Name Edge\nBio: E.\n"},
+    {"longest_pic.xml", 1,
+     "{path}:1: Edge: picture gamedata/" + std::string(1010, 'a') + ".jpg is missing" + DASH + "card drawn without a picture\n" +
+         no_dice("Edge") + "Name Edge\nBio: E.\n"},
 };
 
 TEST_F(RosterTest, ConsoleTextAndRecordCount) {
@@ -62,8 +86,8 @@ TEST_F(RosterTest, ConsoleTextAndRecordCount) {
     LoadedRoster loaded;
     load_fixture_roster(row.file, loaded);
     std::string expected = row.console;
-    const size_t at = expected.find("{path}");
-    if (at != std::string::npos) expected.replace(at, 6, roster_fixture(row.file));
+    for (size_t at = expected.find("{path}"); at != std::string::npos; at = expected.find("{path}", at))
+      expected.replace(at, 6, roster_fixture(row.file));
     EXPECT_EQ(loaded.console, expected) << row.file;
     EXPECT_EQ(loaded.fighters.size(), row.fighters) << row.file;
   }
@@ -119,7 +143,6 @@ TEST_F(RosterTest, NamesAndBiographies) {
   const Row rows[] = {
       {"no_bio.xml", "Anon", DEFAULT_BIO},
       {"empty_bio.xml", "Mute", ""},
-      {"no_name.xml", "", "Who?"},
   };
   for (const Row& row : rows) {
     LoadedRoster loaded;
@@ -164,20 +187,138 @@ TEST_F(RosterTest, CardColours) {
   }
 }
 
-// Every record costs a card, so a file of countless tiny records stops after 256 fighters.
-TEST_F(RosterTest, AtMost256FightersPerFile) {
+std::string roster_of(int records) {
+  std::string xml = "<pipset>\n";
+  for (int i = 0; i < records; ++i)
+    xml += "<pipman name=\"F" + std::to_string(i) + "\"><bio>b</bio>" +
+           "<die sides=\"4\"/><die sides=\"6\"/><die sides=\"8\"/><die sides=\"10\"/><die sides=\"12\"/></pipman>\n";
+  return xml + "</pipset>\n";
+}
+
+std::string write_roster(const std::string& name, const std::string& xml) {
+  const std::string path = testing::TempDir() + "pipwold_roster_" + name;
+  FILE* file = fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file) {
+    fwrite(xml.data(), 1, xml.size(), file);
+    fclose(file);
+  }
+  return path;
+}
+
+// The design sets no limit on records: a thousand fighters all load, silently.
+TEST_F(RosterTest, AThousandFightersLoad) {
   LoadedRoster loaded;
-  load_fixture_roster("too_many.xml", loaded);
-  ASSERT_EQ(loaded.fighters.size(), 256u);
-  EXPECT_EQ(loaded.fighters.back()->name, "F255");
-  const std::string tail = "Name F255\nBio: b\nWarning: " + roster_fixture("too_many.xml") +
-                           " holds more than 256 fighters; the rest are ignored\n";
+  load_fixture_roster(write_roster("thousand.xml", roster_of(1000)), loaded);
+  ASSERT_EQ(loaded.fighters.size(), 1000u);
+  EXPECT_EQ(loaded.fighters.back()->name, "F999");
+  EXPECT_EQ(loaded.console.find(" \xe2\x80\x94 "), std::string::npos);
+}
+
+// Only memory bounds a file: its cards (160,000 bytes each) may take 256 MiB, 1677 fighters.
+TEST_F(RosterTest, CardMemoryBoundsOneFile) {
+  LoadedRoster loaded;
+  const std::string path = write_roster("too_many.xml", roster_of(1700));
+  load_fixture_roster(path, loaded);
+  ASSERT_EQ(loaded.fighters.size(), 1677u);
+  EXPECT_EQ(loaded.fighters.back()->name, "F1676");
+  const std::string tail = "Name F1676\nBio: b\n" + path +
+                           ":1679: more than 1677 fighters (their cards would take over 256 MiB) \xe2\x80\x94 "
+                           "the rest are skipped\n";
   ASSERT_GE(loaded.console.size(), tail.size());
   EXPECT_EQ(loaded.console.substr(loaded.console.size() - tail.size()), tail);
 }
 
-// The picture comes from "gamedata/" plus the pic value, keyed at tolerance 70.
-TEST_F(RosterTest, PictureLoadedFromGamedata) {
+// Roster files as modders' editors write them: what is loaded and the line printed.
+TEST_F(RosterTest, ModdersFilesInEveryEncoding) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    size_t fighters;
+    std::string name;     // of the first fighter
+    std::string warning;  // the console line before the trace, "{path}" for the file
+  };
+  const std::string dice = "<die sides=\"4\"/><die sides=\"6\"/><die sides=\"8\"/><die sides=\"10\"/><die sides=\"12\"/>";
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+  const Row rows[] = {
+      {"UTF-8", "<pipset><pipman name=\"\xc3\x86lfric\">" + dice + "</pipman></pipset>", 1, "\xc3\x86lfric", ""},
+      {"UTF-8 with a byte-order mark", "\xef\xbb\xbf<pipset><pipman name=\"Ch\xc3\xa2teau\">" + dice + "</pipman></pipset>", 1,
+       "Ch\xc3\xa2teau", ""},
+      {"Latin-1 with its declaration", latin1 + "<pipset><pipman name=\"\xc6lfric\">" + dice + "</pipman></pipset>", 1,
+       "\xc3\x86lfric", "{path}: text in ISO-8859-1 \xe2\x80\x94 converted to UTF-8\n"},
+      {"Latin-1 without a declaration", "<pipset>\n<pipman name=\"Ch\xe2teau\">" + dice + "</pipman></pipset>", 1,
+       "Ch\xc3\xa2teau",
+       "{path}:2: not valid UTF-8 \xe2\x80\x94 read as Windows-1252 (Latin-1) and converted to UTF-8\n"},
+      {"bad XML", "<pipset>\n<pipman name=\"A\">" + dice + "</pipmen>\n</pipset>", 0, "",
+       "ERR! Can't load {path}\n{path}:2: not well-formed XML (mismatched tag) \xe2\x80\x94 no fighters read from it\n"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = write_roster("modder_" + std::to_string(n++) + ".xml", row.bytes);
+    LoadedRoster loaded;
+    load_fixture_roster(path, loaded);
+    ASSERT_EQ(loaded.fighters.size(), row.fighters);
+    std::string expected = row.warning;
+    for (size_t at = expected.find("{path}"); at != std::string::npos; at = expected.find("{path}", at))
+      expected.replace(at, 6, path);
+    if (row.fighters) expected += "Name " + row.name + "\nBio: " + DEFAULT_BIO + "\n";
+    EXPECT_EQ(loaded.console, expected);
+    if (row.fighters) {
+      EXPECT_EQ(loaded.fighters[0]->name, row.name);
+    }
+  }
+}
+
+// The picture comes from "gamedata/" plus the pic value, keyed at tolerance 70; a value that
+// stays inside gamedata once "." and ".." are resolved is taken, one that leaves it is not.
+TEST_F(RosterTest, PicturePathsInsideGamedataAreLoaded) {
+  struct Row {
+    const char* pic;
+    bool drawn;
+    const char* refusal;  // the line's text after the record's name, or null
+  };
+  const Row rows[] = {
+      {"faces/face.jpg", true, nullptr},
+      {"./faces/face.jpg", true, nullptr},
+      {"sub/../faces/face.jpg", true, nullptr},
+      {"faces//./face.jpg", true, nullptr},
+      {"../gamedata/faces/face.jpg", false, "picture path \"../gamedata/faces/face.jpg\" leaves gamedata"},
+      {"faces/../../face.jpg", false, "picture path \"faces/../../face.jpg\" leaves gamedata"},
+      {"/tmp/face.jpg", false, "picture path \"/tmp/face.jpg\" leaves gamedata"},
+      {"faces/..", false, "picture path \"faces/..\" leaves gamedata"},
+      {"", false, "picture path \"\" is empty"},
+      {"faces/nobody.jpg", false, "picture gamedata/faces/nobody.jpg is missing"},
+  };
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  char scratch[] = "/tmp/pipwold-roster-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::filesystem::path dir = scratch;
+  std::filesystem::create_directories(dir / "gamedata" / "faces");
+  std::filesystem::create_directories(dir / "gamedata" / "sub");
+  std::filesystem::copy_file(roster_fixture("face.jpg"), dir / "gamedata" / "faces" / "face.jpg");
+  ASSERT_EQ(chdir(scratch), 0);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pic);
+    const std::string path = write_roster("pic.xml", std::string("<pipset><pipman name=\"Face\" pic=\"") + row.pic +
+                                                         "\" ctop=\"255,0,255\" cbot=\"255,0,255\"><bio>F.</bio>" +
+                                                         "<die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/>"
+                                                         "<die sides=\"4\"/><die sides=\"4\"/></pipman></pipset>");
+    LoadedRoster loaded;
+    load_fixture_roster(path, loaded);
+    ASSERT_EQ(loaded.fighters.size(), 1u);
+    const std::string refusal =
+        row.refusal ? path + ":1: Face: " + row.refusal + " \xe2\x80\x94 card drawn without a picture\n" : "";
+    EXPECT_EQ(loaded.console, refusal + "Name Face\nBio: F.\n");
+    const Rgb face = pixel_at(loaded.fighters[0]->portrait, 30, 100);  // the picture's green half
+    EXPECT_EQ(face.g > 150 && face.r < 10, row.drawn) << to_string(face);
+  }
+  ASSERT_EQ(chdir(here), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RosterTest, PictureKeyedAtTolerance70) {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   char scratch[] = "/tmp/pipwold-roster-XXXXXX";
@@ -192,7 +333,8 @@ TEST_F(RosterTest, PictureLoadedFromGamedata) {
   std::filesystem::remove_all(dir);
 
   ASSERT_EQ(loaded.fighters.size(), 1u);
-  EXPECT_EQ(loaded.console, "Name Face\nBio: F.\n");
+  EXPECT_EQ(loaded.console,
+            roster_fixture("with_pic.xml") + ":1: Face: no dice \xe2\x80\x94 all 5 are six-sided\nName Face\nBio: F.\n");
   BITMAP* card = loaded.fighters[0]->portrait;
   const Rgb face = pixel_at(card, 30, 100);  // the picture's green half
   EXPECT_NEAR(face.r, 0, 4);

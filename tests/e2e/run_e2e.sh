@@ -86,11 +86,13 @@ start_encounter() {
 
 gold="#FFC832"        # the title and menu highlight (255, 200, 50)
 quit_blue="#64DCFA"   # the map's Quit button (100, 220, 250)
+prev_next="#E6E6E6"   # the hero screen's Prev and Next (230, 230, 230)
+done_x=715 done_y=565  # the middle of the hero screen's Done button
 
 play_windowed() {
   launch "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
   pass "pipwold opens a window from another working directory"
-  xdotool mousemove 400 300; sleep 0.3
+  xdotool mousemove 700 500; sleep 0.3
   shot title
   has_colour title 200 40 400 130 "$gold" && pass "title drawn in gold" || fail "title drawn in gold"
   shows_picture_pixel title "$build/gamedata/blank.jpg" 10 300 && pass "title shows the backdrop" \
@@ -102,17 +104,26 @@ play_windowed() {
   shows_picture_pixel map "$build/gamedata/map.jpg" 790 590 && pass "the map picture is shown" \
     || fail "the map picture is shown"
   click_at 200 33
-  xdotool mousemove 400 300; sleep 0.3
+  xdotool mousemove 700 500; sleep 0.3
   shot back
   has_colour back 200 40 400 130 "$gold" && pass "Quit click returns to the title" || fail "Quit click returns to the title"
-  press Return
+  click_at 400 215                 # the menu's first row, "Small Map"
+  shot clicked
+  has_colour clicked 150 20 100 30 "$quit_blue" && pass "a click on a map-size row starts a game" \
+    || fail "a click on a map-size row starts a game"
   if start_encounter; then
     pass "a click on a site joined by a road opens the hero screen"
-    press a
+    has_colour encounter 340 550 260 30 "$prev_next" && pass "the hero screen shows Prev and Next" \
+      || fail "the hero screen shows Prev and Next"
+    click_at "$done_x" "$done_y"
+    xdotool mousemove 790 590; sleep 0.3
+    shot equip
+    has_colour equip 340 550 260 30 "$prev_next" && fail "Done opens the equip view" || pass "Done opens the equip view"
+    click_at "$done_x" "$done_y"
     xdotool mousemove 790 590; sleep 0.3
     shot battle
-    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "any key starts the battle" \
-      || fail "any key starts the battle"
+    shows_picture_pixel battle "$build/gamedata/bg_temp.jpg" 10 250 && pass "Done on the equip view starts the battle" \
+      || fail "Done on the equip view starts the battle"
   else
     fail "a click on a site joined by a road opens the hero screen"
   fi
@@ -123,7 +134,7 @@ play_windowed() {
 
 play_fullscreen() {
   launch "$build/pipwold-fullscreen" || { fail "pipwold-fullscreen opens"; cat "$work/out.log"; return; }
-  xdotool mousemove 400 300; sleep 0.3
+  xdotool mousemove 700 500; sleep 0.3
   shot full
   has_colour full 200 40 400 130 "$gold" && pass "full-screen title drawn" || fail "full-screen title drawn"
   press Escape
@@ -131,17 +142,45 @@ play_fullscreen() {
   [ "$status" = 0 ] && pass "Escape ends pipwold-fullscreen with status 0" || fail "pipwold-fullscreen exit status (got $status)"
 }
 
-missing_font() {
+# Starts a copy of the game whose gamedata lacks one file, from /, and waits for its window.
+launch_broken() {
+  rm -rf "$work/broken"
   mkdir -p "$work/broken"
   cp "$build/pipwold" "$work/broken/"
   cp -rL "$build/gamedata" "$work/broken/gamedata"
-  rm "$work/broken/gamedata/GenR1.ttf"
-  (cd / && timeout 20 "$work/broken/pipwold" >"$work/broken.log" 2>&1)
-  status=$?
-  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ] && grep -q "GenR1.ttf" "$work/broken.log"; then
-    pass "a missing font ends the game with status $status, naming the file"
+  rm "$work/broken/gamedata/$1"
+  (cd / && exec timeout 60 "$work/broken/pipwold" >"$work/broken.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
+failure_white="#FFFFFF"   # the failure screen's message
+failure_dark="#181424"    # its background (24, 20, 36)
+
+# A start-up failure is shown in the window too, until a key or a click; the status stays 1 and
+# the console names the file. Without the body font the window falls back on Allegro's own font.
+start_up_failure_shown() {
+  local file=$1 how=$2  # $3: key or click, what closes it
+  if ! launch_broken "$file"; then
+    fail "missing $file: no window; status $(wait_exit), output: $(cat "$work/broken.log")"
+    return
+  fi
+  shot "failure_$file"
+  has_colour "failure_$file" 0 0 40 40 "$failure_dark" && has_colour "failure_$file" 200 40 400 60 "$gold" &&
+    has_colour "failure_$file" 60 140 680 100 "$failure_white" &&
+    pass "missing $file: the window says the game can't start ($how)" ||
+    fail "missing $file: the window shows no failure message"
+  if [ "$3" = click ]; then click_at 400 300; else press Return; fi
+  status=$(wait_exit)
+  if [ "$status" = 1 ] && grep -q "$file" "$work/broken.log"; then
+    pass "missing $file: a $3 closes the message; status 1, the console names the file"
   else
-    fail "missing font: status $status, output: $(cat "$work/broken.log")"
+    fail "missing $file: status $status, output: $(cat "$work/broken.log")"
   fi
 }
 
@@ -159,6 +198,7 @@ no_display
 start_xvfb
 play_windowed
 play_fullscreen
-missing_font
+start_up_failure_shown GenR1.ttf "Allegro's font" key
+start_up_failure_shown heros.xml "the game's font" click
 if [ "$failures" -eq 0 ]; then echo "end-to-end: all passed"; exit 0; fi
 echo "end-to-end: $failures failed"; exit 1

@@ -84,20 +84,28 @@ TEST(JpegLoader, FlatMagentaNeedsATolerance) {
 struct FailedLoadCase {
   const char* file;
   int width, height;
+  const char* problem;
+  bool printed;  // an empty picture is the caller's to report, a black one the loader's
 };
 
 // Files that give nothing to show: the size the decoder had read, every pixel black.
-constexpr FailedLoadCase FAILED_LOADS[] = {
-    {"no_such_file.jpg", 0, 0}, {"garbage_512.jpg", 0, 0}, {"too_wide_8193x1.jpg", 0, 0},
-    {"cmyk.jpg", 70, 46},       {"arithmetic.jpg", 70, 46}, {"truncated_progressive.jpg", 70, 46},
+const FailedLoadCase FAILED_LOADS[] = {
+    {"no_such_file.jpg", 0, 0, "missing or cannot be opened", false},
+    {"garbage_512.jpg", 0, 0, "not a JPEG picture (no start-of-image marker in its first 512 bytes)", false},
+    {"too_wide_8193x1.jpg", 0, 0, "JPEG 8193\xc3\x97" "1 is larger than 8192", false},
+    {"cmyk.jpg", 70, 46, "JPEG with 4 colour components is not supported (only grey or YCbCr)", true},
+    {"arithmetic.jpg", 70, 46, "JPEG with arithmetic coding is not supported", true},
 };
 
-TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmapSilently) {
+TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmapWithTheirReason) {
   for (const FailedLoadCase& c : FAILED_LOADS) {
     SCOPED_TRACE(c.file);
+    const std::string path = jpeg_fixture(c.file);
     testing::internal::CaptureStdout();
-    BITMAP* bitmap = load_jpeg_masked(jpeg_fixture(c.file).c_str(), 60);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    BITMAP* bitmap = load_jpeg_masked(path.c_str(), 60);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, c.printed ? path + ": " + c.problem + " \xe2\x80\x94 drawn black\n" : "");
+    EXPECT_EQ(last_picture_problem(), c.problem);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->w, c.width);
     EXPECT_EQ(bitmap->h, c.height);
@@ -107,20 +115,59 @@ TEST(JpegLoader, FailedLoadsGiveAnEmptyOrBlackBitmapSilently) {
   }
 }
 
-TEST(JpegLoader, TruncatedFileKeepsTheDeliveredRowsAndLeavesTheRestBlack) {
-  Reference ref = read_reference(jpeg_fixture("baseline_444.ppm"));
-  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("truncated.jpg").c_str(), 0);
-  ASSERT_EQ(bitmap->w, 70);
-  ASSERT_EQ(bitmap->h, 46);
-  int y = 0;
-  while (y < 46 && pixel_at(bitmap, 0, y) == reference_at(ref, 0, y)) {
-    for (int x = 0; x < 70; ++x) ASSERT_EQ(pixel_at(bitmap, x, y), reference_at(ref, x, y));
-    ++y;
+struct DamagedCase {
+  const char* file;
+  const char* reference;  // djpeg's own recovery of the file
+  const char* damage;
+};
+
+const DamagedCase DAMAGED_LOADS[] = {
+    {"truncated.jpg", "truncated.ppm", "JPEG data is damaged (Premature end of JPEG file)"},
+    {"truncated_progressive.jpg", "truncated_progressive.ppm", "JPEG data is damaged (Premature end of JPEG file)"},
+    {"no_eoi.jpg", "no_eoi.ppm", "JPEG data is damaged (Premature end of JPEG file)"},
+    {"stray_bytes.jpg", "stray_bytes.ppm",
+     "JPEG data is damaged (Corrupt JPEG data: 5 extraneous bytes before marker 0xda)"},
+};
+
+// Damage a picture viewer draws through is drawn the same way, with one line naming the file.
+TEST(JpegLoader, DamagedFilesAreDrawnAsFarAsTheyDecodeWithOneWarning) {
+  for (const DamagedCase& c : DAMAGED_LOADS) {
+    SCOPED_TRACE(c.file);
+    const std::string path = jpeg_fixture(c.file);
+    clear_load_problems();
+    testing::internal::CaptureStdout();
+    BITMAP* bitmap = load_jpeg_masked(path.c_str(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              path + ": " + c.damage + " \xe2\x80\x94 drawn as far as it decodes\n");
+    ASSERT_EQ(load_problems().size(), 1u);
+    EXPECT_EQ(load_problems()[0].severity, LoadSeverity::Repaired);
+    expect_pixels_equal(bitmap, read_reference(jpeg_fixture(c.reference)));
+    destroy_bitmap(bitmap);
   }
+  clear_load_problems();
+}
+
+// The rows a truncated file really holds match the intact file's; libjpeg fills in the rest.
+TEST(JpegLoader, TruncatedFileKeepsItsIntactRows) {
+  Reference intact = read_reference(jpeg_fixture("baseline_444.ppm"));
+  testing::internal::CaptureStdout();
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("truncated.jpg").c_str(), 0);
+  testing::internal::GetCapturedStdout();
+  int y = 0;
+  while (y < 46 && pixel_at(bitmap, 0, y) == reference_at(intact, 0, y)) ++y;
   EXPECT_GT(y, 8);
   EXPECT_LT(y, 46);
-  for (; y < 46; ++y)
-    for (int x = 0; x < 70; ++x) ASSERT_EQ(pixel_at(bitmap, x, y), (Rgb{0, 0, 0})) << x << "," << y;
+  for (int row = 0; row < y - 8; ++row)  // the last block row before the cut may be partial
+    for (int x = 0; x < 70; ++x) ASSERT_EQ(pixel_at(bitmap, x, row), reference_at(intact, x, row)) << x << "," << row;
+  destroy_bitmap(bitmap);
+  clear_load_problems();
+}
+
+TEST(JpegLoader, IntactPictureLeavesNoProblem) {
+  testing::internal::CaptureStdout();
+  BITMAP* bitmap = load_jpeg_masked(jpeg_fixture("baseline_420.jpg").c_str(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(last_picture_problem(), "");
   destroy_bitmap(bitmap);
 }
 

@@ -54,6 +54,10 @@ constexpr AcceptCase ACCEPT_CASES[] = {
     {"wide_8192x1.jpg", 8192, 1, 4, 0, 1},
     {"tall_1x8192.jpg", 1, 8192, 4, 0, 1},
     {"garbage_511.jpg", 70, 46, 4, 0, 1},
+    {"truncated.jpg", 70, 46, 4, 0, 1},  // damaged files decode to the end, with warnings
+    {"truncated_progressive.jpg", 70, 46, 4, 0, 1},
+    {"no_eoi.jpg", 70, 46, 4, 0, 1},
+    {"stray_bytes.jpg", 70, 46, 4, 0, 1},
     {"garbage_512.jpg", 0, 0, 4, -1, JpegNoStartOfImage},
     {"too_wide_8193x1.jpg", 0, 0, 4, -1, JpegBadSize},
     {"arithmetic.jpg", 70, 46, 4, -1, JpegUnsupportedFrame},
@@ -63,7 +67,6 @@ constexpr AcceptCase ACCEPT_CASES[] = {
     {"sampling_4x1.jpg", 70, 46, 4, -1, JpegUnsupportedSampling},
     {"sampling_chroma.jpg", 70, 46, 4, -1, JpegUnsupportedSampling},
     {"progressive_8192.jpg", 8192, 8192, 4, -1, JpegTooComplex},  // needs 384 MiB of coefficients
-    {"truncated_progressive.jpg", 70, 46, 4, -1, JpegCorruptData},
     {"no_such_file.jpg", 0, 0, 4, -1, JpegReadFailed},
 };
 
@@ -102,6 +105,9 @@ constexpr PixelCase PIXEL_CASES[] = {
     {"restart.jpg", "restart.ppm"},           {"odd_13x7.jpg", "odd_13x7.ppm"},
     {"one_by_one.jpg", "one_by_one.ppm"},     {"garbage_511.jpg", "baseline_444.ppm"},
     {"grey.jpg", "grey.pgm"},
+    // Damage that libjpeg recovers from, as djpeg does: the missing part filled in.
+    {"truncated.jpg", "truncated.ppm"},       {"truncated_progressive.jpg", "truncated_progressive.ppm"},
+    {"no_eoi.jpg", "no_eoi.ppm"},             {"stray_bytes.jpg", "stray_bytes.ppm"},
 };
 
 // The delivered rows without the unused fourth byte, as djpeg writes them.
@@ -138,27 +144,39 @@ TEST(JpegDecoder, FastPathStaysCloseToTheExactTransform) {
   EXPECT_LE(worst, 8);
 }
 
-// A file cut short: the rows before the damage come out exactly, then an error, for good.
-TEST(JpegDecoder, TruncatedFileDeliversTheIntactRowsThenFails) {
-  Reference ref = read_reference(jpeg_fixture("baseline_444.ppm"));
-  FileByteSource source(jpeg_fixture("truncated.jpg").c_str());
-  JpegDecoder decoder(source, false);
-  ASSERT_EQ(decoder.start_decoding(), 0);
-  const unsigned char* row = nullptr;
-  int row_bytes = 0;
-  int rows = 0, result = 0;
-  while ((result = decoder.next_row(row, row_bytes)) == 0) {
-    ASSERT_EQ(row_bytes, 70 * 4);
-    for (int x = 0; x < 70; ++x)
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(row[x * 4 + k], ref.pixels[(rows * 70 + x) * 3 + k]) << rows;
-    ++rows;
+struct ReasonCase {
+  const char* file;
+  int warnings;  // 0: none; 1: at least one
+  const char* reason;
+};
+
+const ReasonCase REASON_CASES[] = {
+    {"baseline_444.jpg", 0, ""},
+    {"truncated.jpg", 1, "JPEG data is damaged (Premature end of JPEG file)"},
+    {"truncated_progressive.jpg", 1, "JPEG data is damaged (Premature end of JPEG file)"},
+    {"no_eoi.jpg", 1, "JPEG data is damaged (Premature end of JPEG file)"},
+    {"stray_bytes.jpg", 1, "JPEG data is damaged (Corrupt JPEG data: 5 extraneous bytes before marker 0xda)"},
+    {"too_wide_8193x1.jpg", 0, "JPEG 8193\xc3\x97" "1 is larger than 8192"},
+    {"progressive_8192.jpg", 0, "JPEG needs more than 256 MiB to decode"},
+    {"arithmetic.jpg", 0, "JPEG with arithmetic coding is not supported"},
+    {"lossless_sof3.jpg", 0, "JPEG frame type 0xC3 is not supported"},
+    {"precision12.jpg", 0, "JPEG with 12-bit samples is not supported"},
+    {"cmyk.jpg", 0, "JPEG with 4 colour components is not supported (only grey or YCbCr)"},
+    {"sampling_4x1.jpg", 0, "JPEG sampling 4\xc3\x97" "1, 1\xc3\x97" "1, 1\xc3\x97" "1 is not supported"},
+    {"sampling_chroma.jpg", 0, "JPEG sampling 2\xc3\x97" "2, 2\xc3\x97" "1, 1\xc3\x97" "1 is not supported"},
+    {"garbage_512.jpg", 0, "not a JPEG picture (no start-of-image marker in its first 512 bytes)"},
+    {"no_such_file.jpg", 0, "cannot be read"},
+};
+
+// Each refusal names what was refused and the limit; each recovered file the damage.
+TEST(JpegDecoder, ReasonNamesTheDamageOrTheLimit) {
+  for (const ReasonCase& c : REASON_CASES) {
+    SCOPED_TRACE(c.file);
+    FileByteSource source(jpeg_fixture(c.file).c_str());
+    DecodeRun run = decode_all(source);
+    EXPECT_EQ(run.reason, c.reason);
+    EXPECT_EQ(run.warnings > 0, c.warnings > 0);
   }
-  EXPECT_EQ(result, JpegCorruptData);
-  EXPECT_GT(rows, 8);
-  EXPECT_LT(rows, 46);
-  EXPECT_EQ(decoder.next_row(row, row_bytes), JpegCorruptData);
-  EXPECT_EQ(decoder.start_decoding(), -1);
-  EXPECT_EQ(decoder.error_code(), JpegCorruptData);
 }
 
 TEST(JpegDecoder, ReadErrorPartWayStopsTheRows) {
@@ -247,12 +265,13 @@ TEST(JpegDecoder, ProgressiveScanCountIsCapped) {
   EXPECT_EQ(refused.width, 16);
   EXPECT_EQ(refused.start_result, -1);
   EXPECT_EQ(refused.error_code, JpegTooComplex);
+  EXPECT_EQ(refused.reason, "JPEG has more than 1000 scans");
 }
 
 // Random damage to real files must end in a clean result, never a crash or a wild size.
 TEST(JpegDecoder, SurvivesRandomDamage) {
   std::mt19937 random(1234);
-  int complete = 0, cut_short = 0;
+  int repaired = 0;
   for (const char* name : {"baseline_420.jpg", "progressive.jpg", "restart.jpg", "grey.jpg"}) {
     const std::vector<unsigned char> original = read_file_bytes(jpeg_fixture(name));
     for (int round = 0; round < 150; ++round) {
@@ -268,12 +287,11 @@ TEST(JpegDecoder, SurvivesRandomDamage) {
       ASSERT_LE(run.height, JPEG_MAX_SIDE);
       ASSERT_EQ(source.stops, 1);
       ASSERT_LE(source.largest_request, JPEG_READ_BLOCK);
-      complete += run.last_result == 1;
-      cut_short += run.last_result < 0 && run.rows > 0;
+      ASSERT_EQ(run.reason.empty(), run.last_result == 1 && run.warnings == 0);
+      repaired += run.last_result == 1 && run.warnings > 0;
     }
   }
-  EXPECT_GT(complete, 0);  // the damage must reach the entropy-coded data, not only the headers
-  EXPECT_GT(cut_short, 0);
+  EXPECT_GT(repaired, 0);  // the damage must reach the entropy-coded data, not only the headers
 }
 
 }  // namespace

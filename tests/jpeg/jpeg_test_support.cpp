@@ -53,5 +53,7 @@ DecodeRun decode_all(ByteSource& source, bool fast) {
     run.pixels.insert(run.pixels.end(), row, row + row_bytes);
   }
   run.error_code = decoder.error_code();
+  run.warnings = decoder.warning_count();
+  run.reason = decoder.reason();
   return run;
 }

@@ -39,6 +39,8 @@ struct DecodeRun {
   int rows = 0;
   int last_result = 0;   // 1 after the last row, or the error
   int error_code = 0;
+  int warnings = 0;
+  std::string reason;
   std::vector<unsigned char> pixels;  // the delivered rows, width × stride bytes each
 };
 DecodeRun decode_all(ByteSource& source, bool fast = false);

@@ -205,8 +205,18 @@ TEST_F(MapGenerationWithoutGamedata, EmptyCatalogueRefusesTheMap) {
   build_graph(map, 8, 150);  // an earlier map...
   testing::internal::CaptureStdout();
   EXPECT_FALSE(map.generate(8, 150));
+  // Every file that fails says so, and what the game does instead.
+  const std::string unreadable = ": missing or not a readable picture \xe2\x80\x94 ";
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERR! Can't load gamedata/maplocs.xml\nallLocs size 0\nERR! No places to put on a map\n");
+            "gamedata/map.jpg" + unreadable + "the map is drawn on black, its sites found by pointing\n"
+            "ERR! Can't load gamedata/maplocs.xml\n"
+            "gamedata/maplocs.xml: missing or unreadable \xe2\x80\x94 no places read from it\n"
+            "gamedata/mapicon_forest.bmp" + unreadable + "its sites are not drawn on the map\n"
+            "gamedata/mapicon_ruins.bmp" + unreadable + "its sites are not drawn on the map\n"
+            "gamedata/mapicon_town.bmp" + unreadable + "its sites are not drawn on the map\n"
+            "gamedata/map_mtns.bmp" + unreadable + "the map shows no mountains\n"
+            "allLocs size 0\nERR! No places to put on a map\n"
+            "gamedata/maplocs.xml: no place could be read \xe2\x80\x94 no map can be made, so no game can start\n");
   EXPECT_EQ(map.site_count, 0);  // ...is gone entirely
   EXPECT_EQ(road_count(map), 0);
   EXPECT_TRUE(map.sites[0].name.empty());

@@ -3,7 +3,10 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "media/media.h"
 #include "support/headless.h"
@@ -54,25 +57,28 @@ TEST(SafeXml, GoodFileParses) {
 
 struct FixtureCase {
   const char* file;
+  int line;
   const char* why;
 };
 
 const FixtureCase kRefusedFixtures[] = {
-    {"media/no_such_file.xml", "missing"},
-    {"media/truncated_utf8.xml", "text ends in a cut UTF-8 sequence (34 bytes)"},
-    {"media/nul_byte.xml", "NUL byte"},
-    {"media/syntax_error.xml", "unclosed element"},
-    {"media/declaration_only.xml", "only \"<?xml \": no root element"},
+    {"media/no_such_file.xml", 0, "missing or unreadable"},
+    {"media/nul_byte.xml", 1, "NUL byte"},
+    {"media/syntax_error.xml", 3, "not well-formed XML (mismatched tag)"},
+    {"media/declaration_only.xml", 1, "not well-formed XML (XML declaration never closed)"},
 };
 
-// A refused file leaves the document empty, even one that held a parsed file before.
-TEST(SafeXml, RefusedFilesLeaveAnEmptyDocument) {
+// A refused file leaves the document empty, even one that held a parsed file before, and says why.
+TEST(SafeXml, RefusedFilesLeaveAnEmptyDocumentAndAReason) {
   for (const FixtureCase& c : kRefusedFixtures) {
     TiXmlDocument document;
     ASSERT_TRUE(load_xml_file(fixture_path("media/good.xml").c_str(), document));
-    EXPECT_FALSE(load_xml_file(fixture_path(c.file).c_str(), document)) << c.why;
-    EXPECT_EQ(document.FirstChild(), nullptr) << c.why;
-    EXPECT_EQ(document.RootElement(), nullptr) << c.why;
+    XmlRefusal refusal;
+    EXPECT_FALSE(load_xml_file(fixture_path(c.file).c_str(), document, &refusal)) << c.file;
+    EXPECT_EQ(document.FirstChild(), nullptr) << c.file;
+    EXPECT_EQ(document.RootElement(), nullptr) << c.file;
+    EXPECT_EQ(refusal.line, c.line) << c.file;
+    EXPECT_EQ(refusal.what, c.why) << c.file;
   }
 }
 
@@ -82,30 +88,98 @@ struct BytesCase {
   bool accepted;
 };
 
-const BytesCase kUtf8Cases[] = {
-    {"two-byte character", "<a>\xc3\xa9</a>", true},
-    {"three-byte character", "<a>\xe2\x82\xac \xef\xbf\xbf</a>", true},
-    {"four-byte character", "<a>\xf0\x9f\x8e\xb2</a>", true},
-    {"U+10FFFF", "<a>\xf4\x8f\xbf\xbf</a>", true},
-    {"byte-order mark", "\xef\xbb\xbf<a>x</a>", true},
-    {"stray continuation byte", "<a>\x80</a>", false},
-    {"overlong two-byte", "<a>\xc0\xaf</a>", false},
-    {"overlong C1 lead", "<a>\xc1\xbf</a>", false},
-    {"overlong three-byte", "<a>\xe0\x80\xaf</a>", false},
-    {"overlong four-byte", "<a>\xf0\x80\x80\xaf</a>", false},
-    {"surrogate", "<a>\xed\xa0\x80</a>", false},
-    {"above U+10FFFF", "<a>\xf4\x90\x80\x80</a>", false},
-    {"F5 lead", "<a>\xf5\x80\x80\x80</a>", false},
-    {"FF byte", "<a>\xff</a>", false},
-    {"cut before the next character", "<a>\xe2\x82</a>", false},
-    {"cut in an attribute at the end", "<a b=\"\xe2", false},
-    {"Latin-1 byte", "<a>caf\xe9</a>", false},
+struct EncodingCase {
+  const char* why;
+  std::string bytes;
+  std::string text;     // the root element's text as loaded
+  std::string warning;  // the console line, "{file}" for the file's name; "" for none
 };
 
-TEST(SafeXml, Utf8IsCheckedStrictly) {
+const std::string LATIN1_DECLARATION = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+const std::string CONVERTED = " \xe2\x80\x94 read as Windows-1252 (Latin-1) and converted to UTF-8\n";
+
+const EncodingCase kEncodingCases[] = {
+    {"UTF-8", "<a>Ch\xc3\xa2teau</a>", "Ch\xc3\xa2teau", ""},
+    {"UTF-8 with a byte-order mark", "\xef\xbb\xbf<a>\xc3\x86lfric</a>", "\xc3\x86lfric", ""},
+    {"four-byte character and U+10FFFF", "<a>\xf0\x9f\x8e\xb2\xf4\x8f\xbf\xbf</a>",
+     "\xf0\x9f\x8e\xb2\xf4\x8f\xbf\xbf", ""},
+    {"Latin-1 without a declaration", "<a>Ch\xe2teau</a>", "Ch\xc3\xa2teau",
+     "{file}:1: not valid UTF-8" + CONVERTED},
+    {"Latin-1 with its declaration", LATIN1_DECLARATION + "<a>\xc6lfric</a>", "\xc3\x86lfric",
+     "{file}: text in ISO-8859-1 \xe2\x80\x94 converted to UTF-8\n"},
+    {"Windows-1252 quotes and euro sign", "<a>\x93\x80 5\x94</a>", "\xe2\x80\x9c\xe2\x82\xac 5\xe2\x80\x9d",
+     "{file}:1: not valid UTF-8" + CONVERTED},
+    {"the line of the first byte that is not UTF-8", "<a>\r\n\n\xe9</a>", "\xc3\xa9",
+     "{file}:3: not valid UTF-8" + CONVERTED},
+    {"declared Latin-1 but saved as UTF-8", LATIN1_DECLARATION + "<a>Ch\xc3\xa2teau</a>",
+     "Ch\xc3\xa2teau", "{file}: declares ISO-8859-1 but its text is UTF-8 \xe2\x80\x94 read as UTF-8\n"},
+    {"declared Latin-1, plain ASCII", LATIN1_DECLARATION + "<a>Keep</a>", "Keep", ""},
+    {"overlong form", "<a>\xc0\xaf</a>", "\xc3\x80\xc2\xaf", "{file}:1: not valid UTF-8" + CONVERTED},
+    {"surrogate", "<a>\xed\xa0\x80</a>", "\xc3\xad\xc2\xa0\xe2\x82\xac", "{file}:1: not valid UTF-8" + CONVERTED},
+    // The sequence TinyXML would read past its buffer on becomes three whole characters.
+    {"text cut inside a character", "<a>x\xe2\x82</a>", "x\xc3\xa2\xe2\x80\x9a", "{file}:1: not valid UTF-8" + CONVERTED},
+};
+
+TEST(SafeXml, EncodingsAreConvertedToUtf8WithOneWarning) {
   int row = 0;
-  for (const BytesCase& c : kUtf8Cases)
-    EXPECT_EQ(load_bytes("utf8_" + std::to_string(row++), c.bytes), c.accepted) << c.why;
+  for (const EncodingCase& c : kEncodingCases) {
+    const std::string path = write_temp("enc_" + std::to_string(row++), c.bytes);
+    TiXmlDocument document;
+    testing::internal::CaptureStdout();
+    const bool ok = load_xml_file(path.c_str(), document);
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok) << c.why;
+    ASSERT_NE(document.RootElement()->GetText(), nullptr) << c.why;
+    EXPECT_EQ(document.RootElement()->GetText(), c.text) << c.why;
+    std::string warning = c.warning;
+    if (!warning.empty()) warning.replace(0, 6, path);
+    EXPECT_EQ(console, warning) << c.why;
+  }
+}
+
+// Character references decode to UTF-8 even where the declaration still names Latin-1.
+TEST(SafeXml, ReferencesDecodeToUtf8UnderALatin1Declaration) {
+  TiXmlDocument document;
+  ASSERT_TRUE(load_bytes("latin_ref", LATIN1_DECLARATION + "<a>&#233;&#xC9;\xe9</a>"));
+  ASSERT_TRUE(load_xml_file(write_temp("latin_ref", LATIN1_DECLARATION + "<a>&#233;&#xC9;\xe9</a>").c_str(),
+                            document));
+  EXPECT_STREQ(document.RootElement()->GetText(), "\xc3\xa9\xc3\x89\xc3\xa9");
+}
+
+struct RefusalCase {
+  const char* why;
+  std::string bytes;
+  int line;
+  std::string what;
+};
+
+const RefusalCase kRefusals[] = {
+    {"NUL byte", std::string("<a>\n\nx\0y</a>", 12), 3, "NUL byte"},
+    {"UTF-16 little-endian", std::string("\xff\xfe<\0a\0/\0>\0", 10), 0, "UTF-16 text (save the file as UTF-8)"},
+    {"UTF-16 big-endian", std::string("\xfe\xff\0<\0a\0/\0>", 10), 0, "UTF-16 text (save the file as UTF-8)"},
+    {"mismatched tag", "<a>\n<b>\n</a>\n</b>", 3, "not well-formed XML (mismatched tag)"},
+    {"element never closed", "<a>\n<b/>", 0, "not well-formed XML (element never closed)"},
+    {"repeated attribute", "<a>\n<b x='1' x='2'/></a>", 2, "not well-formed XML (bad element or repeated attribute)"},
+    {"attribute without quotes that holds one", "<a b=c\"d\"/>", 1, "not well-formed XML (bad attribute)"},
+    {"empty file", "", 0, "no element in the file"},
+    {"comment only", "<!-- nothing -->", 0, "no element in the file"},
+    {"too deep", "<r>\n" + nested(XML_MAX_DEPTH), 2, "elements nested deeper than 32"},
+    {"end tag with nothing open", "</a><a/>", 1, "not well-formed XML (end tag without a start tag)"},
+    {"comment never closed", "<r>\n<!-- x </r>", 2, "not well-formed XML (comment never closed)"},
+    {"start tag never closed", "<r><a b=\"></r>", 1, "not well-formed XML (tag never closed)"},
+    {"broken character reference", "<r>\n&#12</r>", 2, "not well-formed XML (broken character reference)"},
+};
+
+TEST(SafeXml, EveryRefusalSaysWhereAndWhy) {
+  int row = 0;
+  for (const RefusalCase& c : kRefusals) {
+    TiXmlDocument document;
+    XmlRefusal refusal;
+    EXPECT_FALSE(load_xml_file(write_temp("why_" + std::to_string(row++), c.bytes).c_str(), document, &refusal))
+        << c.why;
+    EXPECT_EQ(refusal.line, c.line) << c.why;
+    EXPECT_EQ(refusal.what, c.what) << c.why;
+  }
 }
 
 const BytesCase kNestingCases[] = {
@@ -137,9 +211,96 @@ TEST(SafeXml, SizeIsCapped) {
   EXPECT_FALSE(load_bytes("over_cap", at_cap + " "));
 }
 
-TEST(SafeXml, SyntaxErrorsAndEmptyFilesAreRefused) {
-  EXPECT_FALSE(load_bytes("empty", ""));
-  EXPECT_FALSE(load_bytes("comment_only", "<!-- nothing -->"));
-  EXPECT_FALSE(load_bytes("mismatched", "<a><b></a></b>"));
-  EXPECT_FALSE(load_bytes("bad_attribute", "<a b=c\"d\"/>"));
+
+// ---- Readings where TinyXML and a gate could part ------------------------------------------
+
+// Deepest element nesting of a parsed document, walked without recursion.
+int tree_depth(const TiXmlNode* root) {
+  int deepest = 0;
+  std::vector<std::pair<const TiXmlNode*, int>> open;
+  for (const TiXmlNode* c = root->FirstChild(); c; c = c->NextSibling()) open.push_back({c, 1});
+  while (!open.empty()) {
+    const auto [node, depth] = open.back();
+    open.pop_back();
+    if (!node->ToElement()) continue;
+    deepest = std::max(deepest, depth);
+    for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) open.push_back({c, depth + 1});
+  }
+  return deepest;
+}
+
+int tinyxml_depth(const std::string& text) {
+  TiXmlDocument document;
+  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  return tree_depth(&document);
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Each hides `levels` nested elements inside <r> from a gate that reads the text its own way.
+struct Hiding {
+  const char* how;
+  std::string (*make)(int levels);
+};
+
+const Hiding kHidings[] = {
+    // "<#" begins no name: TinyXML reads an unknown item up to the first '>', quotes or not.
+    {"a '<' that begins no name, with a quote",
+     [](int n) { return "<r><# x=\">" + nested(n) + "\"></r>"; }},
+    // TinyXML reads a declaration's version value in quotes, end tags and all.
+    {"an XML declaration inside an element",
+     [](int n) {
+       return "<r>" + repeat("<a><?xml version=\"x></a>\"?>", n) + repeat("<?xml version=\"x><b>\"?></a>", n) + "</r>";
+     }},
+    {"a declaration in capitals", [](int n) {
+       return "<r>" + repeat("<a><?XML Version='x></a>'?>", n) + repeat("<?XML Version='x><b>'?></a>", n) + "</r>";
+     }},
+    // TinyXML reads "&#" up to the next ';' and takes the digits before it.
+    {"a character reference that runs on to a later ';'",
+     [](int n) { return "<r>" + repeat("<a>&#</a>#1;", n) + repeat("&#<b>#1;</a>", n) + "</r>"; }},
+    {"a hexadecimal reference in an attribute value",
+     [](int n) { return "<r>" + repeat("<a v=\"&#x\"></a>x41;\">", n) + repeat("</a>", n) + "</r>"; }},
+};
+
+// 41 levels pass a 32-level gate that reads these the naive way; the gate refuses them now.
+TEST(SafeXml, HiddenNestingIsCounted) {
+  for (const Hiding& h : kHidings) {
+    const std::string text = h.make(41);
+    ASSERT_EQ(tinyxml_depth(text), 42) << h.how;  // the construction really nests 41 deep in <r>
+    EXPECT_GE(xml_nesting_bound(text) < 0 ? 1000 : xml_nesting_bound(text), 42) << h.how;
+    EXPECT_FALSE(load_bytes("hidden", text)) << h.how;
+  }
+}
+
+// 50,000 hidden levels would overflow TinyXML's stack; they never reach it.
+TEST(SafeXml, FiftyThousandHiddenLevelsAreRefused) {
+  for (const Hiding& h : kHidings) EXPECT_FALSE(load_bytes("hidden_deep", h.make(50000))) << h.how;
+}
+
+// The gate's count is never below the depth TinyXML builds, for the readings that could part.
+TEST(SafeXml, GateBoundsTinyXmlDepth) {
+  const std::string texts[] = {
+      "<r><!x '>'><a><b/></a></r>",
+      "<r><?pi x='>'?><a><b/></a></r>",
+      "<r>< a><b/></r>",
+      "<r><\xef\xbb\xbf a x='1'><b/></a></r>",
+      "<r><\x7f><b/></\x7f></r>",
+      "<r><?xml foo='></r>'?><b/></r>",
+      "<r><?xml versionx='></r>'?><b/></r>",
+      "<r><?xml version=a'></r>'?><b/></r>",
+      "<r><![CDATA[</r>]]><b/></r>",
+      "<r><!--></r>--><b/></r>",
+      "<r a='/'><b c=d/><e f=\">\"><g/></e></r>",
+      "<r>&#233;&#xE9;&#;&#x;<a/></r>",
+  };
+  for (const std::string& text : texts) {
+    const int bound = xml_nesting_bound(text);
+    if (bound >= 0) {
+      EXPECT_GE(bound, tinyxml_depth(text)) << text;
+    }
+  }
 }

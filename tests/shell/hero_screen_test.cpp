@@ -2,6 +2,10 @@
 // equip grid that sets die sizes.
 #include <allegro.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "shell/shell_fixture.h"
 
 namespace {
@@ -32,8 +36,8 @@ class HeroScreenTest : public ShellTest {
     frame(x, y, 1);
   }
 
-  static constexpr int next_x = 650, next_y = 560, prev_x = 390, prev_y = 560;
-  static constexpr int done_x = 520, done_y = 580;  // grid row 4, column 3
+  static constexpr int next_x = 550, next_y = 560, prev_x = 390, prev_y = 560;
+  static constexpr int done_x = 715, done_y = 562;
 };
 
 TEST_F(HeroScreenTest, NextAndPrevWrapAroundTheParty) {
@@ -105,62 +109,167 @@ TEST_F(HeroScreenTest, DoneSwitchesToEquipThenStartsTheBattle) {
   EXPECT_EQ(shell.current_screen, BattleScreen);
 }
 
-TEST_F(HeroScreenTest, TheDoneClickIsAlsoAGridClickOnSlotFour) {
-  DieSpec& die = heroes[0]->dice[4];
-  die.sides = X_DIE_SIDES;
-  die.size = 4;
-  struct Row {
-    int x, size;
-  } rows[] = {{480, 8}, {520, 10}, {560, 12}};  // columns 2, 3, 4 of the Done button
-  for (const Row& row : rows) {
-    shell.current_screen = HeroScreen;
-    shell.hero_screen_mode = Choose;
-    die.size = 4;
-    click(row.x, done_y);  // Choose -> Equip, and the same click lands on the grid
-    EXPECT_EQ(shell.hero_screen_mode, Equip);
-    EXPECT_EQ(die.size, row.size) << row.x;
+// Every point of Done, in either mode: the click presses Done and nothing else, so no die changes
+// size, and a battle it starts shows every die within 1..size.
+TEST_F(HeroScreenTest, ADoneClickOnlyPressesDone) {
+  Fighter& hero = *heroes[0];
+  const DieSpec dice[DICE_PER_FIGHTER] = {die_of(X_DIE_SIDES, 0, 4), die_of(4, 10, 4), die_of(8, 0, 8),
+                                          die_of(X_DIE_SIDES, 0, 20), die_of(X_DIE_SIDES, 0, 6)};
+  int points = 0;
+  for (HeroScreenMode mode : {Choose, Equip}) {
+    for (int y = done_button->top + 1; y < done_button->bottom; ++y) {
+      for (int x = done_button->left + 1; x < done_button->right; ++x) {
+        for (int k = 0; k < DICE_PER_FIGHTER; ++k) hero.dice[k] = dice[k];
+        shell.current_screen = HeroScreen;
+        shell.hero_screen_mode = mode;
+        shell.prev_mouse_b = 0;
+        set_mouse(x, y, 1);
+        for (TextButton* button : button_registry) button->update_hover();
+        handle_hero_input();
+        ++points;
+        const bool started = mode == Equip;
+        ASSERT_EQ(shell.current_screen, started ? BattleScreen : HeroScreen) << x << "," << y;
+        ASSERT_EQ(shell.hero_screen_mode, Equip) << x << "," << y;
+        for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+          const DieSpec& die = hero.dice[k];
+          ASSERT_EQ(die.size, dice[k].size) << "slot " << k << " at " << x << "," << y;
+          if (started) {
+            ASSERT_GE(die.value, 1) << "slot " << k << " at " << x << "," << y;
+            ASSERT_LE(die.value, die.size) << "slot " << k << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(points, 2 * 500);
+}
+
+// A key starts the battle; a click in the grid in the same frame must not resize a rolled die.
+TEST_F(HeroScreenTest, AKeyWithAGridClickKeepsTheRolledDice) {
+  Fighter& hero = *heroes[0];
+  hero.dice[0] = die_of(X_DIE_SIDES, 0, 4);
+  shell.hero_screen_mode = Equip;
+  const PanelBox box = panel_choice_box(HERO_PANEL_X, HERO_PANEL_Y, 0, 5);  // the choice 20
+  frame(box.left + 5, box.top + 5, 0);
+  queue_key(KEY_A);
+  frame(box.left + 5, box.top + 5, 1);
+  EXPECT_EQ(shell.current_screen, BattleScreen);
+  EXPECT_EQ(hero.dice[0].size, 4);
+  EXPECT_GE(hero.dice[0].value, 1);
+  EXPECT_LE(hero.dice[0].value, 4);
+}
+
+// The equip grid as the player sees it: the hero's panel at (30, 370) draws its choice boxes 44
+// wide, 60 apart from x 300, in rows 46 apart from y 350. Every point of a drawn box picks that
+// box's size for that row's die; every point between boxes picks nothing.
+TEST_F(HeroScreenTest, EveryPointOfADrawnChoiceBoxPicksItsSize) {
+  struct Kind {
+    const char* what;
+    DieSpec die;
+    std::vector<int> sizes;
+  } kinds[] = {
+      {"X die", die_of(X_DIE_SIDES, 0, 20), {4, 6, 8, 10, 12, 20}},
+      {"two-size die", die_of(6, 12, 12), {6, 12}},
+  };
+  const Rgb box_colour{230, 230, 230};  // the fixture's small die
+  constexpr int left0 = 300, top0 = 350, column_step = 60, row_step = 46, size = 44;
+  shell.hero_screen_mode = Equip;
+  Fighter& hero = *heroes[0];
+  for (const Kind& kind : kinds) {
+    for (DieSpec& die : hero.dice) die = kind.die;
+    draw_hero_screen(back_buffer);
+    for (int row = 0; row < DICE_PER_FIGHTER; ++row) {
+      // Every drawn column, and the first column right of the last one drawn.
+      const int columns = std::min(static_cast<int>(kind.sizes.size()) + 1, 6);
+      for (int column = 0; column < columns; ++column) {
+        const int left = left0 + column_step * column, top = top0 + row_step * row;
+        const bool drawn = column < static_cast<int>(kind.sizes.size());
+        struct Point {
+          const char* where;
+          int x, y;
+          bool inside;
+          bool bare;  // the box's own colour shows there, no number over it
+        } points[] = {
+            {"top-left corner", left, top, true, true},
+            {"bottom-right corner", left + size - 1, top + size - 1, true, true},
+            {"top-right corner", left + size - 1, top, true, true},
+            {"bottom-left corner", left, top + size - 1, true, true},
+            {"middle", left + size / 2, top + size / 2, true, false},
+            {"left of the box", left - 1, top + size / 2, false, false},
+            {"right of the box", left + size, top + size / 2, false, false},
+            {"above the box", left + size / 2, top - 1, false, false},
+            {"below the box", left + size / 2, top + size, false, false},
+        };
+        for (const Point& point : points) {
+          const bool picks = drawn && point.inside;
+          SCOPED_TRACE(std::string(kind.what) + ", row " + std::to_string(row) + ", column " +
+                       std::to_string(column) + ", " + point.where);
+          if (point.bare) {
+            EXPECT_EQ(pixel_at(back_buffer, point.x, point.y) == box_colour, drawn);
+          } else if (!point.inside) {
+            EXPECT_FALSE(pixel_at(back_buffer, point.x, point.y) == box_colour);
+          }
+          for (DieSpec& die : hero.dice) die = kind.die;
+          hero.dice[row].size = 1;  // a size no choice has, so any pick shows
+          shell.current_screen = HeroScreen;
+          shell.prev_mouse_b = 0;
+          set_mouse(point.x, point.y, 1);
+          for (TextButton* button : button_registry) button->update_hover();
+          handle_hero_input();
+          EXPECT_EQ(shell.current_screen, HeroScreen);
+          EXPECT_EQ(hero.dice[row].size, picks ? kind.sizes[column] : 1);
+          for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+            if (k == row) continue;
+            EXPECT_EQ(hero.dice[k].size, kind.die.size) << "slot " << k;
+          }
+        }
+      }
+    }
   }
 }
 
-TEST_F(HeroScreenTest, EquipGridSetsSizesByRowAndColumn) {
+TEST_F(HeroScreenTest, PlainDiceOfferNoChoice) {
   Fighter& hero = *heroes[0];
-  hero.dice[0] = die_of(X_DIE_SIDES, 0, 6);
-  hero.dice[1] = die_of(4, 10, 4);
-  hero.dice[2] = die_of(8, 0, 8);
-  hero.dice[3] = die_of(X_DIE_SIDES, 0, 6);
-  struct Row {
-    const char* what;
-    int x, y, slot, size;
-  } rows[] = {
-      {"X die, column 0 from x 301", 301, 351, 0, 4},
-      {"X die, column 0 up to x 369", 369, 399, 0, 4},
-      {"X die, column 1 from x 370", 370, 360, 0, 6},
-      {"X die, column 5", 640, 375, 0, 20},
-      {"X die, column 6 is no choice", 680, 375, 0, 20},
-      {"x 300 is outside the grid", 300, 375, 0, 20},
-      {"y 350 is outside the grid", 340, 350, 0, 20},
-      {"alternative die, column 1", 400, 420, 1, 10},
-      {"alternative die, column 0", 340, 420, 1, 4},
-      {"alternative die, column 2 is no choice", 460, 420, 1, 4},
-      {"plain die never changes", 340, 470, 2, 8},
-      {"row 3, column 2", 440, 520, 3, 8},
-      {"below the screen is ignored", 340, 651, 3, 8},
-  };
+  for (DieSpec& die : hero.dice) die = die_of(8, 0, 8);
   shell.hero_screen_mode = Equip;
-  for (const Row& row : rows) {
-    shell.current_screen = HeroScreen;
-    shell.prev_mouse_b = 0;
-    set_mouse(row.x, row.y, 1);
-    handle_hero_input();
-    EXPECT_EQ(hero.dice[row.slot].size, row.size) << row.what;
-  }
-  EXPECT_EQ(hero.dice[4].size, 6) << "untouched";
+  for (int y = 340; y < 600; y += 3)
+    for (int x = 240; x < 800; x += 3) {
+      shell.prev_mouse_b = 0;
+      set_mouse(x, y, 1);
+      for (TextButton* button : button_registry) button->update_hover();
+      if (done_button->hovered) continue;
+      handle_hero_input();
+      for (const DieSpec& die : hero.dice) ASSERT_EQ(die.size, 8) << x << "," << y;
+    }
 }
 
 TEST_F(HeroScreenTest, GridIsDeadInChooseMode) {
   heroes[0]->dice[0] = die_of(X_DIE_SIDES, 0, 6);
-  click(301, 360);
+  click(301, 360);  // the box of the choice 4
   EXPECT_EQ(heroes[0]->dice[0].size, 6);
+}
+
+// The hero screen's buttons lie inside the backdrop's inner frame line (x 16..783, y 10..583),
+// where they cross no drawn line, and Done, the one button of the equip view, apart from every
+// choice box the equip grid can draw.
+TEST_F(HeroScreenTest, ButtonsCoverNoChoiceBoxAndNoFrameLine) {
+  for (const TextButton* button : {next_button, prev_button, done_button}) {
+    SCOPED_TRACE(button->text);
+    EXPECT_GT(button->left, 16);
+    EXPECT_LT(button->right, 783);
+    EXPECT_LT(button->bottom, 583);
+    if (button != done_button) continue;  // Prev and Next live only while no choice is drawn
+    for (int k = 0; k < DICE_PER_FIGHTER; ++k)
+      for (int c = 0; c < MAX_SIZE_CHOICES; ++c) {
+        const PanelBox box = panel_choice_box(HERO_PANEL_X, HERO_PANEL_Y, k, c);
+        const bool apart = button->right <= box.left || box.left + box.size <= button->left ||
+                           button->bottom <= box.top || box.top + box.size <= button->top;
+        EXPECT_TRUE(apart) << "row " << k << ", choice " << c;
+      }
+  }
+  // Prev, Next and Done stand apart from one another.
+  EXPECT_LE(prev_button->right, next_button->left);
+  EXPECT_LE(next_button->right, done_button->left);
 }
 
 TEST_F(HeroScreenTest, HeadingsAndBarAreDrawn) {

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <string>
 
 #include "map/random.h"
 #include "shell/shell_fixture.h"
@@ -178,6 +179,59 @@ TEST_F(OutcomeTest, DrawReplacesTheMessageAndShowsNoPanel) {
   queue_key(KEY_A);
   frame(0, 0, 0);
   EXPECT_EQ(shell.current_screen, MapScreen);
+}
+
+// A fresh click leaves the screen for where a key leads; a button held down from the battle does not.
+TEST_F(OutcomeTest, AFreshClickGoesOnAsAKeyDoes) {
+  struct Row {
+    const char* what;
+    int party_size;
+    bool map_explored;
+    GameScreen next;
+  } rows[] = {
+      {"the game goes on", 2, false, MapScreen},
+      {"the party is gone", 0, false, TitleScreen},
+      {"the map is explored", 1, true, TitleScreen},
+  };
+  for (const Row& row : rows) {
+    for (bool by_key : {true, false}) {
+      SCOPED_TRACE(std::string(row.what) + (by_key ? ", key" : ", click"));
+      shell.party.assign(heroes.begin(), heroes.begin() + row.party_size);
+      shell.map_explored = row.map_explored;
+      shell.current_screen = OutcomeScreen;
+      // Held down since the battle ended: nothing happens, however long.
+      frame(400, 300, 1);
+      frame(400, 300, 1);
+      EXPECT_EQ(shell.current_screen, OutcomeScreen);
+      frame(400, 300, 0);
+      EXPECT_EQ(shell.current_screen, OutcomeScreen);
+      if (by_key) {
+        queue_key(KEY_A);
+        frame(400, 300, 0);
+      } else {
+        frame(400, 300, 1);
+      }
+      EXPECT_EQ(shell.current_screen, row.next);
+    }
+  }
+}
+
+TEST_F(OutcomeTest, TheHintSaysHowToGoOnAndCoversNothing) {
+  shell.party = {heroes[0], heroes[1]};
+  battle.hero = heroes[0];
+  apply(Lost);
+  draw_outcome_screen(back_buffer);
+  // The hint, dim gold, lies in the bottom right corner: right of the panel's dice column (which
+  // ends at x 543) and above the backdrop's frame line at y 583.
+  const Rgb hint{200, 150, 50};
+  int inside = 0, outside = 0;
+  for (int y = 0; y < SCREEN_HEIGHT; ++y)
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      if (!(pixel_at(back_buffer, x, y) == hint)) continue;
+      (x > 550 && x < 783 && y > 540 && y < 583 ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(OutcomeTest, HeadingNamesTheResult) {

@@ -55,16 +55,16 @@ int count_colour(BITMAP* bitmap, int x0, int y0, int x1, int y1, Rgb colour) {
 
 TEST_F(TextButtonTest, DrawsCentredInItsColourOrTheHoverColour) {
   BITMAP* canvas = create_bitmap(800, 620);
-  ttf_set_height(body_font, 25);
+  ttf_set_height(body_font, 32);
   for (bool hovered : {false, true}) {
     clear_to_color(canvas, makecol(0, 0, 0));
     done_button->hovered = hovered;
     done_button->draw(canvas, body_font);
     Rgb plain{255, 200, 50}, lifted{255, 220, 70};
-    // done_button spans 470..570 with its text from y 570.
+    // done_button spans 660..770 with its text from y 548.
     SCOPED_TRACE(hovered ? "hovered" : "not hovered");
     EXPECT_EQ(count_colour(canvas, 0, 0, 800, 620, hovered ? plain : lifted), 0);
-    EXPECT_GT(count_colour(canvas, 470, 570, 570, 620, hovered ? lifted : plain), 0);
+    EXPECT_GT(count_colour(canvas, 660, 548, 770, 590, hovered ? lifted : plain), 0);
   }
   done_button->hovered = false;
   destroy_bitmap(canvas);
@@ -97,9 +97,9 @@ TEST_F(TextButtonTest, TheGameHasFourButtonsRegisteredInOrder) {
     Paint colour;
   } rows[] = {
       {quit_button, "Quit", 150, 20, 250, 45, {100, 220, 250}},
-      {next_button, "Next", 600, 550, 700, 575, {230, 230, 230}},
+      {next_button, "Next", 500, 550, 600, 575, {230, 230, 230}},
       {prev_button, "Prev", 340, 550, 440, 575, {230, 230, 230}},
-      {done_button, "Done", 470, 570, 570, 605, {255, 200, 50}},
+      {done_button, "Done", 660, 548, 770, 582, {255, 200, 50}},
   };
   ASSERT_GE(button_registry.size(), 4u);
   for (int i = 0; i < 4; ++i) {
@@ -118,7 +118,7 @@ TEST_F(TextButtonTest, TheGameHasFourButtonsRegisteredInOrder) {
 // Hover flags follow the mouse only when the frame loop refreshes them, on every screen.
 TEST_F(TextButtonTest, FlagsChangeOnlyAtTheFrameRefresh) {
   shell.current_screen = TitleScreen;
-  set_mouse(520, 580, 0);  // over Done
+  set_mouse(715, 562, 0);  // over Done
   EXPECT_FALSE(done_button->hovered);
   run_frame();
   EXPECT_TRUE(done_button->hovered);  // refreshed even though the title shows no button

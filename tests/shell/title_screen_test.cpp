@@ -63,6 +63,76 @@ TEST_F(TitleTest, QuitRowEndsTheProgram) {
   EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
 }
 
+// The menu's rows as the mouse finds them: centred on x 400, 30 high from y 200.
+TEST_F(TitleTest, PointingAtARowHighlightsItAndAStillPointerKeepsTheKeysChoice) {
+  struct Row {
+    const char* what;
+    int x, y, highlighted;
+  } rows[] = {
+      {"Small Map, top edge", 400, 200, 0}, {"Large Map", 330, 240, 1},    {"Huge Map", 470, 275, 2},
+      {"Quit, bottom edge", 400, 319, 3},   {"above the menu", 400, 199, 3}, {"left of it", 289, 210, 3},
+      {"right of it", 511, 210, 3},         {"below the menu", 400, 320, 3},
+  };
+  title.menu_index = 3;
+  frame(400, 240, 0);  // where the pointer stands as the title opens changes nothing
+  EXPECT_EQ(title.menu_index, 3);
+  for (const Row& row : rows) {
+    frame(row.x, row.y, 0);
+    EXPECT_EQ(title.menu_index, row.highlighted) << row.what;
+    EXPECT_EQ(shell.current_screen, TitleScreen) << row.what;
+  }
+  // The pointer rests on "Large Map"; Down moves the highlight on and the pointer does not undo it.
+  frame(400, 235, 0);
+  EXPECT_EQ(title.menu_index, 1);
+  queue_key(KEY_DOWN);
+  frame(400, 235, 0);
+  frame(400, 235, 0);
+  EXPECT_EQ(title.menu_index, 2);
+}
+
+// A fresh click on a row does what Enter on that row does; a held button does nothing.
+TEST_F(TitleTest, AClickOnARowDoesWhatEnterDoes) {
+  use_rosters(2, 2);
+  struct Row {
+    int row, sites;
+  } rows[] = {{0, 8}, {1, 15}, {2, 20}};
+  for (const Row& row : rows) {
+    for (bool by_click : {false, true}) {
+      shell.current_screen = TitleScreen;
+      const MenuRowBox box = menu_row_box(row.row);
+      const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+      seed_random(5);
+      if (by_click) {
+        frame(0, 0, 1);
+        frame(x, y, 1);  // held down onto the row: nothing
+        EXPECT_EQ(shell.current_screen, TitleScreen);
+        frame(x, y, 0);
+        frame(x, y, 1);
+      } else {
+        frame(x, y, 0);
+        title.menu_index = row.row;
+        queue_key(KEY_ENTER);
+        frame(x, y, 0);
+      }
+      EXPECT_EQ(shell.current_screen, MapScreen) << row.row;
+      EXPECT_EQ(world_map.site_count, row.sites) << row.row;
+      EXPECT_EQ(title.menu_index, row.row);
+      EXPECT_EQ(shell.party.size(), 1u);
+      frame(0, 0, 0);  // let go of the button on the map
+    }
+  }
+}
+
+TEST_F(TitleTest, AClickOnQuitEndsTheProgram) {
+  const MenuRowBox box = menu_row_box(3);
+  title.menu_index = 0;
+  title.pointer_x = box.left + 5;
+  title.pointer_y = box.top + 5;
+  shell.prev_mouse_b = 0;
+  set_mouse(box.left + 5, box.top + 5, 1);
+  EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(TitleTest, NewGameHasOneRandomHeroOnAnExploredFirstSite) {
   use_rosters(3, 1);
   shell.party = {heroes[0], heroes[0], heroes[1]};

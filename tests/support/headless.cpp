@@ -4,11 +4,11 @@
 #include <allegro.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <ostream>
 
 #include "media/media.h"
+#include "support/allegro_signals.h"
 
 namespace {
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: lets readkey() return simulated keys
@@ -25,7 +25,7 @@ void init_headless_allegro() {
       if (chdir(path) != 0) perror("chdir");
     }
   }
-  install_allegro(SYSTEM_NONE, &errno, atexit);
+  install_allegro_keeping_signals();
   set_color_depth(32);
   // The X11 window's channel order, so colours behave as in the game.
   _rgb_r_shift_32 = 16;

@@ -48,7 +48,7 @@ for site in $(/usr/bin/python3 "$here/find_sites.py" "$out/map.png" "$build/game
 done
 xdotool mousemove 700 560; sleep 0.6
 shot hero
-click_at 520 588                   # Done: on to the equip view
+click_at 715 565                   # Done: on to the equip view
 xdotool mousemove 700 560; sleep 0.6
 shot equip
 press space                        # any key starts the battle

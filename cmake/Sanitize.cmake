@@ -1,0 +1,21 @@
+# Sanitize.cmake -- PIPWOLD_SANITIZE: the game and its tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, stopping at the first report (tools/test.sh runs the unit tests so).
+option(PIPWOLD_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(PIPWOLD_SANITIZE)
+  set(PIPWOLD_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(pipwold_game PUBLIC ${PIPWOLD_SANITIZE_FLAGS})
+  target_link_options(pipwold_game PUBLIC ${PIPWOLD_SANITIZE_FLAGS})
+
+  # Deliberate faults after Allegro has started: each must come out as a sanitizer report.
+  enable_testing()
+  add_executable(sanitizer_probe tests/sanitize/sanitizer_probe.cpp tests/support/allegro_signals.cpp)
+  target_include_directories(sanitizer_probe PRIVATE tests)
+  target_link_libraries(sanitizer_probe PRIVATE pipwold_game)
+  function(pipwold_sanitizer_probe fault report)
+    add_test(NAME sanitizer_reports_${fault} COMMAND sanitizer_probe ${fault})
+    set_tests_properties(sanitizer_reports_${fault} PROPERTIES PASS_REGULAR_EXPRESSION "${report}")
+  endfunction()
+  pipwold_sanitizer_probe(overflow "AddressSanitizer: heap-buffer-overflow")
+  pipwold_sanitizer_probe(segv "AddressSanitizer: SEGV")
+  pipwold_sanitizer_probe(shift "runtime error: shift exponent")
+endif()

@@ -1,0 +1,153 @@
+// command_line.cpp -- the options the programs take (--help, --version, --seed N, --check [DIR]),
+// read from one table that also writes the help text.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell/shell.h"
+
+#ifndef PIPWOLD_VERSION
+#define PIPWOLD_VERSION "unknown"
+#endif
+
+namespace {
+
+enum class OptionArgument { None, Required, Optional };
+
+struct OptionRow {
+  const char* name;
+  const char* alias;  // a short form, or null
+  OptionArgument argument;
+  const char* argument_name;
+  CommandAction action;  // what the option asks for; Play for options that only set something
+  const char* help;
+};
+
+constexpr OptionRow option_table[] = {
+    {"--seed", nullptr, OptionArgument::Required, "N", CommandAction::Play,
+     "start the random source from N (0 to 4294967295) instead of the clock,\n"
+     "so a map can be shared and a game replayed"},
+    {"--check", nullptr, OptionArgument::Optional, "GAMEDATA_DIR", CommandAction::Check,
+     "checks a gamedata folder (the game's own when none is given), without a window:\n"
+     "prints every problem, exits 0 clean, 1 repairs, 2 cannot start"},
+    {"--help", "-h", OptionArgument::None, nullptr, CommandAction::Help, "print this help and exit"},
+    {"--version", nullptr, OptionArgument::None, nullptr, CommandAction::Version,
+     "print the version and exit"},
+};
+
+const OptionRow* find_option(const std::string& name) {
+  for (const OptionRow& row : option_table)
+    if (name == row.name || (row.alias && name == row.alias)) return &row;
+  return nullptr;
+}
+
+// A seed is a whole decimal number that fits the random source's 32-bit seed.
+bool read_seed(const std::string& text, unsigned& seed) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (value > 4294967295ULL) return false;
+  seed = static_cast<unsigned>(value);
+  return true;
+}
+
+CommandLine invalid(const std::string& error) {
+  CommandLine command;
+  command.action = CommandAction::Invalid;
+  command.error = error;
+  return command;
+}
+
+// Help and version win over everything else; a data check over playing.
+int action_rank(CommandAction action) {
+  switch (action) {
+    case CommandAction::Help: return 3;
+    case CommandAction::Version: return 2;
+    case CommandAction::Check: return 1;
+    default: return 0;
+  }
+}
+
+// Applies one option with its argument (null when it has none).
+bool apply_option(const OptionRow& row, const char* argument, CommandLine& command) {
+  if (std::strcmp(row.name, "--seed") == 0) {
+    if (!read_seed(argument, command.seed)) return false;
+    command.seed_given = true;
+  } else if (std::strcmp(row.name, "--check") == 0 && argument) {
+    command.check_dir = argument;
+    command.check_dir_given = true;
+  }
+  if (action_rank(row.action) > action_rank(command.action)) command.action = row.action;
+  return true;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const argv[]) {
+  CommandLine command;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    std::string name = word;
+    const char* inline_argument = nullptr;
+    size_t equals = word.find('=');
+    if (word.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      name = word.substr(0, equals);
+      inline_argument = argv[i] + equals + 1;
+    }
+    const OptionRow* row = find_option(name);
+    if (!row) {
+      if (word.empty() || word[0] != '-') return invalid("unexpected argument '" + word + "'");
+      return invalid("unknown option '" + word + "'");
+    }
+    const char* argument = inline_argument;
+    if (row->argument == OptionArgument::None && inline_argument)
+      return invalid("option '" + name + "' takes no argument");
+    if (row->argument == OptionArgument::Optional && inline_argument && !*inline_argument)
+      return invalid("option '" + name + "' needs " + row->argument_name + " after '='");
+    if (row->argument == OptionArgument::Required && !argument) {
+      if (i + 1 >= argc) return invalid("option '" + name + "' needs " + row->argument_name);
+      argument = argv[++i];
+    }
+    // An optional argument is the next word unless that is another option.
+    if (row->argument == OptionArgument::Optional && !argument && i + 1 < argc && argv[i + 1][0] != '-')
+      argument = argv[++i];
+    if (!apply_option(*row, argument, command))
+      return invalid("option '" + name + "' takes a whole number from 0 to 4294967295, not '" +
+                     std::string(argument) + "'");
+  }
+  return command;
+}
+
+std::string usage_text(const char* program) {
+  std::string text = std::string("Usage: ") + program;
+  for (const OptionRow& row : option_table) {
+    text += std::string(" [") + row.name;
+    if (row.argument == OptionArgument::Required) text += std::string(" ") + row.argument_name;
+    if (row.argument == OptionArgument::Optional) text += std::string(" [") + row.argument_name + "]";
+    text += "]";
+  }
+  return text + "\n";
+}
+
+std::string help_text(const char* program) {
+  std::string text = usage_text(program);
+  text += "Pipwold: a fantasy game of dice duels, five dice against five, on a generated world map.\n"
+          "Without options it opens the game; Escape ends it from any screen.\n\nOptions:\n";
+  for (const OptionRow& row : option_table) {
+    std::string left = std::string("  ") + (row.alias ? std::string(row.alias) + ", " : "") + row.name;
+    if (row.argument == OptionArgument::Required) left += std::string(" ") + row.argument_name;
+    if (row.argument == OptionArgument::Optional) left += std::string(" [") + row.argument_name + "]";
+    text += left + "\n";
+    for (const char* line = row.help; *line;) {
+      const char* end = std::strchr(line, '\n');
+      if (!end) end = line + std::strlen(line);
+      text += "      " + std::string(line, end) + "\n";
+      line = *end ? end + 1 : end;
+    }
+  }
+  return text;
+}
+
+std::string version_text() { return std::string("Pipwold ") + PIPWOLD_VERSION + "\n"; }

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# End-to-end: the real game in a private Xvfb ends cleanly on Ctrl-C (130) and SIGTERM (143),
+# and sees input shorter than a frame: an instant Escape ends it, an instant click on the map's
+# Quit button goes back to the title. Usage: run_signals.sh BUILD_DIR
+set -u
+build=$(cd "${1:?build directory}" && pwd)
+work=$(mktemp -d)
+failures=0
+game_pid=""
+
+cleanup() {
+  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+pass() { echo "ok: $1"; }
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+}
+
+launch() {
+  (cd "$work" && exec "$build/pipwold" >"$work/out.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.2; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
+# Sets status to the game's exit status, or "timeout" when it has not ended within 10 s.
+wait_exit() {
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill -9 "$game_pid"; wait "$game_pid" 2>/dev/null; status=timeout
+  else
+    wait "$game_pid"; status=$?
+  fi
+  game_pid=""
+}
+
+quit_blue="#64DCFA"  # the map's Quit button (100, 220, 250)
+gold="#FFC832"       # the title (255, 200, 50)
+has_colour() { xwd -root -silent | convert xwd:- -crop "${3}x${4}+$1+$2" -depth 8 txt:- | grep -qi "$5"; }
+
+ends_on_signal() {
+  local name=$1 expected=$2
+  launch || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
+  kill "-$name" "$game_pid"
+  wait_exit
+  if [ "$status" = "$expected" ] && ! grep -q "due to signal" "$work/out.log"; then
+    pass "SIG$name ends the game with status $expected"
+  else
+    fail "SIG$name: status $status (wanted $expected); output: $(tail -n 3 "$work/out.log")"
+  fi
+}
+
+instant_input() {
+  launch || { fail "pipwold opens a window"; return; }
+  xdotool key Return; sleep 0.5
+  has_colour 150 20 100 30 "$quit_blue" && pass "an instant Enter starts a game" || fail "an instant Enter starts a game"
+  xdotool mousemove 200 33; sleep 0.3
+  xdotool click 1; sleep 0.5
+  xdotool mousemove 400 300; sleep 0.3
+  has_colour 200 40 400 130 "$gold" && pass "an instant click on Quit returns to the title" \
+    || fail "an instant click on Quit returns to the title"
+  xdotool key Escape
+  wait_exit
+  [ "$status" = 0 ] && pass "an instant Escape ends the game with status 0" || fail "instant Escape: status $status"
+}
+
+start_xvfb
+ends_on_signal INT 130
+ends_on_signal TERM 143
+instant_input
+if [ "$failures" -eq 0 ]; then echo "signals and short input: all passed"; exit 0; fi
+echo "signals and short input: $failures failed"; exit 1

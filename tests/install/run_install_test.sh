@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Installs the built game into a temporary prefix (and once more through DESTDIR), checks the
+# installed tree, then starts the installed pipwold from another directory in a private Xvfb,
+# sees the title drawn and ends it with Escape. Usage: run_install_test.sh BUILD_DIR
+set -u
+build=$(cd "${1:?build directory}" && pwd)
+work=$(mktemp -d)
+failures=0
+game_pid="" xvfb_pid=""
+
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+
+pass() { echo "ok: $1"; }
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+check() { if "${@:2}"; then pass "$1"; else fail "$1"; fi; }
+
+# Every file the installed game and the desktop need, relative to the prefix.
+expected=(
+  bin/pipwold bin/pipwold-fullscreen
+  share/pipwold/gamedata/heros.xml share/pipwold/gamedata/enemy.xml share/pipwold/gamedata/maplocs.xml
+  share/pipwold/gamedata/Mordane.ttf share/pipwold/gamedata/GenR1.ttf share/pipwold/gamedata/blank.jpg
+  share/pipwold/gamedata/portraits/knight.jpg
+  share/doc/pipwold/LICENSE share/doc/pipwold/CREDITS share/doc/pipwold/OFL.txt
+  share/doc/pipwold/DEJAVU-LICENSE.txt
+  share/applications/org.pipwold.Pipwold.desktop share/metainfo/org.pipwold.Pipwold.metainfo.xml
+  share/man/man6/pipwold.6 share/man/man6/pipwold-fullscreen.6
+)
+for size in 16 22 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/pipwold.png"); done
+
+tree_complete() {
+  local missing=0
+  for f in "${expected[@]}"; do [ -e "$1/$f" ] || { echo "  missing: $f"; missing=1; }; done
+  [ "$missing" -eq 0 ]
+}
+
+icon_sizes_right() {
+  for size in 16 22 24 32 48 64 128 256 512; do
+    [ "$(identify -format '%wx%h' "$1/share/icons/hicolor/${size}x${size}/apps/pipwold.png")" = "${size}x${size}" ] || return 1
+  done
+}
+
+rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
+# The screenshot shows the installed backdrop's pixel at (10, 300), within a JPEG decoder's tolerance.
+shows_backdrop() {
+  read -r r1 g1 b1 <<<"$(rgb_at "$1" 10 300)"
+  read -r r2 g2 b2 <<<"$(rgb_at "$prefix/share/pipwold/gamedata/blank.jpg" 10 300)"
+  [ $(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) )) -le 12 ]
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+check "cmake --install fills the prefix" tree_complete "$prefix"
+check "the licences stay out of the installed gamedata" test ! -e "$prefix/share/pipwold/gamedata/CREDITS"
+check "the icons have the size their folder names" icon_sizes_right "$prefix"
+check "the installed desktop entry is valid" desktop-file-validate "$prefix/share/applications/org.pipwold.Pipwold.desktop"
+DESTDIR="$work/staging" cmake --install "$build" --prefix /usr/games-test >"$work/destdir.log" 2>&1
+check "DESTDIR puts the tree under the staging folder" tree_complete "$work/staging/usr/games-test"
+check "--version of the installed game" bash -c "'$prefix/bin/pipwold' --version | grep -q '^Pipwold [0-9]'"
+
+# The installed game, started from a folder with no gamedata of its own.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+mkdir -p "$work/elsewhere"
+(cd "$work/elsewhere" && exec "$prefix/bin/pipwold" >"$work/game.log" 2>&1) &
+game_pid=$!
+opened=no
+for _ in $(seq 100); do
+  xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { opened=yes; break; }
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ "$opened" = yes ]; then
+  pass "the installed pipwold opens its window from another directory"
+  sleep 1.5
+  xdotool mousemove 700 560; sleep 0.3
+  xwd -root -silent | convert xwd:- "$work/title.png"
+  # The golden title (255, 200, 50) drawn from the installed fonts and backdrop.
+  check "the installed game draws its title" \
+    bash -c "convert '$work/title.png' -crop 400x130+200+40 -depth 8 txt:- | grep -qi '#FFC832'"
+  check "the title shows the installed backdrop" shows_backdrop "$work/title.png"
+  xdotool keydown Escape; sleep 0.12; xdotool keyup Escape
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid"; status=timeout; else wait "$game_pid"; status=$?; fi
+  game_pid=""
+  check "Escape ends the installed game with status 0 (got $status)" test "$status" = 0
+else
+  fail "the installed pipwold opens its window: $(cat "$work/game.log")"
+fi
+
+if [ "$failures" -eq 0 ]; then echo "install: all passed"; exit 0; fi
+echo "install: $failures failed"; exit 1
