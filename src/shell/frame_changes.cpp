@@ -28,6 +28,7 @@ struct CursorPatch {
   BITMAP* image = nullptr;
   int x = 0, y = 0;
   bool on = false;
+  unsigned long frame = 0;  // the frame it was put on
 };
 
 FrameChanges changes;
@@ -51,10 +52,6 @@ void begin_frame_changes() {
   ++frame_serial;
   changes.whole = true;
   changes.count = 0;
-  // The screen finds back_buffer as it left it: the cursor comes off first.
-  if (cursor.on && cursor.under && back_buffer)
-    blit(cursor.under, back_buffer, 0, 0, cursor.x, cursor.y, CURSOR_SIZE, CURSOR_SIZE);
-  cursor.on = false;
 }
 
 unsigned long frame_number() { return frame_serial; }
@@ -62,6 +59,11 @@ unsigned long frame_number() { return frame_serial; }
 void frame_changes_only() {
   changes.whole = false;
   changes.count = 0;
+  // The screen keeps the picture it left in back_buffer: the cursor the last frame put on it
+  // comes off first.
+  if (cursor.on && cursor.frame + 1 == frame_serial && cursor.under && back_buffer)
+    blit(cursor.under, back_buffer, 0, 0, cursor.x, cursor.y, CURSOR_SIZE, CURSOR_SIZE);
+  cursor.on = false;
 }
 
 void frame_changed(int x, int y, int w, int h) {
@@ -80,7 +82,7 @@ void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y) {
   if (!cursor.under) cursor.under = create_bitmap(CURSOR_SIZE, CURSOR_SIZE);
   if (cursor.under && buffer == back_buffer) {
     blit(buffer, cursor.under, x, y, 0, 0, CURSOR_SIZE, CURSOR_SIZE);
-    cursor = {cursor.under, image, x, y, true};
+    cursor = {cursor.under, image, x, y, true, frame_serial};
   }
   masked_blit(image, buffer, 0, 0, x, y, CURSOR_SIZE, CURSOR_SIZE);
 }

@@ -21,7 +21,8 @@ class FrameChanges : public testing::Test {
   void TearDown() override {
     destroy_bitmap(display);
     destroy_bitmap(pointer);
-    begin_frame_changes();  // takes the test's cursor off back_buffer
+    begin_frame_changes();
+    frame_changes_only();  // takes the test's cursor off back_buffer
   }
   Rgb shown(int x, int y) { return pixel_at(display, x, y); }
   BITMAP* display = nullptr;
@@ -42,8 +43,9 @@ TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
 
   // Nothing drawn, the cursor where it was: nothing is sent.
   begin_frame_changes();
-  EXPECT_EQ(pixel_at(back_buffer, 100, 100), kBlue) << "the cursor comes off before drawing";
+  EXPECT_EQ(pixel_at(back_buffer, 100, 100), kRed) << "a screen that draws anew draws over it";
   frame_changes_only();
+  EXPECT_EQ(pixel_at(back_buffer, 100, 100), kBlue) << "a screen that keeps its picture has it taken off";
   put_cursor_on(back_buffer, pointer, 100, 100);
   clear_to_color(display, makecol(0, 255, 0));
   show_frame_changes(display);
@@ -74,7 +76,19 @@ TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
   EXPECT_EQ(shown(500, 500), kWhite);
   EXPECT_EQ(shown(799, 599), kRed);
   begin_frame_changes();
+  frame_changes_only();
   EXPECT_EQ(pixel_at(back_buffer, 799, 599), kBlue);
+}
+
+// A frame drawn without being shown (no cursor put on it) leaves nothing to take off.
+TEST_F(FrameChanges, OnlyTheLastFramesCursorComesOff) {
+  begin_frame_changes();
+  put_cursor_on(back_buffer, pointer, 50, 50);
+  begin_frame_changes();  // drawn, not shown
+  clear_to_color(back_buffer, makecol(0, 255, 0));
+  begin_frame_changes();
+  frame_changes_only();
+  EXPECT_EQ(pixel_at(back_buffer, 50, 50), kGreen);
 }
 
 TEST_F(FrameChanges, ManyRectanglesBecomeTheWholeFrame) {

@@ -1,0 +1,81 @@
+// kept_picture_test.cpp -- screens that keep their picture from frame to frame and redraw only
+// what moved must show, every frame, exactly what drawing the whole screen afresh shows.
+#include <allegro.h>
+
+#include <functional>
+
+#include "shell/shell_fixture.h"
+
+namespace {
+
+struct Step {
+  const char* what;
+  int mouse_x, mouse_y;
+  int ticks;                       // retrace ticks before the frame
+  std::function<void()> change;    // what else happens before the frame (may be empty)
+};
+
+int differing_pixels(BITMAP* a, BITMAP* b) {
+  int count = 0;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x) count += getpixel(a, x, y) != getpixel(b, x, y);
+  return count;
+}
+
+class KeptPicture : public ShellTest {
+ protected:
+  // Runs the frame loop's steps one by one and, after each draw, draws the screen afresh into
+  // another bitmap to compare. Returns how many frames kept their picture.
+  int expect_frames_match(void (*draw)(BITMAP*), const std::vector<Step>& steps) {
+    int kept = 0;
+    BITMAP* fresh = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    for (const Step& step : steps) {
+      set_mouse(step.mouse_x, step.mouse_y, 0);
+      retrace_count += step.ticks;
+      if (step.change) step.change();
+      draw_screen();
+      kept += !frame_changed_whole();
+      clear_to_color(fresh, makecol(1, 2, 3));
+      draw(fresh);
+      EXPECT_EQ(differing_pixels(back_buffer, fresh), 0) << step.what;
+      present_frame();
+      handle_input();
+      for (TextButton* button : button_registry) button->update_hover();
+      advance_clock();
+    }
+    destroy_bitmap(fresh);
+    return kept;
+  }
+};
+
+}  // namespace
+
+TEST_F(KeptPicture, MapScreen) {
+  use_rosters(2, 2);
+  shell.party = {heroes[0]};
+  shell.current_screen = MapScreen;
+  make_map({{300, 300}, {400, 300}, {600, 200}, {440, 330}, {200, 40}}, {{0, 1}, {0, 3}});
+  shell.current_site = &world_map.sites[0];
+  clear_to_color(marker, makecol(250, 0, 0));
+  retrace_count = 100;
+  std::vector<Step> steps = {
+      {"first frame", 700, 500, 0, nullptr},
+      {"token moves", 700, 500, 1, nullptr},
+      {"token moves on", 700, 500, 3, nullptr},
+      {"nothing moves", 700, 500, 0, nullptr},
+      {"a site is hovered", 400, 300, 1, nullptr},
+      {"its name is shown", 400, 300, 1, nullptr},
+      {"token moves under the name", 400, 300, 2, nullptr},
+      {"another site", 440, 330, 1, nullptr},
+      {"its name", 440, 330, 1, nullptr},
+      {"the Quit button is hovered", 200, 30, 1, nullptr},
+      {"brighter", 200, 30, 1, nullptr},
+      {"party under the Quit button", 700, 500, 1, [] { shell.current_site = &world_map.sites[4]; }},
+      {"token circles under it", 700, 500, 5, nullptr},
+      {"and on", 700, 500, 20, nullptr},
+      {"a site's name changes", 400, 300, 1, [] { world_map.sites[1].name = "Elsewhere"; }},
+      {"shown", 400, 300, 1, nullptr},
+      {"back home", 400, 300, 7, [] { shell.current_site = &world_map.sites[0]; }},
+  };
+  EXPECT_GE(expect_frames_match(draw_map_screen, steps), 9);
+}
