@@ -30,10 +30,14 @@ if(PIPWOLD_FUZZ)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     add_dependencies(fuzz_targets ${target})
     # Each committed input once, no mutation; a crash, leak or timeout fails the test.
+    # A target without past crashes has no regressions folder yet.
+    set(inputs ${PIPWOLD_FUZZ_DIR}/corpus/${name})
+    if(EXISTS ${PIPWOLD_FUZZ_DIR}/regressions/${name})
+      list(APPEND inputs ${PIPWOLD_FUZZ_DIR}/regressions/${name})
+    endif()
     add_test(NAME fuzz_replay_${name}
       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-        $<TARGET_FILE:${target}> -runs=0 -timeout=20 -rss_limit_mb=2048
-        ${PIPWOLD_FUZZ_DIR}/corpus/${name} ${PIPWOLD_FUZZ_DIR}/regressions/${name}
+        $<TARGET_FILE:${target}> -runs=0 -timeout=20 -rss_limit_mb=2048 ${inputs}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 600)
   endforeach()

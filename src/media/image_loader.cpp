@@ -105,10 +105,6 @@ void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int
   }
 }
 
-}  // namespace
-
-namespace {
-
 std::string picture_problem;
 
 // The decoded picture and what went wrong on the way, if anything.

@@ -113,6 +113,9 @@ void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, i
 void ttf_cache_glyph(TtfFont* font, int glyph_index);
 // Frees every cached glyph image of every height.
 void ttf_clear_cache(TtfFont* font);
+// Releases a font and everything it holds. The game keeps its fonts for the whole run; tools and
+// the fuzzer, which load many, free them.
+void ttf_free(TtfFont* font);
 
 // Allegro's translucent blend at 32 bits, as putpixel does it after set_trans_blender(0, 0, 0,
 // alpha): colour over destination, in the same integer arithmetic, so text written straight into

@@ -606,3 +606,15 @@ void ttf_draw_mono_centred_bg(BITMAP* bitmap, TtfFont* font, const char* text, i
                               int background) {
   ttf_draw_mono_bg(bitmap, font, text, x - ttf_text_width(font, text) / 2, y, colour, background);
 }
+
+void ttf_free(TtfFont* font) {
+  if (!font) return;
+  for (TtfSizeSlot& slot : font->sizes->slots) {
+    clear_slot(font, slot);
+    free(slot.glyphs);
+  }
+  delete font->sizes;  // FT_Done_Face releases every size made for the face
+  FT_Done_Face(face_of(font));
+  free(font->fixed_sizes);
+  free(font);
+}

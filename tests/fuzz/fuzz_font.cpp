@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "media/media.h"
 #include "support/fuzz_support.h"
 
@@ -15,14 +12,6 @@ namespace {
 constexpr int HEIGHTS[] = {8, 14, 24, 40, 80};
 const char* const LINE = "Pipwold: \xc3\x86lfric takes the d6! 0123456789 \xe2\x80\x94 ~";
 
-// The game never frees a font; the fuzzer must, or every input would keep one.
-void release_font(TtfFont* font) {
-  ttf_clear_cache(font);
-  FT_Done_Face(font->face);
-  std::free(font->glyphs);
-  std::free(font->fixed_sizes);
-  std::free(font);
-}
 
 }  // namespace
 
@@ -41,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ttf_draw_mono_centred_bg(canvas, font, LINE, 160, 60, makecol(20, 30, 40), makecol(200, 200, 200));
     ttf_text_width(font, LINE);
   }
-  release_font(font);
+  ttf_free(font);  // the game keeps its fonts; the fuzzer loads one per input
   return 0;
 }
