@@ -4,12 +4,21 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "shell/shell.h"
+
+// Allegro's X11 port: XSync under its display lock, the first half of its vsync(). Weak, so a
+// build against another port falls back to vsync().
+extern "C" void _xwin_flush_buffers(void) __attribute__((weak));
 
 namespace {
 
 constexpr int MAX_CHANGED_RECTS = 8;
+// retrace_count runs at 70 Hz (the frame timer); the long sleep ends this much before a tick.
+constexpr std::chrono::microseconds RETRACE_PERIOD(1000000 / 70);
+constexpr std::chrono::microseconds WAKE_EARLY(2000);
 constexpr int CURSOR_SIZE = 16;
 
 struct Rect {
@@ -102,4 +111,26 @@ void show_frame_changes(BITMAP* display) {
   release_bitmap(display);
   display_filled = true;
   shown_cursor = cursor;
+}
+
+// vsync() under X is XSync and then rest(1) until retrace_count moves: some fourteen wake-ups a
+// frame, most of an idle screen's CPU. This syncs the same way and then sleeps in one go to just
+// before the next tick, which comes one period after the last one it saw.
+void wait_for_retrace() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last_tick;
+  static int last_count = 0;
+  if (!_xwin_flush_buffers) {
+    vsync();
+    return;
+  }
+  _xwin_flush_buffers();
+  const int start = retrace_count;
+  if (start == last_count && last_tick != Clock::time_point{}) {
+    const Clock::time_point wake = last_tick + RETRACE_PERIOD - WAKE_EARLY;
+    if (wake > Clock::now()) std::this_thread::sleep_until(wake);
+  }
+  while (retrace_count == start) rest(1);
+  last_tick = Clock::now();
+  last_count = retrace_count;
 }

@@ -98,7 +98,7 @@ void draw_screen() {
 void present_frame() {
   put_cursor_on(back_buffer, shell.cursor_image, mouse_x, mouse_y);
   if (!screen) return;  // no display: the headless tests run frames into memory only
-  vsync();
+  wait_for_retrace();
   show_frame_changes(screen);  // only what changed, right after the retrace
   rest(0);  // gives the rest of the time slice back (yield_timeslice's modern form)
 }

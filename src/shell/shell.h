@@ -234,6 +234,9 @@ bool frame_changed_whole();
 void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
 // Copies what changed since the last call from back_buffer to the display.
 void show_frame_changes(BITMAP* display);
+// What vsync() does (sync with the X server, wait for retrace_count to move) with one sleep
+// instead of a poll every millisecond.
+void wait_for_retrace();
 
 void draw_screen();
 void present_frame();
