@@ -29,8 +29,8 @@ constexpr OptionRow option_table[] = {
      "start the random source from N (0 to 4294967295) instead of the clock,\n"
      "so a map can be shared and a game replayed"},
     {"--check", nullptr, OptionArgument::Optional, "GAMEDATA_DIR", CommandAction::Check,
-     "checks a gamedata folder (the game's own when none is given), without a window:\n"
-     "prints every problem, exits 0 clean, 1 repairs, 2 cannot start"},
+     "checks a gamedata folder: prints every problem, exits 0 clean, 1 repairs,\n"
+     "2 cannot start; the game's own gamedata when no folder is given; no window"},
     {"--help", "-h", OptionArgument::None, nullptr, CommandAction::Help, "print this help and exit"},
     {"--version", nullptr, OptionArgument::None, nullptr, CommandAction::Version,
      "print the version and exit"},
@@ -133,7 +133,7 @@ std::string usage_text(const char* program) {
 
 std::string help_text(const char* program) {
   std::string text = usage_text(program);
-  text += "Pipwold: a fantasy game of dice duels, five dice against five, on a generated world map.\n"
+  text += "Pipwold: a fantasy game of dice duels, five against five, on a generated map.\n"
           "Without options it opens the game; Escape ends it from any screen.\n\nOptions:\n";
   for (const OptionRow& row : option_table) {
     std::string left = std::string("  ") + (row.alias ? std::string(row.alias) + ", " : "") + row.name;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built game into a temporary prefix (and once more through DESTDIR), checks the
 # installed tree, then starts the installed pipwold from another directory in a private Xvfb,
-# sees the title drawn and ends it with Escape. Usage: run_install_test.sh BUILD_DIR
+# sees the title drawn and ends it with Escape, and sees that --seed N draws the same map twice.
+# Usage: run_install_test.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
@@ -70,30 +71,65 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$work/elsewhere"
-(cd "$work/elsewhere" && exec "$prefix/bin/pipwold" >"$work/game.log" 2>&1) &
-game_pid=$!
-opened=no
-for _ in $(seq 100); do
-  xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { opened=yes; break; }
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ "$opened" = yes ]; then
-  pass "the installed pipwold opens its window from another directory"
-  sleep 1.5
-  xdotool mousemove 700 560; sleep 0.3
-  xwd -root -silent | convert xwd:- "$work/title.png"
-  # The golden title (255, 200, 50) drawn from the installed fonts and backdrop.
-  check "the installed game draws its title" \
-    bash -c "convert '$work/title.png' -crop 400x130+200+40 -depth 8 txt:- | grep -qi '#FFC832'"
-  check "the title shows the installed backdrop" shows_backdrop "$work/title.png"
+
+# Starts the installed game with the given options and waits for its window.
+launch_installed() {
+  (cd "$work/elsewhere" && exec "$prefix/bin/pipwold" "$@" >"$work/game.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
+# Escape; the game's exit status (or "timeout") goes into $status.
+end_with_escape() {
   xdotool keydown Escape; sleep 0.12; xdotool keyup Escape
   for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid"; status=timeout; else wait "$game_pid"; status=$?; fi
   game_pid=""
+}
+
+shot() { xwd -root -silent | convert xwd:- -crop 800x600+0+0 +repage "$work/$1.png"; }
+
+if launch_installed; then
+  pass "the installed pipwold opens its window from another directory"
+  xdotool mousemove 700 560; sleep 0.3
+  shot title
+  # The golden title (255, 200, 50) drawn from the installed fonts and backdrop.
+  check "the installed game draws its title" \
+    bash -c "convert '$work/title.png' -crop 400x130+200+40 -depth 8 txt:- | grep -qi '#FFC832'"
+  check "the title shows the installed backdrop" shows_backdrop "$work/title.png"
+  end_with_escape
   check "Escape ends the installed game with status 0 (got $status)" test "$status" = 0
 else
   fail "the installed pipwold opens its window: $(cat "$work/game.log")"
+fi
+
+# The first map of a game started with --seed N, with the pointer off the map.
+seeded_map() {
+  launch_installed --seed "$1" || return 1
+  xdotool mousemove 5 5; sleep 0.3
+  xdotool keydown Return; sleep 0.12; xdotool keyup Return; sleep 0.8
+  shot "$2"
+  end_with_escape
+}
+# Width and height of the box around every pixel in which two screenshots differ.
+difference_box() {
+  convert "$work/$1.png" "$work/$2.png" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null |
+    sed -E 's/^([0-9]+)x([0-9]+).*/\1 \2/'
+}
+if seeded_map 11 seed_a && seeded_map 11 seed_b && seeded_map 12 seed_c; then
+  # Only the party's token, circling on the retrace clock, may differ between two runs of one seed.
+  read -r w h <<<"$(difference_box seed_a seed_b)"
+  check "--seed 11 twice draws the same map (differences within ${w}x${h}, the token's circle)" \
+    test "$w" -le 72 -a "$h" -le 72
+  read -r w h <<<"$(difference_box seed_a seed_c)"
+  check "--seed 12 draws another map (differences within ${w}x${h})" test "$w" -gt 200 -o "$h" -gt 200
+else
+  fail "the installed game starts with --seed: $(cat "$work/game.log")"
 fi
 
 if [ "$failures" -eq 0 ]; then echo "install: all passed"; exit 0; fi

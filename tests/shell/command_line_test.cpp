@@ -81,9 +81,12 @@ TEST(CommandLine, HelpListsEveryOptionUnderTheUsageLine) {
   EXPECT_EQ(help.rfind(usage_text("pipwold"), 0), 0u) << help;
   for (const char* option : {"--seed N", "--check [GAMEDATA_DIR]", "-h, --help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-  EXPECT_NE(help.find("exits 0 clean, 1 repairs, 2 cannot start"), std::string::npos);
+  EXPECT_NE(help.find("checks a gamedata folder: prints every problem, exits 0 clean, 1 repairs,\n"
+                      "      2 cannot start"),
+            std::string::npos);
+  // Every line fits a terminal of 80 columns.
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
-    EXPECT_LE(end - start, 90u) << help.substr(start, end - start);
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
 }
 
 TEST(CommandLine, UsageNamesTheProgramItWasGiven) {
