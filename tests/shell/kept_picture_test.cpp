@@ -79,3 +79,28 @@ TEST_F(KeptPicture, MapScreen) {
   };
   EXPECT_GE(expect_frames_match(draw_map_screen, steps), 9);
 }
+
+TEST_F(KeptPicture, TitleScreen) {
+  use_rosters(3, 2);
+  build_parade();
+  shell.current_screen = TitleScreen;
+  title.menu_index = 0;
+  title.strip_first = 0;
+  title.strip_offset = 240.0f;
+  retrace_count = 100;
+  std::vector<Step> steps = {
+      {"first frame", 700, 580, 0, nullptr},
+      {"the strip moves", 700, 580, 1, nullptr},
+      {"less than a pixel", 700, 580, 1, nullptr},
+      {"nothing moves", 700, 580, 0, nullptr},
+      {"the strip steps back a portrait", 700, 580, 20, nullptr},
+      {"a key moves the menu", 700, 580, 2, [] { queue_key(KEY_DOWN); }},
+      {"its row is lit", 700, 580, 2, nullptr},
+      {"the pointer lights a row", 400, 265, 2, nullptr},
+      {"lit", 400, 265, 2, nullptr},
+      {"the strip goes on", 400, 265, 30, nullptr},
+      {"no heroes: the title says why", 700, 580, 3, [] { hero_roster.clear(); }},
+      {"said", 700, 580, 3, nullptr},
+  };
+  EXPECT_GE(expect_frames_match(draw_title_screen, steps), 6);
+}
