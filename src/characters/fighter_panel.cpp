@@ -164,3 +164,11 @@ void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bo
       draw_die_at_rest(buffer, panel_size_box(x, y, k), fighter.dice[k]);
   }
 }
+
+void add_panel_key(PictureKey& key, const Fighter* fighter) {
+  key.add(panel_images.small_die).add(panel_images.small_die_alt).add(panel_images.text_gold);
+  key.add(fighter);
+  if (!fighter) return;
+  key.add(fighter->portrait).add(fighter->name);
+  for (const DieSpec& die : fighter->dice) key.add(die.sides).add(die.alt_sides).add(die.shadow).add(die.size);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "shell/shell.h"
 
@@ -111,6 +112,18 @@ void show_frame_changes(BITMAP* display) {
   release_bitmap(display);
   display_filled = true;
   shown_cursor = cursor;
+}
+
+void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {
+  const bool kept = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial && key == still.key;
+  if (kept)
+    frame_changes_only();
+  else
+    draw(buffer);
+  if (buffer != back_buffer) return;
+  still.key = std::move(key);
+  still.drawn_frame = frame_serial;
+  still.drawn = true;
 }
 
 // vsync() under X is XSync and then rest(1) until retrace_count moves: some fourteen wake-ups a

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "shell/shell.h"
 
@@ -30,7 +31,15 @@ END_OF_STATIC_FUNCTION(note_escape)
 
 void take_latched_press() { frame_press = latches_installed && left_presses.exchange(0) > 0; }
 
-void draw_battle_screen(BITMAP* buffer) { draw_battle(battle, buffer); }
+// The battle is drawn again only when something it shows has changed: a pick, a capture, the
+// prompt, the fading message or the growing attack path.
+StillPicture battle_picture;
+void draw_battle_picture(BITMAP* buffer) { draw_battle(battle, buffer); }
+void draw_battle_screen(BITMAP* buffer) {
+  PictureKey key;
+  add_battle_picture_key(key, battle);
+  draw_still_picture(battle_picture, std::move(key), buffer, draw_battle_picture);
+}
 
 void handle_battle_input() {
   battle.latched_press = latches_installed ? frame_press : -1;

@@ -9,6 +9,7 @@
 #include "battle/battle.h"
 #include "characters/characters.h"
 #include "map/world_map.h"
+#include "media/media.h"
 
 struct BITMAP;
 struct TtfFont;
@@ -234,6 +235,15 @@ bool frame_changed_whole();
 void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
 // Copies what changed since the last call from back_buffer to the display.
 void show_frame_changes(BITMAP* display);
+// A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
+// nothing sent to the display) while its key stays the same.
+struct StillPicture {
+  PictureKey key;
+  unsigned long drawn_frame = 0;
+  bool drawn = false;
+};
+void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
+
 // What vsync() does (sync with the X server, wait for retrace_count to move) with one sleep
 // instead of a poll every millisecond.
 void wait_for_retrace();
