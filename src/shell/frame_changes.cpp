@@ -47,6 +47,7 @@ CursorPatch cursor;
 // What the display shows: the cursor there, and whether a first whole frame has gone out.
 CursorPatch shown_cursor;
 bool display_filled = false;
+bool display_unsynced = false;  // pictures went to the display since the last sync
 
 Rect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
 
@@ -111,6 +112,7 @@ void show_frame_changes(BITMAP* display) {
   }
   release_bitmap(display);
   display_filled = true;
+  display_unsynced = true;
   shown_cursor = cursor;
 }
 
@@ -127,8 +129,9 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
 }
 
 // vsync() under X is XSync and then rest(1) until retrace_count moves: some fourteen wake-ups a
-// frame, most of an idle screen's CPU. This syncs the same way and then sleeps in one go to just
-// before the next tick, which comes one period after the last one it saw.
+// frame, most of an idle screen's CPU. This syncs the same way (only when a picture went out since
+// the last sync: a round trip to the X server for nothing costs both sides) and then sleeps in one
+// go to just before the next tick, which comes one period after the last one it saw.
 void wait_for_retrace() {
   using Clock = std::chrono::steady_clock;
   static Clock::time_point last_tick;
@@ -137,7 +140,8 @@ void wait_for_retrace() {
     vsync();
     return;
   }
-  _xwin_flush_buffers();
+  if (display_unsynced) _xwin_flush_buffers();
+  display_unsynced = false;
   const int start = retrace_count;
   if (start == last_count && last_tick != Clock::time_point{}) {
     const Clock::time_point wake = last_tick + RETRACE_PERIOD - WAKE_EARLY;
