@@ -42,7 +42,11 @@ if [ "$seconds" = merge ]; then
   exec "$binary" -merge=1 "$corpus" "$work"
 fi
 
-options=(-max_total_time="$seconds" -artifact_prefix="$artifacts" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1)
+# -close_fd_mask=1: the loaders' console lines would only slow the run down.
+options=(-max_total_time="$seconds" -artifact_prefix="$artifacts" -timeout=20 -rss_limit_mb=2048
+  -print_final_stats=1 -close_fd_mask=1)
 [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="$root/tests/fuzz/$target.dict")
 # The writable work corpus comes first: libFuzzer adds what it finds there, never to the committed one.
+# -jobs writes its fuzz-N.log files into the working directory: build-fuzz.
+cd "$root/build-fuzz"
 exec "$binary" "${options[@]}" "$@" "$work" "$corpus" "$regressions"

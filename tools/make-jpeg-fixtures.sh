@@ -47,6 +47,11 @@ poke() { printf "\\x$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
 cp baseline_444.jpg precision12.jpg
 poke precision12.jpg $(( $(offset_of precision12.jpg ff c0) + 4 )) 0c
+# A frame header of 9000×200 (0x2328 by 0x00C8): wider than the decoder's cap.
+cp one_by_one.jpg too_wide_9000x200.jpg
+sof=$(offset_of too_wide_9000x200.jpg ff c0)
+poke too_wide_9000x200.jpg $(( sof + 5 )) 00 && poke too_wide_9000x200.jpg $(( sof + 6 )) c8
+poke too_wide_9000x200.jpg $(( sof + 7 )) 23 && poke too_wide_9000x200.jpg $(( sof + 8 )) 28
 cp baseline_444.jpg lossless_sof3.jpg
 poke lossless_sof3.jpg $(( $(offset_of lossless_sof3.jpg ff c0) + 1 )) c3
 # The frame header claims 8192×8192: keeping every coefficient would take 384 MiB.

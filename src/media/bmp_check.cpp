@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,7 @@ std::string palette_problem(const BmpHeader& b, FILE* file) {
 
 std::string bmp_problem(const char* path) {
   FILE* file = path ? std::fopen(path, "rb") : nullptr;
-  if (!file) return "missing or cannot be opened";
+  if (!file) return PICTURE_UNREADABLE;
   unsigned char head[BMP_HEAD_READ] = {};
   long have = static_cast<long>(std::fread(head, 1, sizeof head, file));
   long file_size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
@@ -188,5 +189,9 @@ BITMAP* load_bmp_checked(const char* path) {
   std::string problem = bmp_problem(path);
   set_last_picture_problem(problem);
   if (!problem.empty()) return nullptr;
-  return load_bitmap(path, nullptr);
+  // Allegro converts a paletted picture through all 256 entries, also those the file leaves out:
+  // without a palette of ours they would come from uninitialised memory, and index its tables.
+  PALETTE palette;
+  std::memset(palette, 0, sizeof palette);
+  return load_bitmap(path, palette);
 }

@@ -145,7 +145,7 @@ BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) { return decode
 BITMAP* load_jpeg_masked(const char* path, int tolerance) {
   FileByteSource source(path);
   JpegLoad load = decode_jpeg(source, tolerance);
-  if (!source.is_open()) picture_problem = "missing or cannot be opened";
+  if (!source.is_open()) picture_problem = PICTURE_UNREADABLE;
   // An empty picture is the caller's to report, with what the game does without it; a picture
   // that has a size but is damaged or left black is reported here.
   if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;

@@ -56,7 +56,8 @@ struct LoadProblem {
 void report_load_problem(const std::string& file, int line, const std::string& what,
                          const std::string& consequence, LoadSeverity severity = LoadSeverity::Repaired);
 std::string format_load_problem(const LoadProblem& problem);
-// The `what` of a picture that could not be read: missing, empty, cut short or not a picture.
+// The `what` of a picture file that is missing or cannot be opened; a file that was read but
+// refused has its own reason in last_picture_problem().
 constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
@@ -213,9 +214,11 @@ void set_last_picture_problem(const std::string& reason);
 
 // ---- XML -----------------------------------------------------------------------------------
 
-// Largest XML file the game reads, and deepest element nesting it accepts.
+// Largest XML file the game reads, deepest element nesting and most attributes of one element it
+// accepts (TinyXML's check for repeated attributes takes time that grows with their square).
 constexpr long XML_MAX_BYTES = 4 * 1024 * 1024;
 constexpr int XML_MAX_DEPTH = 32;
+constexpr int XML_MAX_ATTRIBUTES = 256;
 
 // Why an XML file was refused: the 1-based line (0 when no line applies) and what is wrong.
 struct XmlRefusal {

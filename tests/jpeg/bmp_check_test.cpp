@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "battle/battle.h"
 #include "media/media.h"
 #include "support/headless.h"
 
@@ -28,25 +29,25 @@ const BmpCase BMP_CASES[] = {
     {"bitfields_565.bmp", "", 2, 2},
     {"bitfields_555.bmp", "", 2, 2},
     {"bitfields_32.bmp", "", 2, 2},
-    {"palette_8bit_index_past.bmp", "BMP pixel index 4 is past its palette of 4 colours"},
-    {"palette_4bit_index_past.bmp", "BMP pixel index 3 is past its palette of 3 colours"},
-    {"palette_1bit_index_past.bmp", "BMP pixel index 1 is past its palette of 1 colours"},
-    {"os2_8bit_index_past.bmp", "BMP pixel index 7 is past its palette of 4 colours"},
-    {"palette_8bit_missing.bmp", "BMP with 8 bits per pixel has no palette"},
-    {"rle8.bmp", "BMP compressed with RLE8 is not supported"},
-    {"rle4.bmp", "BMP compressed with RLE4 is not supported"},
-    {"rle.bmp", "BMP compressed with RLE8 is not supported"},
-    {"bitfields_odd_masks.bmp", "BMP with 16-bit colour masks F000/F00/F0 is not supported"},
-    {"rgb_16bit.bmp", "BMP with 16 bits per pixel and no colour masks is not supported"},
-    {"header_108.bmp", "BMP with a version 4 header is not supported"},
-    {"header_124.bmp", "BMP with a version 5 header is not supported"},
-    {"bad_magic.bmp", "not a BMP picture (no \"BM\" at its start)"},
-    {"huge.bmp", "BMP 19978\xc3\x97" "19978 is larger than 4096"},
-    {"top_down.bmp", "top-down BMP (negative height) is not supported"},
-    {"big_offset.bmp", "BMP palette of 4096 colours is larger than 256"},
-    {"truncated.bmp", "BMP file is cut short (its pixels need 374 bytes, the file has 354)"},
-    {"no_such_file.bmp", "missing or cannot be opened"},
-    {"baseline_444.jpg", "not a BMP picture (no \"BM\" at its start)"},
+    {"palette_8bit_index_past.bmp", "BMP pixel index 4 is past its palette of 4 colours", 0, 0},
+    {"palette_4bit_index_past.bmp", "BMP pixel index 3 is past its palette of 3 colours", 0, 0},
+    {"palette_1bit_index_past.bmp", "BMP pixel index 1 is past its palette of 1 colours", 0, 0},
+    {"os2_8bit_index_past.bmp", "BMP pixel index 7 is past its palette of 4 colours", 0, 0},
+    {"palette_8bit_missing.bmp", "BMP with 8 bits per pixel has no palette", 0, 0},
+    {"rle8.bmp", "BMP compressed with RLE8 is not supported", 0, 0},
+    {"rle4.bmp", "BMP compressed with RLE4 is not supported", 0, 0},
+    {"rle.bmp", "BMP compressed with RLE8 is not supported", 0, 0},
+    {"bitfields_odd_masks.bmp", "BMP with 16-bit colour masks F000/F00/F0 is not supported", 0, 0},
+    {"rgb_16bit.bmp", "BMP with 16 bits per pixel and no colour masks is not supported", 0, 0},
+    {"header_108.bmp", "BMP with a version 4 header is not supported", 0, 0},
+    {"header_124.bmp", "BMP with a version 5 header is not supported", 0, 0},
+    {"bad_magic.bmp", "not a BMP picture (no \"BM\" at its start)", 0, 0},
+    {"huge.bmp", "BMP 19978\xc3\x97" "19978 is larger than 4096", 0, 0},
+    {"top_down.bmp", "top-down BMP (negative height) is not supported", 0, 0},
+    {"big_offset.bmp", "BMP palette of 4096 colours is larger than 256", 0, 0},
+    {"truncated.bmp", "BMP file is cut short (its pixels need 374 bytes, the file has 354)", 0, 0},
+    {"no_such_file.bmp", "missing or not a readable picture", 0, 0},
+    {"baseline_444.jpg", "not a BMP picture (no \"BM\" at its start)", 0, 0},
 };
 
 TEST(JpegBmpCheck, KindsAcceptedOrRefusedWithTheirReason) {
@@ -66,6 +67,18 @@ TEST(JpegBmpCheck, KindsAcceptedOrRefusedWithTheirReason) {
       destroy_bitmap(bitmap);
     }
   }
+}
+
+// The game's line about a picture it does without carries the loader's reason.
+TEST(JpegBmpCheck, RefusedPictureIsReportedWithItsReason) {
+  const std::string path = fixture_path("jpeg/rle8.bmp");
+  clear_load_problems();
+  testing::internal::CaptureStdout();
+  BITMAP* mark = load_target_mark(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            path + ": BMP compressed with RLE8 is not supported \xe2\x80\x94 a drawn mark is used\n");
+  destroy_bitmap(mark);
+  clear_load_problems();
 }
 
 // The fixture fades from red at the top to blue at the bottom.

@@ -90,7 +90,7 @@ struct FailedLoadCase {
 
 // Files that give nothing to show: the size the decoder had read, every pixel black.
 const FailedLoadCase FAILED_LOADS[] = {
-    {"no_such_file.jpg", 0, 0, "missing or cannot be opened", false},
+    {"no_such_file.jpg", 0, 0, "missing or not a readable picture", false},
     {"garbage_512.jpg", 0, 0, "not a JPEG picture (no start-of-image marker in its first 512 bytes)", false},
     {"too_wide_8193x1.jpg", 0, 0, "JPEG 8193\xc3\x97" "1 is larger than 8192", false},
     {"cmyk.jpg", 70, 46, "JPEG with 4 colour components is not supported (only grey or YCbCr)", true},

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/media.h"
 #include "support/allegro_signals.h"
 
 void init_fuzz_allegro() {
+  clear_load_problems();
   static bool ready = false;
   if (ready) return;
   ready = true;

@@ -8,7 +8,8 @@
 
 #include "jpeg/jpeg_decoder.h"
 
-// Allegro with no system driver and 32-bit colour, once per process, as in the tests.
+// Called at the start of every input: Allegro with no system driver and 32-bit colour, once per
+// process as in the tests, and the previous input's load problems forgotten (they would pile up).
 void init_fuzz_allegro();
 
 // Serves a buffer in blocks; traps when the decoder asks for more than JPEG_READ_BLOCK bytes.
