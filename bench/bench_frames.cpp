@@ -82,6 +82,36 @@ void BM_FrameHeroEquip(benchmark::State& state) { frame_work(state, {HeroScreen,
 void BM_FrameBattle(benchmark::State& state) { frame_work(state, {BattleScreen, Choose, false}); }
 void BM_FrameOutcome(benchmark::State& state) { frame_work(state, {OutcomeScreen, Choose, false}); }
 
+// The same screens drawn whole into another bitmap, as in a frame where what they show changes
+// (a click, a new hover, the battle's fading message): what a frame costs at most.
+void battle_whole(BITMAP* buffer) { draw_battle(battle, buffer); }
+
+void whole_frame(benchmark::State& state, FrameCase frame, void (*draw)(BITMAP*)) {
+  if (!prepare_game()) {
+    state.SkipWithError("the game data could not be loaded");
+    return;
+  }
+  if (frame.screen == BattleScreen) set_up_battle();
+  if (frame.screen == OutcomeScreen) set_up_outcome();
+  shell.current_screen = frame.screen;
+  shell.hero_screen_mode = frame.mode;
+  shell.hovered_site = frame.hover_site ? &world_map.sites[1] : nullptr;
+  BITMAP* scratch = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  for (auto _ : state) {
+    draw(scratch);
+    benchmark::DoNotOptimize(scratch->line[0][0]);
+  }
+  destroy_bitmap(scratch);
+}
+
+void BM_WholeTitle(benchmark::State& state) { whole_frame(state, {TitleScreen, Choose, false}, draw_title_screen); }
+void BM_WholeMap(benchmark::State& state) { whole_frame(state, {MapScreen, Choose, false}, draw_map_screen); }
+void BM_WholeMapHovered(benchmark::State& state) { whole_frame(state, {MapScreen, Choose, true}, draw_map_screen); }
+void BM_WholeHeroChoose(benchmark::State& state) { whole_frame(state, {HeroScreen, Choose, false}, draw_hero_screen); }
+void BM_WholeHeroEquip(benchmark::State& state) { whole_frame(state, {HeroScreen, Equip, false}, draw_hero_screen); }
+void BM_WholeBattle(benchmark::State& state) { whole_frame(state, {BattleScreen, Choose, false}, battle_whole); }
+void BM_WholeOutcome(benchmark::State& state) { whole_frame(state, {OutcomeScreen, Choose, false}, draw_outcome_screen); }
+
 // The yardstick: one 800×600 memory-to-memory blit, what the least a redrawn frame can cost.
 void BM_FullFrameBlit(benchmark::State& state) {
   BITMAP* source = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -106,3 +136,10 @@ BENCHMARK(BM_FrameHeroChoose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameHeroEquip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameOutcome)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeTitle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeMapHovered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeHeroChoose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeHeroEquip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeBattle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeOutcome)->Unit(benchmark::kMicrosecond);

@@ -14,7 +14,7 @@ cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; 
 trap cleanup EXIT
 
 "$build/pipwold_bench" --benchmark_min_time=0.3 --benchmark_out="$work/bench.json" \
-  --benchmark_filter='BM_FullFrameBlit|BM_Frame|BM_LoadJpegMasked|BM_PlainLibjpegDecode|BM_MapGenerate/' \
+  --benchmark_filter='BM_FullFrameBlit|BM_Frame|BM_Whole|BM_LoadJpegMasked|BM_PlainLibjpegDecode|BM_MapGenerate/' \
   >"$work/bench.log" 2>&1 || { cat "$work/bench.log"; exit 1; }
 
 # Start-up: exec to exit of the game's start-up plus its first frame, and of the floor program
@@ -46,14 +46,15 @@ def ms(name):
     return b["real_time"] * scale
 
 blit = ms("BM_FullFrameBlit")
-print("Frame work (draw + present into memory + input + clock), headless:")
+print("Frame work (draw + present into memory + input + clock), headless, idle on each screen;")
+print("and, beside it, the screen drawn whole (a frame in which what it shows changes):")
 print(f"  {'one full-frame memory blit':28s} {blit:8.3f} ms")
-for name, label in [("BM_FrameTitle", "title"), ("BM_FrameMap", "map, no hover"),
-                    ("BM_FrameMapHovered", "map, site hovered"), ("BM_FrameHeroChoose", "hero choose"),
-                    ("BM_FrameHeroEquip", "hero equip"), ("BM_FrameBattle", "battle, player's turn"),
-                    ("BM_FrameOutcome", "outcome, won")]:
-    t = ms(name)
-    print(f"  {label:28s} {t:8.3f} ms   {t / blit:6.2f} x blit   (target <= 3)")
+screens = [("Title", "title"), ("Map", "map, no hover"), ("MapHovered", "map, site hovered"),
+           ("HeroChoose", "hero choose"), ("HeroEquip", "hero equip"), ("Battle", "battle, player's turn"),
+           ("Outcome", "outcome, won")]
+for name, label in screens:
+    t, w = ms("BM_Frame" + name), ms("BM_Whole" + name)
+    print(f"  {label:28s} {t:8.3f} ms {t / blit:6.2f} x blit (target <= 3)   whole {w:6.3f} ms {w / blit:5.2f} x")
 print("Start-up, exec to exit after the first frame, median of %d:" % runs)
 g, f = statistics.median(game), statistics.median(floor)
 print(f"  {'game':28s} {g:8.1f} ms")

@@ -2,7 +2,8 @@
 # Runs the real game in a private Xvfb, visits every screen with xdotool and prints, for each, the
 # CPU share of one core used by the game and by the X server while the player sits idle there,
 # beside the floor program (a window that only presents full frames at the retrace) run the same
-# way. CPU comes from /proc/PID/stat over a few seconds.
+# way. CPU comes from /proc/PID/stat over a few seconds; the game's peak resident memory (VmHWM)
+# is printed at the end.
 # Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS]
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
@@ -101,6 +102,8 @@ done
 [ -n "$outcome" ] || echo "  (the battle did not end: the outcome row below is the battle)"
 park 700 300
 row "outcome"
+printf "  %-28s%6s MB\n" "game's peak resident memory" \
+  "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
 press Escape
 for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$game_pid" 2>/dev/null

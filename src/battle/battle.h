@@ -82,6 +82,9 @@ struct BattleImages {
 
 extern BattleImages battle_images;
 
+// Everything draw_battle reads, for a screen that keeps the battle's picture while it holds.
+void add_battle_picture_key(PictureKey& key, const Battle& battle);
+
 // Loads the seven pictures and makes the three colours, the panel's two small dice and its gold
 // (characters' panel_images) among them; sets battle.images_loaded.
 void load_battle_images(Battle& battle);

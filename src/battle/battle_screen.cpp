@@ -280,6 +280,25 @@ void draw_battle(Battle& battle, BITMAP* buffer) {
   }
 }
 
+void add_battle_picture_key(PictureKey& key, const Battle& battle) {
+  const BattleImages& images = battle_images;
+  key.add(battle.images_loaded).add(images.battle_background).add(images.target_mark);
+  key.add(images.die_icon_normal).add(images.die_icon_captured).add(images.die_icon_selected);
+  key.add(images.text_picked).add(images.text_captured);
+  for (const Fighter* fighter : {battle.hero, battle.enemy}) {
+    add_panel_key(key, fighter);
+    if (!fighter) continue;
+    for (const DieSpec& die : fighter->dice)
+      key.add(die.value).add(die.captured).add(die.selected).add(die.targeted);
+  }
+  key.add_text(battle.prompt).add(battle.player_turn);
+  key.add(battle.message_ticks > 0);
+  if (battle.message_ticks > 0) key.add_text(battle.message).add(message_colour(battle.message_ticks));
+  const bool aiming = !battle.player_turn && battle.has_plan && battle.aiming && battle.hero;
+  key.add(aiming);
+  if (aiming) key.add(battle.plan_target).add(battle.step_ticks);
+}
+
 BattleResult update_battle(Battle& battle) {
   if (!battle.hero || !battle.enemy) return InProgress;
 

@@ -65,6 +65,10 @@ BITMAP* set_card_ring(BITMAP* frame);
 
 // The portrait at (x, y), the name above it and, with show_dice, the list of dice beside it;
 // choosing lists each adjustable die's size choices.
+// Everything of a fighter that draw_fighter_panel reads: portrait, name and the dice's faces and
+// sizes.
+struct PictureKey;
+void add_panel_key(PictureKey& key, const Fighter* fighter);
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing);
 

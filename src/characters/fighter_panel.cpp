@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "characters/characters.h"
 #include "media/media.h"
@@ -52,14 +54,109 @@ void set_number_height(int height) {
   if (body_font) ttf_set_height(body_font, height);
 }
 
+// The outlined name with its block's top-left copy at (x, y): a 5×5 block of black one-bit copies,
+// the gold name 2 pixels into it.
+void draw_outlined_name(BITMAP* buffer, const char* name, int x, int y, int gold) {
+  ttf_set_height(heading_font, NAME_HEIGHT);
+  for (int i = 0; i < OUTLINE_SPAN; ++i)
+    for (int j = 0; j < OUTLINE_SPAN; ++j) ttf_draw_mono_centred(buffer, heading_font, name, x + i, y + j, black());
+  ttf_draw_centred(buffer, heading_font, name, x + 2, y + 2, gold);
+}
+
+// ---- The outlined name as one picture ---------------------------------------------------------
+// Twenty-six text calls per name and frame otherwise. The picture is used only where it is the
+// same over any background (every gold pixel falls on the black block) and lies wholly inside the
+// clip rectangle; anywhere else the name is drawn copy by copy.
+
+struct NamePicture {
+  std::string name;
+  int gold = 0, depth = 0;
+  const TtfFont* font = nullptr;
+  BITMAP* picture = nullptr;  // null: the name depends on what lies below; draw it copy by copy
+  int anchor_x = 0, anchor_y = 0;  // where the block's top-left copy is centred in the picture
+  int left = 0, top = 0, right = -1, bottom = -1;  // the drawn pixels within the picture
+};
+
+// The smallest box holding every pixel of the picture that is not magenta.
+void find_drawn_box(NamePicture& kept) {
+  const int mask = makecol_depth(kept.depth, 255, 0, 255);
+  kept.left = kept.picture->w;
+  kept.top = kept.picture->h;
+  for (int y = 0; y < kept.picture->h; ++y)
+    for (int x = 0; x < kept.picture->w; ++x) {
+      if (getpixel(kept.picture, x, y) == mask) continue;
+      kept.left = std::min(kept.left, x);
+      kept.right = std::max(kept.right, x);
+      kept.top = std::min(kept.top, y);
+      kept.bottom = std::max(kept.bottom, y);
+    }
+}
+
+constexpr int NAME_PICTURES_KEPT = 64;
+constexpr int NAME_MARGIN = NAME_HEIGHT;
+std::vector<NamePicture> name_pictures;
+
+// The name drawn over two backgrounds; where both agree on every pixel it draws (and it reaches no
+// edge) the first is the picture, magenta where nothing was drawn.
+BITMAP* make_name_picture(const char* name, int gold, int width, int depth, int anchor_x, int anchor_y) {
+  const int w = 2 * width + 2 * NAME_MARGIN + 8, h = NAME_HEIGHT + 2 * NAME_MARGIN + 8;
+  const int mask = makecol_depth(depth, 255, 0, 255), other = makecol_depth(depth, 0, 255, 0);
+  BITMAP* picture = create_bitmap_ex(depth, w, h);
+  BITMAP* check = create_bitmap_ex(depth, w, h);
+  bool same = picture && check;
+  if (same) {
+    clear_to_color(picture, mask);
+    clear_to_color(check, other);
+    draw_outlined_name(picture, name, anchor_x, anchor_y, gold);
+    draw_outlined_name(check, name, anchor_x, anchor_y, gold);
+  }
+  for (int y = 0; same && y < h; ++y)
+    for (int x = 0; same && x < w; ++x) {
+      const int a = getpixel(picture, x, y), b = getpixel(check, x, y);
+      const bool drawn = b != other || a != mask;
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      if (drawn && (a != b || a == mask || edge)) same = false;
+    }
+  if (check) destroy_bitmap(check);
+  if (!same && picture) destroy_bitmap(picture);
+  return same ? picture : nullptr;
+}
+
+const NamePicture& name_picture(const char* name, int gold, int depth) {
+  for (NamePicture& kept : name_pictures)
+    if (kept.name == name && kept.gold == gold && kept.depth == depth && kept.font == heading_font) return kept;
+  if (static_cast<int>(name_pictures.size()) >= NAME_PICTURES_KEPT) {
+    if (name_pictures.front().picture) destroy_bitmap(name_pictures.front().picture);
+    name_pictures.erase(name_pictures.begin());
+  }
+  ttf_set_height(heading_font, NAME_HEIGHT);
+  const int width = ttf_text_width(heading_font, name);
+  NamePicture made{name, gold, depth, heading_font, nullptr, NAME_MARGIN + width + 4, NAME_MARGIN + 4};
+  made.picture = make_name_picture(name, gold, width, depth, made.anchor_x, made.anchor_y);
+  if (made.picture) find_drawn_box(made);
+  name_pictures.push_back(made);
+  return name_pictures.back();
+}
+
+bool inside_clip(const BITMAP* buffer, int left, int top, int w, int h) {
+  return left >= buffer->cl && top >= buffer->ct && left + w <= buffer->cr && top + h <= buffer->cb;
+}
+
 void draw_name(BITMAP* buffer, int x, int y, const Fighter& fighter) {
   if (!heading_font) return;
   const char* name = fighter.name.c_str();
-  ttf_set_height(heading_font, NAME_HEIGHT);
-  for (int i = 0; i < OUTLINE_SPAN; ++i)
-    for (int j = 0; j < OUTLINE_SPAN; ++j)
-      ttf_draw_mono_centred(buffer, heading_font, name, x + 98 + i, y - 32 + j, black());
-  ttf_draw_centred(buffer, heading_font, name, x + 100, y - 30, panel_images.text_gold);
+  const int block_x = x + 98, block_y = y - 32;
+  const NamePicture& kept = name_picture(name, panel_images.text_gold, bitmap_color_depth(buffer));
+  if (kept.picture) {
+    const int w = kept.right - kept.left + 1, h = kept.bottom - kept.top + 1;
+    const int left = block_x - kept.anchor_x + kept.left, top = block_y - kept.anchor_y + kept.top;
+    if (w <= 0 || inside_clip(buffer, left, top, w, h)) {
+      if (w > 0) masked_blit(kept.picture, buffer, kept.left, kept.top, left, top, w, h);
+      ttf_set_height(heading_font, NAME_HEIGHT);  // as drawing it copy by copy leaves the font
+      return;
+    }
+  }
+  draw_outlined_name(buffer, name, block_x, block_y, panel_images.text_gold);
 }
 
 int centre_of(const PanelBox& box) { return box.left + box.size / 2; }
@@ -163,4 +260,12 @@ void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bo
     else
       draw_die_at_rest(buffer, panel_size_box(x, y, k), fighter.dice[k]);
   }
+}
+
+void add_panel_key(PictureKey& key, const Fighter* fighter) {
+  key.add(panel_images.small_die).add(panel_images.small_die_alt).add(panel_images.text_gold);
+  key.add(fighter);
+  if (!fighter) return;
+  key.add(fighter->portrait).add(fighter->name);
+  for (const DieSpec& die : fighter->dice) key.add(die.sides).add(die.alt_sides).add(die.shadow).add(die.size);
 }

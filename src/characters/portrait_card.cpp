@@ -1,6 +1,8 @@
 // portrait_card.cpp -- the round 200×200 portrait card: gradient, picture, disc cut, ring frame.
 #include <allegro.h>
 
+#include <cstdint>
+
 #include "characters/characters.h"
 #include "media/media.h"
 
@@ -37,9 +39,21 @@ void make_shared_images() {
 void cut_to_disc(BITMAP* card) {
   const int mask = makecol(255, 0, 255);
   if (!circle_mask) return;
-  for (int y = 0; y < CARD_SIZE; ++y)
+  // 32-bit memory bitmaps (every card in the game) are cut row by row: the same pixels as
+  // getpixel/putpixel, without two calls for each of the 40,000 pixels of 33 cards at start-up.
+  const bool rows = is_memory_bitmap(card) && bitmap_color_depth(card) == 32 &&
+                    bitmap_color_depth(circle_mask) == 32 && card->w >= CARD_SIZE && card->h >= CARD_SIZE;
+  for (int y = 0; y < CARD_SIZE; ++y) {
+    if (rows) {
+      const uint32_t* cut = reinterpret_cast<const uint32_t*>(circle_mask->line[y]);
+      uint32_t* line = reinterpret_cast<uint32_t*>(card->line[y]);
+      for (int x = 0; x < CARD_SIZE; ++x)
+        if (cut[x] == static_cast<uint32_t>(mask)) line[x] = static_cast<uint32_t>(mask);
+      continue;
+    }
     for (int x = 0; x < CARD_SIZE; ++x)
       if (getpixel(circle_mask, x, y) == mask) putpixel(card, x, y, mask);
+  }
 }
 
 }  // namespace

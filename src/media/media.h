@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "jpeg/jpeg_decoder.h"
@@ -14,6 +15,27 @@
 struct BITMAP;
 struct FT_FaceRec_;
 class TiXmlDocument;
+
+// ---- What a picture depends on ----------------------------------------------------------
+
+// The values a drawing reads, as bytes: a screen appends each one and keeps its drawn picture
+// while the bytes stay the same. Strings go in with their length, so "ab" + "c" is not "a" + "bc".
+struct PictureKey {
+  std::string bytes;
+  template <typename T>
+  PictureKey& add(const T& value) {
+    static_assert(std::is_scalar<T>::value, "plain values only: a struct's padding has no fixed bytes");
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+  }
+  PictureKey& add(const std::string& text) {
+    add(text.size());
+    bytes += text;
+    return *this;
+  }
+  PictureKey& add_text(const char* text) { return add(std::string(text ? text : "")); }
+  bool operator==(const PictureKey& other) const { return bytes == other.bytes; }
+};
 
 // ---- Load problems ------------------------------------------------------------------------
 

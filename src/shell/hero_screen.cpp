@@ -47,9 +47,7 @@ void equip_click() {
   die.size = choices[choice];
 }
 
-}  // namespace
-
-void draw_hero_screen(BITMAP* buffer) {
+void draw_hero_picture(BITMAP* buffer) {
   bool choosing = shell.hero_screen_mode == Choose;
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   const char* heading = choosing ? "Choose A  Hero" : "Equip Hero";
@@ -80,6 +78,25 @@ void draw_hero_screen(BITMAP* buffer) {
   ttf_set_height(body_font, DONE_TEXT_HEIGHT);
   done_button->draw(buffer, body_font);
 }
+
+// Nothing on the hero screen moves: it changes with the mode, the two fighters, their dice sizes
+// and the buttons under the mouse.
+PictureKey hero_picture_key() {
+  PictureKey key;
+  key.add(backdrop).add(static_cast<int>(shell.hero_screen_mode));
+  for (const Fighter* fighter : {battle.enemy, battle.hero}) {
+    add_panel_key(key, fighter);
+    if (fighter) key.add(fighter->bio);
+  }
+  for (const TextButton* button : {next_button, prev_button, done_button}) key.add(button->hovered);
+  return key;
+}
+
+StillPicture hero_picture;
+
+}  // namespace
+
+void draw_hero_screen(BITMAP* buffer) { draw_still_picture(hero_picture, hero_picture_key(), buffer, draw_hero_picture); }
 
 void handle_hero_input() {
   if (keypressed()) {  // the key itself is discarded by the frame loop

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "shell/shell.h"
 
@@ -30,7 +31,15 @@ END_OF_STATIC_FUNCTION(note_escape)
 
 void take_latched_press() { frame_press = latches_installed && left_presses.exchange(0) > 0; }
 
-void draw_battle_screen(BITMAP* buffer) { draw_battle(battle, buffer); }
+// The battle is drawn again only when something it shows has changed: a pick, a capture, the
+// prompt, the fading message or the growing attack path.
+StillPicture battle_picture;
+void draw_battle_picture(BITMAP* buffer) { draw_battle(battle, buffer); }
+void draw_battle_screen(BITMAP* buffer) {
+  PictureKey key;
+  add_battle_picture_key(key, battle);
+  draw_still_picture(battle_picture, std::move(key), buffer, draw_battle_picture);
+}
 
 void handle_battle_input() {
   battle.latched_press = latches_installed ? frame_press : -1;
@@ -91,16 +100,15 @@ void remove_input_latches() {
 }
 
 void draw_screen() {
+  begin_frame_changes();
   if (const ScreenHandlers* handlers = current_handlers()) handlers->draw(back_buffer);
 }
 
 void present_frame() {
-  if (shell.cursor_image) masked_blit(shell.cursor_image, back_buffer, 0, 0, mouse_x, mouse_y, 16, 16);
+  put_cursor_on(back_buffer, shell.cursor_image, mouse_x, mouse_y);
   if (!screen) return;  // no display: the headless tests run frames into memory only
-  vsync();
-  acquire_screen();
-  blit(back_buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-  release_screen();
+  wait_for_retrace();
+  show_frame_changes(screen);  // only what changed, right after the retrace
   rest(0);  // gives the rest of the time slice back (yield_timeslice's modern form)
 }
 

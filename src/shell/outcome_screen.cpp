@@ -28,9 +28,7 @@ const Fighter* panel_fighter() {
   return nullptr;
 }
 
-}  // namespace
-
-void draw_outcome_screen(BITMAP* buffer) {
+void draw_outcome_picture(BITMAP* buffer) {
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   const char* heading = heading_for(shell.battle_result);
   draw_screen_heading(buffer, heading);
@@ -40,6 +38,22 @@ void draw_outcome_screen(BITMAP* buffer) {
   if (const Fighter* fighter = panel_fighter()) draw_fighter_panel(buffer, 300, 360, *fighter, true, false);
   ttf_set_height(body_font, hint_height);
   ttf_draw_centred(buffer, body_font, go_on_hint, hint_x, hint_y, dim_gold_text.packed());
+}
+
+// Nothing on the outcome screen moves: it changes with the result, the sentence and the panel.
+PictureKey outcome_picture_key() {
+  PictureKey key;
+  key.add(backdrop).add(static_cast<int>(shell.battle_result)).add(shell.outcome_message);
+  add_panel_key(key, panel_fighter());
+  return key;
+}
+
+StillPicture outcome_picture;
+
+}  // namespace
+
+void draw_outcome_screen(BITMAP* buffer) {
+  draw_still_picture(outcome_picture, outcome_picture_key(), buffer, draw_outcome_picture);
 }
 
 void handle_outcome_input() {

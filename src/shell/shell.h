@@ -9,6 +9,7 @@
 #include "battle/battle.h"
 #include "characters/characters.h"
 #include "map/world_map.h"
+#include "media/media.h"
 
 struct BITMAP;
 struct TtfFont;
@@ -218,6 +219,34 @@ CommandLine parse_command_line(int argc, const char* const argv[]);
 std::string usage_text(const char* program);  // one line, "Usage: pipwold [--seed N] ..."
 std::string help_text(const char* program);   // the usage line and every option with its meaning
 std::string version_text();                   // "Pipwold 1.0.0"
+
+// What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
+// unless it says otherwise: a screen that keeps its picture from frame to frame calls
+// frame_changes_only() and then frame_changed() for each rectangle it drew into; present_frame
+// then sends the display those rectangles and the cursor's old and new places, or nothing.
+// frame_number() counts draw_screen calls: a screen that drew frame_number() - 1 into back_buffer
+// finds it as it left it (the cursor is taken off before each draw).
+void begin_frame_changes();
+unsigned long frame_number();
+void frame_changes_only();
+void frame_changed(int x, int y, int w, int h);
+bool frame_changed_whole();
+// Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
+void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
+// Copies what changed since the last call from back_buffer to the display.
+void show_frame_changes(BITMAP* display);
+// A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
+// nothing sent to the display) while its key stays the same.
+struct StillPicture {
+  PictureKey key;
+  unsigned long drawn_frame = 0;
+  bool drawn = false;
+};
+void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
+
+// What vsync() does (sync with the X server, wait for retrace_count to move) with one sleep
+// instead of a poll every millisecond.
+void wait_for_retrace();
 
 void draw_screen();
 void present_frame();

@@ -89,6 +89,62 @@ void draw_strip(BITMAP* buffer) {
   }
 }
 
+// ---- The kept picture ------------------------------------------------------------------------
+// Everything but the portrait strip changes only with the menu row or the reason no game can
+// start; the strip moves most frames. The screen keeps the picture without the strip and, while
+// it holds, draws again only the strip's band. The strip is the last thing drawn over its band:
+// the refusal line lies above it.
+static_assert(refusal_top + 2 * refusal_height < strip_top, "the refusal line stays above the strip");
+
+struct TitleLayerKey {
+  const BITMAP* backdrop_picture = nullptr;
+  int menu_index = -1;
+  const char* refusal = nullptr;
+  bool operator==(const TitleLayerKey& o) const {
+    return backdrop_picture == o.backdrop_picture && menu_index == o.menu_index && refusal == o.refusal;
+  }
+};
+
+// Where the strip stands: its first portrait's x, which portraits, and the parade they come from.
+struct StripPlace {
+  int x = 0;
+  int first = -1;
+  const Fighter* const* parade = nullptr;
+  size_t count = 0;
+  bool operator==(const StripPlace& o) const {
+    return x == o.x && first == o.first && parade == o.parade && count == o.count;
+  }
+};
+
+struct TitleLayer {
+  BITMAP* picture = nullptr;  // the whole title without the strip
+  TitleLayerKey key;
+  bool built = false;
+  unsigned long drawn_frame = 0;  // the last frame drawn into back_buffer, and its strip
+  StripPlace strip;
+};
+
+TitleLayer title_layer;
+
+TitleLayerKey current_title_key() { return {backdrop, title.menu_index, no_game_reason()}; }
+
+StripPlace strip_place() {
+  return {static_cast<int>(title.strip_offset - strip_wrap), title.strip_first, title.parade.data(),
+          title.parade.size()};
+}
+
+// Draws the title, the credit line, the menu and the refusal: everything under and around the strip.
+void build_title_layer(BITMAP* buffer) {
+  if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  ttf_set_height(heading_font, 120);
+  ttf_draw_centred(buffer, heading_font, game_title, 405, 45, shadow_text.packed());
+  ttf_draw_centred(buffer, heading_font, game_title, 400, 40, gold_text.packed());
+  ttf_set_height(body_font, 40);
+  ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold_text.packed());
+  draw_menu(buffer);
+  draw_refusal(buffer);
+}
+
 void choose_menu_row() {
   const char* text = size_choices[title.menu_index].text;
   if (std::strcmp(text, "Quit") == 0) exit(0);
@@ -127,15 +183,35 @@ void advance_title_strip(int elapsed) {
 }
 
 void draw_title_screen(BITMAP* buffer) {
-  if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-  ttf_set_height(heading_font, 120);
-  ttf_draw_centred(buffer, heading_font, game_title, 405, 45, shadow_text.packed());
-  ttf_draw_centred(buffer, heading_font, game_title, 400, 40, gold_text.packed());
-  ttf_set_height(body_font, 40);
-  ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold_text.packed());
-  draw_menu(buffer);
-  draw_strip(buffer);
-  draw_refusal(buffer);
+  if (!title_layer.picture) title_layer.picture = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  // Without a backdrop the title is drawn over whatever the buffer holds, so nothing is kept.
+  if (!title_layer.picture || !backdrop) {
+    build_title_layer(buffer);
+    draw_strip(buffer);
+    return;
+  }
+  const TitleLayerKey key = current_title_key();
+  const StripPlace strip = strip_place();
+  const bool same_picture = title_layer.built && title_layer.key == key;
+  if (!same_picture) {
+    build_title_layer(title_layer.picture);
+    title_layer.key = key;
+    title_layer.built = true;
+  }
+  if (buffer == back_buffer && same_picture && title_layer.drawn_frame + 1 == frame_number()) {
+    frame_changes_only();
+    if (!(strip == title_layer.strip)) {
+      blit(title_layer.picture, buffer, 0, strip_top, 0, strip_top, SCREEN_WIDTH, portrait_size);
+      draw_strip(buffer);
+      frame_changed(0, strip_top, SCREEN_WIDTH, portrait_size);
+    }
+  } else {
+    blit(title_layer.picture, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    draw_strip(buffer);
+  }
+  if (buffer != back_buffer) return;
+  title_layer.drawn_frame = frame_number();
+  title_layer.strip = strip;
 }
 
 MenuRowBox menu_row_box(int row) {

@@ -97,6 +97,21 @@ void map_frames() {
   const MapSite& neighbour = world_map.sites[1];
   hover_map_at(neighbour.x, neighbour.y);
   snap("map with hovered site", neighbour.x, neighbour.y);
+  set_clock(517);
+  snap("map hovered, token moved on", neighbour.x, neighbour.y);
+  hover_map_at(790, 590);
+  snap("map hover gone again", 790, 590);
+  // The party's site moved under the Quit button for a moment: the button lies over the token.
+  MapSite& home = world_map.sites[0];
+  const int home_x = home.x, home_y = home.y;
+  home.x = 205;
+  home.y = 70;
+  for (int ticks : {520, 540, 560}) {
+    set_clock(ticks);
+    snap("map token under the quit button at " + std::to_string(ticks), 790, 590);
+  }
+  home.x = home_x;
+  home.y = home_y;
   set_clock(531);
   hover_map_at(world_map.sites[0].x, world_map.sites[0].y);
   snap("map on own site", world_map.sites[0].x, world_map.sites[0].y);

@@ -175,7 +175,9 @@ TEST(TtfSizes, GlyphsMatchAFontThatNeverChangedHeight) {
       EXPECT_EQ(x.advance_x, y.advance_x) << h << c;
       EXPECT_EQ(x.aa_top, y.aa_top) << h << c;
       size_t bytes = static_cast<size_t>(x.aa_width) * x.aa_height;
-      if (bytes) EXPECT_EQ(memcmp(x.aa_pixels, y.aa_pixels, bytes), 0) << h << c;
+      if (bytes) {
+        EXPECT_EQ(memcmp(x.aa_pixels, y.aa_pixels, bytes), 0) << h << c;
+      }
     }
   }
 }

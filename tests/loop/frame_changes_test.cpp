@@ -1,0 +1,102 @@
+// frame_changes_test.cpp -- present_frame's bookkeeping: a whole frame, only the rectangles a
+// screen reports plus the cursor's old and new places, or nothing; and the cursor taken off
+// back_buffer before the next frame is drawn.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include "shell/shell.h"
+#include "support/headless.h"
+
+namespace {
+
+class FrameChanges : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    display = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    pointer = create_bitmap(16, 16);
+    clear_to_color(pointer, makecol(255, 0, 0));
+    clear_to_color(back_buffer, makecol(0, 0, 255));
+  }
+  void TearDown() override {
+    destroy_bitmap(display);
+    destroy_bitmap(pointer);
+    begin_frame_changes();
+    frame_changes_only();  // takes the test's cursor off back_buffer
+  }
+  Rgb shown(int x, int y) { return pixel_at(display, x, y); }
+  BITMAP* display = nullptr;
+  BITMAP* pointer = nullptr;
+};
+
+const Rgb kBlue{0, 0, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kYellow{255, 255, 0}, kWhite{255, 255, 255};
+
+}  // namespace
+
+TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
+  begin_frame_changes();  // a screen that says nothing changed the whole frame
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  show_frame_changes(display);
+  EXPECT_EQ(shown(0, 0), kBlue);
+  EXPECT_EQ(shown(799, 599), kBlue);
+  EXPECT_EQ(shown(100, 100), kRed);
+
+  // Nothing drawn, the cursor where it was: nothing is sent.
+  begin_frame_changes();
+  EXPECT_EQ(pixel_at(back_buffer, 100, 100), kRed) << "a screen that draws anew draws over it";
+  frame_changes_only();
+  EXPECT_EQ(pixel_at(back_buffer, 100, 100), kBlue) << "a screen that keeps its picture has it taken off";
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  clear_to_color(display, makecol(0, 255, 0));
+  show_frame_changes(display);
+  EXPECT_EQ(shown(0, 0), kGreen);
+  EXPECT_EQ(shown(100, 100), kGreen);
+
+  // One reported rectangle and a moved cursor: those, and the cursor's old place.
+  begin_frame_changes();
+  frame_changes_only();
+  rectfill(back_buffer, 300, 300, 309, 309, makecol(255, 255, 0));
+  frame_changed(300, 300, 10, 10);
+  putpixel(back_buffer, 500, 500, makecol(255, 255, 255));  // drawn but not reported
+  put_cursor_on(back_buffer, pointer, 200, 200);
+  show_frame_changes(display);
+  EXPECT_EQ(shown(300, 300), kYellow);
+  EXPECT_EQ(shown(309, 309), kYellow);
+  EXPECT_EQ(shown(310, 310), kGreen);
+  EXPECT_EQ(shown(500, 500), kGreen);
+  EXPECT_EQ(shown(100, 100), kBlue) << "the old cursor place shows the picture again";
+  EXPECT_EQ(shown(215, 215), kRed);
+  EXPECT_EQ(shown(0, 0), kGreen);
+
+  // A screen that reports nothing: the whole frame again, also half off the edge with the cursor.
+  begin_frame_changes();
+  put_cursor_on(back_buffer, pointer, 792, 594);
+  show_frame_changes(display);
+  EXPECT_EQ(shown(0, 0), kBlue);
+  EXPECT_EQ(shown(500, 500), kWhite);
+  EXPECT_EQ(shown(799, 599), kRed);
+  begin_frame_changes();
+  frame_changes_only();
+  EXPECT_EQ(pixel_at(back_buffer, 799, 599), kBlue);
+}
+
+// A frame drawn without being shown (no cursor put on it) leaves nothing to take off.
+TEST_F(FrameChanges, OnlyTheLastFramesCursorComesOff) {
+  begin_frame_changes();
+  put_cursor_on(back_buffer, pointer, 50, 50);
+  begin_frame_changes();  // drawn, not shown
+  clear_to_color(back_buffer, makecol(0, 255, 0));
+  begin_frame_changes();
+  frame_changes_only();
+  EXPECT_EQ(pixel_at(back_buffer, 50, 50), kGreen);
+}
+
+TEST_F(FrameChanges, ManyRectanglesBecomeTheWholeFrame) {
+  begin_frame_changes();
+  frame_changes_only();
+  for (int i = 0; i < 8; ++i) frame_changed(i * 20, 0, 10, 10);
+  EXPECT_FALSE(frame_changed_whole());
+  frame_changed(400, 400, 10, 10);
+  EXPECT_TRUE(frame_changed_whole());
+  EXPECT_GT(frame_number(), 0u);
+}
