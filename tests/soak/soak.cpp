@@ -38,7 +38,7 @@ namespace {
 
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: lets readkey() return the keys the monkey queues
 std::mt19937 monkey;              // the monkey's own dice, apart from the game's random source
-long long frame_number = 0;
+long long soak_frame = 0;
 
 int chance(int percent) { return static_cast<int>(monkey() % 100) < percent; }
 int pick(int n) { return static_cast<int>(monkey() % static_cast<unsigned>(n)); }
@@ -54,13 +54,13 @@ struct Tally {
 } tally;
 
 void fault(const std::string& what) {
-  if (tally.faults++ < 10) fprintf(stderr, "soak: frame %lld: %s\n", frame_number, what.c_str());
+  if (tally.faults++ < 10) fprintf(stderr, "soak: frame %lld: %s\n", soak_frame, what.c_str());
   if (tally.first_fault.empty()) tally.first_fault = what;
 }
 
 // The game ended the process: never by the monkey's input, so it is a fault.
 void ended_by_game() {
-  fprintf(stderr, "soak: the game ended the process at frame %lld\n", frame_number);
+  fprintf(stderr, "soak: the game ended the process at frame %lld\n", soak_frame);
   _exit(3);
 }
 
@@ -342,9 +342,9 @@ int main(int argc, char** argv) {
   // Resident memory at ten points; after the first tenth it must stop growing.
   const long long step = frames >= 10 ? frames / 10 : 1;
   std::vector<long> samples;
-  for (frame_number = 1; frame_number <= frames; ++frame_number) {
+  for (soak_frame = 1; soak_frame <= frames; ++soak_frame) {
     play_one_frame();
-    if (frame_number % step == 0) samples.push_back(resident_kb());
+    if (soak_frame % step == 0) samples.push_back(resident_kb());
   }
   printf("soak: %lld frames, seed %u: %lld games (%lld won, %lld lost), %lld battles started, %lld fought "
          "to the end (%lld won, %lld lost, %lld drawn), %lld new maps on N\n",
