@@ -1,14 +1,19 @@
 // render_screens.cpp -- draws every screen of a seeded game into BMP files, headless, with the real
 // drawing code: a quick way to judge how the art, fonts and layout look together.
-// Usage: pipwold_screens OUTPUT_DIR [SEED]
+// Usage: pipwold_screens OUTPUT_DIR [SEED] [--longest]
+// With --longest it also draws the screens again with the longest texts the data holds (names,
+// biographies, place names and descriptions) and the die layouts that crowd the equip grid most,
+// as longest_*.bmp, to find text that overlaps or runs off its box.
 #include <allegro.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "map/random.h"
+#include "map/world_map.h"
 #include "media/media.h"
 #include "shell/shell.h"
 
@@ -27,11 +32,91 @@ void frame_into(const char* name) {
   save(name);
 }
 
+template <typename Length>
+Fighter* longest(const Roster& roster, Length length) {
+  Fighter* best = roster.empty() ? nullptr : roster[0];
+  for (Fighter* f : roster)
+    if (length(*f) > length(*best)) best = f;
+  return best;
+}
+
+// The first hero whose die in the slot is an X die, or the first hero.
+Fighter* hero_with_x_die(int slot) {
+  for (Fighter* f : hero_roster)
+    if (f->dice[slot].sides == X_DIE_SIDES) return f;
+  return hero_roster[0];
+}
+
+void longest_frames() {
+  auto name_length = [](const Fighter& f) { return f.name.size(); };
+  auto bio_length = [](const Fighter& f) { return f.bio.size(); };
+  Fighter* long_name_hero = longest(hero_roster, name_length);
+  Fighter* long_bio_hero = longest(hero_roster, bio_length);
+  Fighter* long_name_enemy = longest(enemy_roster, name_length);
+  Fighter* long_bio_enemy = longest(enemy_roster, bio_length);
+
+  // The map with a hovered site that shows the longest place name, then the longest description.
+  shell.current_screen = MapScreen;
+  size_t name_at = 0, text_at = 0;
+  for (size_t i = 0; i < location_catalogue.size(); ++i) {
+    if (location_catalogue[i].name.size() > location_catalogue[name_at].name.size()) name_at = i;
+    if (location_catalogue[i].description.size() > location_catalogue[text_at].description.size()) text_at = i;
+  }
+  MapSite& site = world_map.sites[1];
+  mouse_x = site.x;
+  mouse_y = site.y;
+  site.name = location_catalogue[name_at].name;
+  site.description = location_catalogue[text_at].description;
+  handle_map_input();
+  shell.current_screen = MapScreen;
+  frame_into("longest_map");
+
+  shell.current_screen = HeroScreen;
+  shell.hero_screen_mode = Choose;
+  battle.enemy = long_bio_enemy;
+  battle.hero = long_bio_hero;
+  frame_into("longest_hero_bios");
+  battle.enemy = long_name_enemy;
+  battle.hero = long_name_hero;
+  frame_into("longest_hero_names");
+  shell.hero_screen_mode = Equip;
+  battle.hero = hero_with_x_die(0);
+  frame_into("longest_equip_first_x");
+  battle.hero = hero_with_x_die(4);
+  frame_into("longest_equip_last_x");
+
+  battle.hero = long_name_hero;
+  battle.enemy = long_name_enemy;
+  start_battle(battle);
+  battle.player_turn = false;
+  compose_battle_text(battle.prompt, "%s is making his move...", battle.enemy->name.c_str());
+  flash_battle_message(battle, "Goblin attacks with SPEED ATTACK!\n");
+  shell.current_screen = BattleScreen;
+  frame_into("longest_battle");
+
+  shell.current_screen = OutcomeScreen;
+  shell.battle_result = Won;
+  shell.recruit = long_name_hero;
+  shell.outcome_message = battle.hero->name + " defeats the pathetic " + battle.enemy->name +
+                          ", woot.  Impressed with your prowess, " + long_name_hero->name +
+                          " offers to join your party!";
+  frame_into("longest_outcome_won");
+  shell.battle_result = Lost;
+  shell.outcome_message = battle.hero->name + " is no match for " + battle.enemy->name +
+                          ". You're all out of heros. You lost the damn game!";
+  frame_into("longest_outcome_lost");
+  shell.battle_result = Won;
+  shell.recruit = nullptr;
+  shell.outcome_message = battle.hero->name + " defeats the pathetic " + battle.enemy->name +
+                          ", woot.   You've explored the entire map! Congratulations, you've won the game!\n";
+  frame_into("longest_outcome_map_won");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: %s OUTPUT_DIR [SEED]\n", argv[0]);
+    fprintf(stderr, "usage: %s OUTPUT_DIR [SEED] [--longest]\n", argv[0]);
     return 2;
   }
   output_dir = argv[1];
@@ -81,6 +166,7 @@ int main(int argc, char** argv) {
   apply_battle_result(Won);
   shell.current_screen = OutcomeScreen;
   frame_into("outcome");
+  if (argc > 3 && strcmp(argv[3], "--longest") == 0) longest_frames();
   return 0;
 }
 END_OF_MAIN()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders every screen of a seeded game (headless) and turns them into PNG files.
-# Usage: tools/screenshots.sh [OUTPUT_DIR] [SEED]   (default: build/screens, seed 1;
-# tools/screenshots.sh docs/screenshots redraws the README's pictures)
+# Usage: tools/screenshots.sh [OUTPUT_DIR] [SEED] [--longest]   (default: build/screens, seed 1;
+# tools/screenshots.sh docs/screenshots redraws the README's pictures; --longest adds every screen
+# again with the longest names, biographies and place texts of the data, as longest_*.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The renderer works in its own folder (beside gamedata): hand it an absolute output folder.
@@ -9,6 +10,6 @@ out=$(mkdir -p "${1:-build/screens}" && cd "${1:-build/screens}" && pwd)
 # ImageMagick's own binary, in case /usr/bin/convert is something else on this machine.
 if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
 bash tools/build.sh >/dev/null
-build/pipwold_screens "$out" "${2:-1}" >/dev/null
+build/pipwold_screens "$out" "${2:-1}" ${3:+"$3"} >/dev/null
 for f in "$out"/*.bmp; do convert "$f" -strip -define png:exclude-chunks=date,time "${f%.bmp}.png" && rm "$f"; done
 ls "$out"

@@ -76,16 +76,14 @@ struct BattleImages {
   BITMAP* die_icon_normal = nullptr;
   BITMAP* die_icon_captured = nullptr;
   BITMAP* die_icon_selected = nullptr;
-  BITMAP* small_die = nullptr;
-  BITMAP* small_die_alt = nullptr;
-  int text_gold = 0;
   int text_picked = 0;
   int text_captured = 0;
 };
 
 extern BattleImages battle_images;
 
-// Loads the seven pictures and makes the three colours; sets battle.images_loaded.
+// Loads the seven pictures and makes the three colours, the panel's two small dice and its gold
+// (characters' panel_images) among them; sets battle.images_loaded.
 void load_battle_images(Battle& battle);
 // The target mark from a BMP file, or a drawn mark when the file is missing or malformed.
 BITMAP* load_target_mark(const char* path);

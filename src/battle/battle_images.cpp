@@ -9,7 +9,7 @@ BattleImages battle_images;
 namespace {
 
 struct JpegImage {
-  BITMAP* BattleImages::*slot;
+  BITMAP** slot;
   const char* path;
   int tolerance;
 };
@@ -18,18 +18,19 @@ constexpr const char* TARGET_MARK_PATH = "gamedata/targetmark.bmp";
 constexpr int TARGET_MARK_SIZE = 16;
 
 // In loading order; the target mark (a BMP) comes between the background and the icons.
-constexpr JpegImage BACKGROUND = {&BattleImages::battle_background, "gamedata/bg_temp.jpg", 0};
-constexpr JpegImage ICONS[] = {
-    {&BattleImages::die_icon_normal, "gamedata/diceicon_normal.jpg", 80},
-    {&BattleImages::die_icon_captured, "gamedata/diceicon_dead.jpg", 80},
-    {&BattleImages::die_icon_selected, "gamedata/diceicon_sel.jpg", 80},
-    {&BattleImages::small_die, "gamedata/dice_sm.jpg", 80},
-    {&BattleImages::small_die_alt, "gamedata/dice_sm_swing.jpg", 80},
+// The two small dice are the fighter panel's (characters), loaded here with the rest of the set.
+const JpegImage BACKGROUND = {&battle_images.battle_background, "gamedata/bg_temp.jpg", 0};
+const JpegImage ICONS[] = {
+    {&battle_images.die_icon_normal, "gamedata/diceicon_normal.jpg", 80},
+    {&battle_images.die_icon_captured, "gamedata/diceicon_dead.jpg", 80},
+    {&battle_images.die_icon_selected, "gamedata/diceicon_sel.jpg", 80},
+    {&panel_images.small_die, "gamedata/dice_sm.jpg", 80},
+    {&panel_images.small_die_alt, "gamedata/dice_sm_swing.jpg", 80},
 };
 
 void load_jpeg_image(const JpegImage& image, const char* consequence) {
   BITMAP* picture = load_jpeg_masked(image.path, image.tolerance);
-  battle_images.*image.slot = picture;
+  *image.slot = picture;
   if (!picture || picture->w == 0) report_load_problem(image.path, 0, last_picture_problem(), consequence);
 }
 
@@ -73,7 +74,7 @@ void load_battle_images(Battle& battle) {
   use_plain_background();
   battle_images.target_mark = load_target_mark(TARGET_MARK_PATH);
   for (const JpegImage& image : ICONS) load_jpeg_image(image, "the dice are drawn without it");
-  battle_images.text_gold = makecol(252, 224, 62);
+  panel_images.text_gold = makecol(252, 224, 62);
   battle_images.text_picked = makecol(190, 255, 163);
   battle_images.text_captured = makecol(50, 50, 50);
 }

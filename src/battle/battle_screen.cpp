@@ -90,10 +90,12 @@ int draw_all_dice(Battle& battle, BITMAP* buffer, int& last_picked_x) {
   return picked;
 }
 
-// The announcement reads over whatever lies under it: a dark band behind it, and a fade from
-// bright magenta that stops at a shade still far lighter than the band.
+// The announcement stands in the open middle of the field, below the enemy's dice and portrait and
+// above the hero's name, where it covers no name, portrait, die or prompt. A dark band behind it
+// keeps it readable over the picture, and its fade from bright magenta stops at a shade still far
+// lighter than the band.
 constexpr int MESSAGE_X = 400;
-constexpr int MESSAGE_Y = 30;
+constexpr int MESSAGE_Y = 262;
 constexpr int MESSAGE_BAND_MARGIN = 10;
 constexpr int MESSAGE_BAND_COLOUR[3] = {16, 8, 16};
 constexpr int MESSAGE_BRIGHT[3] = {255, 90, 255};  // a fresh message
@@ -203,7 +205,7 @@ BattleResult run_timers(Battle& battle) {
 }  // namespace
 
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
-  int colour = battle_images.text_gold;
+  int colour = panel_images.text_gold;
   if (die.captured) {
     colour = battle_images.text_captured;
   } else if (die.selected) {

@@ -68,6 +68,16 @@ BITMAP* set_card_ring(BITMAP* frame);
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing);
 
+// The pictures and the colour the panel draws with. The battle's picture set makes them at start-up
+// (its dice numbers use the same gold); they live for the whole run.
+struct PanelImages {
+  BITMAP* small_die = nullptr;      // 50×50: the box of a die in the list
+  BITMAP* small_die_alt = nullptr;  // the same, halved, for an alternative-size die
+  int text_gold = 0;                // fighter names and the list's numbers
+};
+
+extern PanelImages panel_images;
+
 // ---- The panel's list of dice: the one layout that draws its boxes and that clicks are tested on
 
 // A square box of the list, drawn from (left, top) to (left + size - 1, top + size - 1).

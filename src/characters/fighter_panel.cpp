@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "battle/battle.h"
 #include "characters/characters.h"
 #include "media/media.h"
+
+PanelImages panel_images;
 
 namespace {
 
@@ -38,7 +39,7 @@ void draw_small_die(BITMAP* buffer, BITMAP* picture, const PanelBox& box) {
 void draw_list_text(BITMAP* buffer, const char* text, int x, int y_black, int y_gold) {
   if (!body_font) return;
   ttf_draw_centred(buffer, body_font, text, x + 2, y_black, black());
-  ttf_draw_centred(buffer, body_font, text, x, y_gold, battle_images.text_gold);
+  ttf_draw_centred(buffer, body_font, text, x, y_gold, panel_images.text_gold);
 }
 
 void draw_list_number(BITMAP* buffer, int number, int x, int y_black, int y_gold) {
@@ -58,7 +59,7 @@ void draw_name(BITMAP* buffer, int x, int y, const Fighter& fighter) {
   for (int i = 0; i < OUTLINE_SPAN; ++i)
     for (int j = 0; j < OUTLINE_SPAN; ++j)
       ttf_draw_mono_centred(buffer, heading_font, name, x + 98 + i, y - 32 + j, black());
-  ttf_draw_centred(buffer, heading_font, name, x + 100, y - 30, battle_images.text_gold);
+  ttf_draw_centred(buffer, heading_font, name, x + 100, y - 30, panel_images.text_gold);
 }
 
 int centre_of(const PanelBox& box) { return box.left + box.size / 2; }
@@ -73,13 +74,13 @@ void draw_box_number(BITMAP* buffer, const PanelBox& box, int number) {
 void draw_die_at_rest(BITMAP* buffer, const PanelBox& box, const DieSpec& die) {
   const int cx = centre_of(box);
   if (die.alt_sides != 0) {
-    draw_small_die(buffer, battle_images.small_die_alt, box);
+    draw_small_die(buffer, panel_images.small_die_alt, box);
     set_number_height(ALT_NUMBER_HEIGHT);
     draw_list_number(buffer, die.sides, cx, box.top + 1, box.top);
     draw_list_number(buffer, die.alt_sides, cx, box.top + box.size / 2 + 1, box.top + box.size / 2);
     return;
   }
-  draw_small_die(buffer, battle_images.small_die, box);
+  draw_small_die(buffer, panel_images.small_die, box);
   if (die.sides == X_DIE_SIDES) {
     set_number_height(NUMBER_HEIGHT);
     draw_list_text(buffer, "X", cx, box.top + 2, box.top);
@@ -100,14 +101,14 @@ void draw_choice_ring(BITMAP* buffer, const PanelBox& box) {
 
 void draw_choice(BITMAP* buffer, const PanelBox& box, int number, const DieSpec& die) {
   if (number == die.size) draw_choice_ring(buffer, box);
-  draw_small_die(buffer, battle_images.small_die, box);
+  draw_small_die(buffer, panel_images.small_die, box);
   draw_box_number(buffer, box, number);
 }
 
 // The die's current size, then every size the player may pick for it.
 void draw_die_choices(BITMAP* buffer, int x, int y, int slot, const DieSpec& die) {
   const PanelBox box = panel_size_box(x, y, slot);
-  draw_small_die(buffer, battle_images.small_die, box);
+  draw_small_die(buffer, panel_images.small_die, box);
   draw_box_number(buffer, box, die.size);
   int choices[MAX_SIZE_CHOICES];
   const int count = die_size_choices(die, choices);

@@ -192,9 +192,11 @@ void set_last_picture_problem(const std::string& reason);
 
 // ---- XML -----------------------------------------------------------------------------------
 
-// Largest XML file the game reads, and deepest element nesting it accepts.
+// Largest XML file the game reads, deepest element nesting and most attributes of one element it
+// accepts (TinyXML's check for repeated attributes takes time that grows with their square).
 constexpr long XML_MAX_BYTES = 4 * 1024 * 1024;
 constexpr int XML_MAX_DEPTH = 32;
+constexpr int XML_MAX_ATTRIBUTES = 256;
 
 // Why an XML file was refused: the 1-based line (0 when no line applies) and what is wrong.
 struct XmlRefusal {

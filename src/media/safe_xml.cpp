@@ -221,11 +221,19 @@ size_t skip_blanks(const std::string& s, size_t p) {
   return p;
 }
 
-// End of name="value" read as TinyXML reads an attribute, or npos where TinyXML gives up.
+// Which bytes from 0x80 up TinyXML takes for blanks depends on the C library's locale; outside
+// quoted values the gate reads a declaration only where that cannot matter.
+bool is_high(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// End of name="value" in a declaration, read as TinyXML reads an attribute, or npos where TinyXML
+// gives up (or the locale could make it read the bytes otherwise).
 size_t attribute_end(const std::string& s, size_t p) {
   p = skip_blanks(s, p);
   if (p >= s.size() || !opens_element(static_cast<unsigned char>(s[p]))) return std::string::npos;
-  while (p < s.size() && continues_name(static_cast<unsigned char>(s[p]))) ++p;
+  while (p < s.size() && continues_name(static_cast<unsigned char>(s[p]))) {
+    if (is_high(s[p])) return std::string::npos;
+    ++p;
+  }
   p = skip_blanks(s, p);
   if (p >= s.size() || s[p] != '=') return std::string::npos;
   p = skip_blanks(s, p + 1);
@@ -235,7 +243,7 @@ size_t attribute_end(const std::string& s, size_t p) {
     return close == std::string::npos ? close : close + 1;
   }
   while (p < s.size() && !is_blank(static_cast<unsigned char>(s[p])) && s[p] != '/' && s[p] != '>') {
-    if (s[p] == '"' || s[p] == '\'') return std::string::npos;
+    if (s[p] == '"' || s[p] == '\'' || is_high(s[p])) return std::string::npos;
     ++p;
   }
   return p;
@@ -253,21 +261,26 @@ size_t declaration_end(const std::string& s, size_t at) {
       p = attribute_end(s, p);
       if (p == std::string::npos) break;
     } else {
-      while (p < s.size() && s[p] != '>' && !is_blank(static_cast<unsigned char>(s[p]))) ++p;
+      for (; p < s.size() && s[p] != '>' && !is_blank(static_cast<unsigned char>(s[p])); ++p)
+        if (is_high(s[p])) return std::string::npos;
     }
   }
   return std::string::npos;
 }
 
 // Position just past the end of a start tag beginning at `at` ('>' outside quoted values), or npos.
-size_t start_tag_end(const std::string& s, size_t at, bool& self_closing) {
+// `attributes` counts the '=' outside quotes: every attribute TinyXML reads has one.
+size_t start_tag_end(const std::string& s, size_t at, bool& self_closing, int& attributes) {
   char quote = 0;
+  attributes = 0;
   for (size_t i = at + 1; i < s.size(); ++i) {
     const char c = s[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
+    } else if (c == '=') {
+      ++attributes;
     } else if (c == '>') {
       self_closing = s[i - 1] == '/';
       return i + 1;
@@ -318,7 +331,7 @@ Scan scan_nesting(const std::string& s, int cap) {
       unclosed = "CDATA section never closed";
     } else if (starts_with_any_case(s, i, "<?xml")) {
       next = declaration_end(s, i);
-      unclosed = "XML declaration never closed";
+      unclosed = "XML declaration never closed, or with other than ASCII outside its quotes";
     } else if (starts_with(s, i, "</")) {
       next = past(s, i, ">");
       unclosed = "end tag never closed";
@@ -329,8 +342,15 @@ Scan scan_nesting(const std::string& s, int cap) {
       }
     } else if (i + 1 < s.size() && opens_element(static_cast<unsigned char>(s[i + 1]))) {
       bool self_closing = false;
-      next = start_tag_end(s, i, self_closing);
+      int attributes = 0;
+      next = start_tag_end(s, i, self_closing, attributes);
       unclosed = "tag never closed";
+      // TinyXML looks for a repeated name through all earlier attributes of the element.
+      if (attributes > XML_MAX_ATTRIBUTES) {
+        scan.failed_at = i;
+        scan.why = "an element with more than " + std::to_string(XML_MAX_ATTRIBUTES) + " attributes";
+        return scan;
+      }
       // An empty-element tag opens nothing, but TinyXML still reads it one level further down.
       scan.deepest = std::max(scan.deepest, depth + 1);
       if (!self_closing) ++depth;

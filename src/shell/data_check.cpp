@@ -1,4 +1,280 @@
 // data_check.cpp -- pipwold --check: every start-up loader run on a gamedata folder, no window.
+// The folder is reached through a private temporary folder holding a `gamedata` link to it, so
+// the loaders open the very paths the game opens; their problems are collected and printed once.
+#include <allegro.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "map/world_map.h"
+#include "media/media.h"
 #include "shell/shell.h"
 
-int run_data_check(const char*) { return 0; }
+namespace {
+
+enum class FileKind { Font, Roster, Catalogue, Jpeg, Bmp };
+
+struct CheckedFile {
+  const char* path;  // as the game opens it
+  FileKind kind;
+  int tolerance;     // of the JPEG colour key
+  int width, height; // the size the game draws it at; 0 where any size will do
+  LoadSeverity severity;    // of the file missing or unreadable
+  const char* consequence;  // what the game does then
+};
+
+constexpr const char* NO_START = "the game can't start";
+
+// In the order start-up and the first map read them.
+constexpr CheckedFile GAME_FILES[] = {
+    {"gamedata/Mordane.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
+    {"gamedata/GenR1.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
+    {"gamedata/heros.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
+    {"gamedata/enemy.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
+    {"gamedata/ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring"},
+    {"gamedata/cursor.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
+    {"gamedata/cursorX.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
+    {"gamedata/blank.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::CannotStart, NO_START},
+    {"gamedata/bg_temp.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "battles drawn without a background"},
+    {"gamedata/targetmark.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::Repaired, "a plain drawn mark is used"},
+    {"gamedata/diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
+    {"gamedata/diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
+    {"gamedata/diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
+    {"gamedata/dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
+    {"gamedata/dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
+    {"gamedata/map.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "maps drawn without a background"},
+    {"gamedata/maplocs.xml", FileKind::Catalogue, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
+    {"gamedata/mapicon_forest.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "forests drawn without an icon"},
+    {"gamedata/mapicon_ruins.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "ruins drawn without an icon"},
+    {"gamedata/mapicon_town.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "towns drawn without an icon"},
+    {"gamedata/map_mtns.bmp", FileKind::Bmp, 0, 96, 15, LoadSeverity::Repaired, "no mountains drawn"},
+};
+
+// Fonts are kept, as the game keeps them: there is no call that frees one.
+std::vector<TtfFont*> checked_fonts;
+
+bool exists(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0;
+}
+
+bool reported_since(const std::string& file, size_t since, bool cannot_start_only) {
+  const std::vector<LoadProblem>& problems = load_problems();
+  for (size_t i = since; i < problems.size(); ++i)
+    if (problems[i].file == file && (!cannot_start_only || problems[i].severity == LoadSeverity::CannotStart))
+      return true;
+  return false;
+}
+
+// A file the loader could not use: one line, unless a loader (this one, or an earlier one that
+// read the same file) already said why.
+void report_unusable(const CheckedFile& file, const char* unreadable) {
+  if (reported_since(file.path, 0, false)) return;
+  report_load_problem(file.path, 0, exists(file.path) ? unreadable : "missing", file.consequence, file.severity);
+}
+
+void check_size(const CheckedFile& file, const BITMAP* picture) {
+  const bool wrong = (file.width && picture->w != file.width) || (file.height && picture->h != file.height);
+  if (!wrong) return;
+  std::string wanted = file.width ? std::to_string(file.width) : std::string("any width");
+  wanted += " \xc3\x97 " + (file.height ? std::to_string(file.height) : std::string("any height"));
+  report_load_problem(file.path, 0,
+                      "picture is " + std::to_string(picture->w) + " \xc3\x97 " + std::to_string(picture->h) +
+                          ", the game draws it at " + wanted,
+                      "drawn as it is, cut or short");
+}
+
+void check_picture(const CheckedFile& file) {
+  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_masked(file.path, file.tolerance)
+                                                : load_bmp_checked(file.path);
+  if (!picture || picture->w == 0 || picture->h == 0) {
+    report_unusable(file, file.kind == FileKind::Jpeg ? "not a JPEG picture the game can read"
+                                                             : "not a BMP picture the game can read");
+  } else {
+    check_size(file, picture);
+  }
+  if (picture) destroy_bitmap(picture);
+}
+
+void check_font(const CheckedFile& file) {
+  TtfFont* font = ttf_load(file.path);
+  if (!font) {
+    report_unusable(file, "not a TrueType font the game can read");
+    return;
+  }
+  checked_fonts.push_back(font);
+  for (int height : {20, 50}) {  // the heights the screens set, to render a line of glyphs
+    ttf_set_height(font, height);
+    ttf_text_width(font, "Pipwold: 0123456789 \xc3\x86lfric");
+  }
+}
+
+void check_roster(const CheckedFile& file, size_t since) {
+  Roster roster;
+  load_roster(file.path, roster);
+  if (roster.empty() && !reported_since(file.path, since, true))
+    report_load_problem(file.path, 0, "no fighters in it", file.consequence, file.severity);
+  for (Fighter* fighter : roster) {
+    if (fighter->portrait) destroy_bitmap(fighter->portrait);
+    delete fighter;
+  }
+}
+
+void check_catalogue(const CheckedFile& file, size_t since) {
+  reset_location_catalogue();
+  load_location_catalogue(file.path);
+  if (location_catalogue.empty() && !reported_since(file.path, since, true))
+    report_load_problem(file.path, 0, "no places in it", file.consequence, file.severity);
+  reset_location_catalogue();  // the game reads its own on the first map
+}
+
+void check_file(const CheckedFile& file) {
+  const size_t since = load_problems().size();
+  switch (file.kind) {
+    case FileKind::Font: check_font(file); break;
+    case FileKind::Roster: check_roster(file, since); break;
+    case FileKind::Catalogue: check_catalogue(file, since); break;
+    case FileKind::Jpeg:
+    case FileKind::Bmp: check_picture(file); break;
+  }
+}
+
+// The loaders print as they go (the game's trace, and each problem); the checker prints the
+// problems once, afterwards, so the loaders' own output goes nowhere meanwhile.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    fflush(stdout);
+    saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStdout() {
+    fflush(stdout);
+    if (saved >= 0) {
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+    }
+  }
+
+ private:
+  int saved = -1;
+};
+
+// A private temporary folder whose `gamedata` is a link to the folder checked, made the working
+// folder while the loaders run, and removed again.
+class CheckFolder {
+ public:
+  bool enter(const std::string& target) {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pipwold-check-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) return false;
+    folder = name.data();
+    link = folder + "/gamedata";
+    previous = open(".", O_RDONLY | O_DIRECTORY);
+    return previous >= 0 && symlink(target.c_str(), link.c_str()) == 0 && chdir(folder.c_str()) == 0;
+  }
+  ~CheckFolder() {
+    if (previous >= 0) {
+      if (fchdir(previous) != 0) perror("pipwold --check");
+      close(previous);
+    }
+    if (!link.empty()) unlink(link.c_str());
+    if (!folder.empty()) rmdir(folder.c_str());
+  }
+
+ private:
+  std::string folder, link;
+  int previous = -1;
+};
+
+// The folder the shipped game reads: gamedata beside the executable.
+std::string shipped_gamedata() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "gamedata";
+  path[length] = '\0';
+  std::string exe = path;
+  return exe.substr(0, exe.rfind('/') + 1) + "gamedata";
+}
+
+std::string shown_path(const std::string& file, const std::string& shown_dir) {
+  const std::string prefix = "gamedata/";
+  return file.compare(0, prefix.size(), prefix) == 0 ? shown_dir + "/" + file.substr(prefix.size()) : file;
+}
+
+// Prints each problem once, as the folder was named, then the summary; returns the exit status.
+int print_problems(const std::vector<LoadProblem>& problems, const std::string& shown_dir) {
+  std::set<std::string> printed;
+  int cannot_start = 0;
+  for (LoadProblem problem : problems) {
+    problem.file = shown_path(problem.file, shown_dir);
+    const std::string line = format_load_problem(problem);
+    if (!printed.insert(line).second) continue;
+    printf("%s\n", line.c_str());
+    if (problem.severity == LoadSeverity::CannotStart) ++cannot_start;
+  }
+  const size_t count = printed.size();
+  if (count == 0) {
+    printf("%s: no problems found; the game runs with this data as it is.\n", shown_dir.c_str());
+    return 0;
+  }
+  const std::string problems_text = std::to_string(count) + (count == 1 ? " problem" : " problems");
+  if (cannot_start > 0) {
+    printf("%s: %s; %d of them stop the game from starting.\n", shown_dir.c_str(), problems_text.c_str(), cannot_start);
+    return 2;
+  }
+  printf("%s: %s; the game runs, with the repairs named above.\n", shown_dir.c_str(), problems_text.c_str());
+  return 1;
+}
+
+std::string without_trailing_slashes(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+int run_data_check(const char* gamedata_dir) {
+  const std::string shown_dir = gamedata_dir ? without_trailing_slashes(gamedata_dir) : "gamedata";
+  const std::string target = gamedata_dir ? gamedata_dir : shipped_gamedata();
+  char real[PATH_MAX];
+  struct stat info;
+  if (!realpath(target.c_str(), real) || stat(real, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    printf("%s: no such folder; nothing to check.\n", shown_dir.c_str());
+    return 2;
+  }
+  if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    printf("pipwold --check: Allegro can't start: %s\n", allegro_error);
+    return 2;
+  }
+  if (get_color_depth() != COLOUR_DEPTH) set_color_depth(COLOUR_DEPTH);
+  ttf_engine_init();
+
+  clear_load_problems();
+  {
+    CheckFolder folder;
+    if (!folder.enter(real)) {
+      printf("pipwold --check: can't make a temporary folder to check %s from.\n", shown_dir.c_str());
+      return 2;
+    }
+    QuietStdout quiet;
+    for (const CheckedFile& file : GAME_FILES) check_file(file);
+  }
+  const std::vector<LoadProblem> problems = load_problems();
+  clear_load_problems();
+  return print_problems(problems, shown_dir);
+}

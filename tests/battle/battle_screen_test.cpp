@@ -48,7 +48,7 @@ class BattleScreen : public ::testing::Test {
     battle_images.die_icon_selected = filled(100, 100, ICON_SELECTED);
     battle_images.die_icon_captured = filled(100, 150, ICON_CAPTURED);
     battle_images.target_mark = filled(16, 16, MARK);
-    battle_images.text_gold = makecol(252, 224, 62);
+    panel_images.text_gold = makecol(252, 224, 62);
     battle_images.text_picked = makecol(190, 255, 163);
     battle_images.text_captured = makecol(50, 50, 50);
     battle.images_loaded = true;
@@ -422,7 +422,8 @@ double contrast(const Rgb& a, const Rgb& b) {
 }
 
 // The announcement reads over whatever lies under it for its whole life: it sits on a dark band
-// that hides the picture behind, and its fade ends far lighter than the band.
+// that hides the picture behind, and its fade ends far lighter than the band. It stands centred on
+// x 400 from y 262, between the enemy's dice and portrait and the hero's name.
 TEST_F(BattleScreen, TheAnnouncementKeepsItsContrastAsItFades) {
   if (!fonts) GTEST_SKIP() << "fonts missing";
   set_dice(hero, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
@@ -437,11 +438,11 @@ TEST_F(BattleScreen, TheAnnouncementKeepsItsContrastAsItFades) {
   for (int ticks : {MESSAGE_TICKS, 70, 1}) {
     battle.message_ticks = ticks;
     draw_battle(battle, buffer);
-    const Rgb band = pixel_at(buffer, 400, 29);
+    const Rgb band = pixel_at(buffer, 400, 261);
     std::map<std::string, int> seen;
     Rgb text{0, 0, 0};
     int text_pixels = 0;
-    for (int y = 28; y <= 64; ++y)
+    for (int y = 260; y <= 296; ++y)
       for (int x = 400 - half; x <= 400 + half; ++x) {
         const Rgb c = pixel_at(buffer, x, y);
         if (c == band) continue;
@@ -459,7 +460,7 @@ TEST_F(BattleScreen, TheAnnouncementKeepsItsContrastAsItFades) {
   EXPECT_GT(luminance(text_colours[0]), luminance(text_colours[2])) << "it still fades";
   battle.message_ticks = 0;
   draw_battle(battle, buffer);
-  EXPECT_FALSE(pixel_at(buffer, 400, 29) == (Rgb{16, 8, 16})) << "no band once it is gone";
+  EXPECT_FALSE(pixel_at(buffer, 400, 261) == (Rgb{16, 8, 16})) << "no band once it is gone";
 }
 
 TEST_F(BattleScreen, LongEnemyNameInThePromptIsCut) {

@@ -12,13 +12,13 @@ TEST(BattleImages, ColoursFlagAndEveryPicture) {
   Battle battle;
   load_battle_images(battle);
   EXPECT_TRUE(battle.images_loaded);
-  EXPECT_EQ(battle_images.text_gold, makecol(252, 224, 62));
+  EXPECT_EQ(panel_images.text_gold, makecol(252, 224, 62));
   EXPECT_EQ(battle_images.text_picked, makecol(190, 255, 163));
   EXPECT_EQ(battle_images.text_captured, makecol(50, 50, 50));
   // Every picture exists, so nothing that draws them needs to check (a missing JPEG is 0×0).
   BITMAP* const pictures[] = {battle_images.battle_background, battle_images.die_icon_normal,
                               battle_images.die_icon_captured, battle_images.die_icon_selected,
-                              battle_images.small_die,         battle_images.small_die_alt};
+                              panel_images.small_die,           panel_images.small_die_alt};
   for (BITMAP* picture : pictures) EXPECT_NE(picture, nullptr);
 
   ASSERT_NE(battle_images.target_mark, nullptr);

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "battle/battle.h"
 #include "characters/card_ring_guard.h"
 #include "characters/characters.h"
 #include "media/media.h"
@@ -41,15 +40,15 @@ class PanelTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(load_test_fonts());
-    saved_images = battle_images;
+    saved_images = panel_images;
     saved_background = ttf_set_background(-1);
     small_die = create_bitmap(50, 50);
     clear_to_color(small_die, colour(BOX));
     small_die_alt = create_bitmap(50, 50);
     clear_to_color(small_die_alt, colour(ALT_BOX));
-    battle_images.small_die = small_die;
-    battle_images.small_die_alt = small_die_alt;
-    battle_images.text_gold = colour(GOLD);
+    panel_images.small_die = small_die;
+    panel_images.small_die_alt = small_die_alt;
+    panel_images.text_gold = colour(GOLD);
     buffer = create_bitmap(800, 600);
     clear_to_color(buffer, colour(BACKGROUND));
     fighter.name = "Brannoc";
@@ -57,7 +56,7 @@ class PanelTest : public testing::Test {
     for (DieSpec& d : fighter.dice) d = die(6, 0, 6);
   }
   void TearDown() override {
-    battle_images = saved_images;
+    panel_images = saved_images;
     ttf_set_background(saved_background);
     destroy_bitmap(small_die);
     destroy_bitmap(small_die_alt);
@@ -80,7 +79,7 @@ class PanelTest : public testing::Test {
   }
 
   CardRingGuard no_ring;
-  BattleImages saved_images;
+  PanelImages saved_images;
   int saved_background = 0;
   BITMAP* small_die = nullptr;
   BITMAP* small_die_alt = nullptr;

@@ -5,6 +5,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -153,6 +154,62 @@ TEST(ContentPictures, SpritesAreMaskedAroundTheirShapes) {
   destroy_bitmap(mountains);
 }
 
+// The target mark must catch the eye on the dark battlefield and on a die's gold rim: mostly bright
+// colour (yellow and red), held together by a dark outline, and no bigger than the 16×16 blit.
+TEST(ContentPictures, TargetMarkIsBrightWithADarkOutline) {
+  BITMAP* mark = load_bmp_checked("gamedata/targetmark.bmp");
+  ASSERT_NE(mark, nullptr);
+  int bright = 0, dark = 0, shown = 0;
+  for (int y = 0; y < mark->h; ++y)
+    for (int x = 0; x < mark->w; ++x) {
+      if (is_mask_colour(mark, x, y)) continue;
+      ++shown;
+      const Rgb c = pixel_at(mark, x, y);
+      const int top = std::max({c.r, c.g, c.b});
+      bright += top >= 200;
+      dark += top < 60;
+    }
+  EXPECT_GE(shown, 150) << "a mark that fills most of its 16×16";
+  EXPECT_GE(bright * 2, shown) << "at least half of it bright";
+  EXPECT_GE(dark, 30) << "an outline";
+  destroy_bitmap(mark);
+}
+
+// A soft white glow in a source bust keyed into white blotches with ragged edges on the card. Near-
+// white pixels that touch the key are what such blotches leave: the painted figures are outlined in
+// dark ink, so a clean portrait has next to none.
+constexpr int LIGHT_EDGE_LIMIT = 60;  // the cleanest busts show up to 40, the glow showed 150
+
+int light_pixels_on_the_key(BITMAP* picture) {
+  int n = 0;
+  for (int y = 1; y + 1 < picture->h; ++y)
+    for (int x = 1; x + 1 < picture->w; ++x) {
+      if (is_mask_colour(picture, x, y)) continue;
+      const Rgb c = pixel_at(picture, x, y);
+      if (std::min({c.r, c.g, c.b}) < 200) continue;
+      n += is_mask_colour(picture, x - 1, y) || is_mask_colour(picture, x + 1, y) ||
+           is_mask_colour(picture, x, y - 1) || is_mask_colour(picture, x, y + 1);
+    }
+  return n;
+}
+
+TEST(ContentPictures, PortraitsHaveNoWhiteBlotchesOnTheKey) {
+  std::vector<std::string> files;
+  for (const char* roster : {"gamedata/heros.xml", "gamedata/enemy.xml"}) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(load_xml_file(roster, doc)) << roster;
+    for (const TiXmlElement* man = doc.FirstChildElement("pipset")->FirstChildElement("pipman"); man;
+         man = man->NextSiblingElement("pipman"))
+      files.push_back(std::string("gamedata/") + man->Attribute("pic"));
+  }
+  for (const std::string& file : files) {
+    BITMAP* picture = load_jpeg_masked(file.c_str(), 70);
+    ASSERT_EQ(picture->w, 200) << file;
+    EXPECT_LT(light_pixels_on_the_key(picture), LIGHT_EDGE_LIMIT) << file;
+    destroy_bitmap(picture);
+  }
+}
+
 TEST(ContentPictures, RingCoversTheEdgeOfThePortraitDisc) {
   BITMAP* ring = load_jpeg_masked("gamedata/ring.jpg", 60);
   ASSERT_EQ(ring->w, 200);
@@ -237,10 +294,11 @@ void check_roster(const char* path, int max_bio_lines, RosterSummary& summary) {
     const char* name = man->Attribute("name");
     ASSERT_NE(name, nullptr) << path << " record " << summary.records;
     EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
-    // The panel centres the name over the 200-pixel card, with a 4-pixel outline; wider names run
-    // under the die column beside the card.
+    // The panel centres the name over the 200-pixel card, its outline 2 pixels wider on each
+    // side; the die column starts right of the card. The name must end at least 10 pixels before it.
     ttf_set_height(heading_font, 30);
-    EXPECT_LE(ttf_text_width(heading_font, name), 196) << name;
+    const int name_right = 100 + ttf_text_width(heading_font, name) / 2 + 2;
+    EXPECT_LE(name_right, 190) << name << " ends " << 200 - name_right << " pixels before the dice";
     int top[3], bottom[3];
     EXPECT_TRUE(read_colour(man->Attribute("ctop"), top)) << name;
     EXPECT_TRUE(read_colour(man->Attribute("cbot"), bottom)) << name;
@@ -346,6 +404,81 @@ TEST(ContentFonts, BattlePromptsFitTheScreenAtTheirHeight) {
       "SPEED ATTACK (100): Attack now or add dice.",
   };
   for (const char* prompt : prompts) EXPECT_LE(ttf_text_width(body_font, prompt), 800) << prompt;
+}
+
+// The names of one roster, in file order.
+std::vector<std::string> roster_names(const char* path) {
+  std::vector<std::string> names;
+  TiXmlDocument doc;
+  if (!load_xml_file(path, doc)) return names;
+  for (const TiXmlElement* man = doc.FirstChildElement("pipset")->FirstChildElement("pipman"); man;
+       man = man->NextSiblingElement("pipman"))
+    names.push_back(man->Attribute("name"));
+  return names;
+}
+
+// The opponent's announcements, with every enemy's name, fit the battle screen beside its band's
+// 10-pixel margins; the turn prompt with the longest name fits too.
+TEST(ContentFonts, AnnouncementsWithEveryEnemyNameFitTheScreen) {
+  ASSERT_TRUE(load_test_fonts());
+  ASSERT_EQ(ttf_set_height(body_font, 30), 0);
+  const char* patterns[] = {"%s makes a SPEED ATTACK! 5", "%s makes a SHADOW ATTACK!",
+                            "%s makes a STRENGTH ATTACK!", "%s passes.", "%s is making his move..."};
+  for (const std::string& name : roster_names("gamedata/enemy.xml"))
+    for (const char* pattern : patterns) {
+      char text[256];
+      snprintf(text, sizeof text, pattern, name.c_str());
+      EXPECT_LE(ttf_text_width(body_font, text) + 2 * 10, 800) << text;
+    }
+}
+
+// The wrapped texts of the hero, outcome and map screens: draw_text_box keeps on a line the word
+// that makes it too wide, so a line may run past the box's right edge by that word. Every line of
+// the shipped texts must still end inside the backdrop's inner frame line at x 783.
+TEST(ContentText, WrappedLinesEndInsideTheFrame) {
+  ASSERT_TRUE(load_test_fonts());
+  struct Box {
+    const char* what;
+    std::vector<std::string> texts;
+    int height, left, right;
+  };
+  std::vector<std::string> bios, outcomes, places;
+  for (const char* roster : {"gamedata/heros.xml", "gamedata/enemy.xml"}) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(load_xml_file(roster, doc));
+    for (const TiXmlElement* man = doc.FirstChildElement("pipset")->FirstChildElement("pipman"); man;
+         man = man->NextSiblingElement("pipman"))
+      bios.push_back(man->FirstChild("bio")->FirstChild()->Value());
+  }
+  for (const std::string& hero : roster_names("gamedata/heros.xml"))
+    for (const std::string& enemy : roster_names("gamedata/enemy.xml")) {
+      outcomes.push_back(hero + " defeats the pathetic " + enemy + ", woot.  Impressed with your prowess, " +
+                         hero + " offers to join your party!");
+      outcomes.push_back(hero + " defeats the pathetic " + enemy +
+                         ", woot.   You've explored the entire map! Congratulations, you've won the game!\n");
+      outcomes.push_back(hero + " is no match for " + enemy + ". You're all out of heros. You lost the damn game!");
+      outcomes.push_back(hero + " is no match for " + enemy + ". You have one less hero in your party, loser.");
+    }
+  TiXmlDocument catalogue;
+  ASSERT_TRUE(load_xml_file("gamedata/maplocs.xml", catalogue));
+  for (const TiXmlElement* loc = catalogue.FirstChildElement("locations")->FirstChildElement("loc"); loc;
+       loc = loc->NextSiblingElement("loc"))
+    places.push_back(loc->FirstChild()->Value());
+  const Box boxes[] = {
+      {"biography on the hero screen", bios, 30, 350, 650},
+      {"outcome sentence", outcomes, 30, 200, 600},
+      {"place description on the map", places, 20, 200, 600},
+  };
+  for (const Box& box : boxes) {
+    ttf_set_height(body_font, box.height);
+    for (const std::string& text : box.texts)
+      for (const std::string& line : wrap_text_lines(body_font, text.c_str(), box.right - box.left))
+        EXPECT_LT(box.left + ttf_text_width(body_font, line.c_str()), 783) << box.what << ": " << line;
+  }
+  // The outcome sentence starts at y 200 in lines of 30 and must end above the panel's name at 330.
+  ttf_set_height(body_font, 30);
+  for (const std::string& text : outcomes)
+    EXPECT_LE(200 + 30 * static_cast<int>(wrap_text_lines(body_font, text.c_str(), 400).size()), 330) << text;
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ std::string nested(int depth) {
   return s;
 }
 
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 bool load_bytes(const std::string& name, const std::string& bytes) {
   TiXmlDocument document;
   bool ok = load_xml_file(write_temp(name, bytes).c_str(), document);
@@ -65,7 +71,10 @@ const FixtureCase kRefusedFixtures[] = {
     {"media/no_such_file.xml", 0, "missing or unreadable"},
     {"media/nul_byte.xml", 1, "NUL byte"},
     {"media/syntax_error.xml", 3, "not well-formed XML (mismatched tag)"},
-    {"media/declaration_only.xml", 1, "not well-formed XML (XML declaration never closed)"},
+    {"media/declaration_only.xml", 1,
+     "not well-formed XML (XML declaration never closed, or with other than ASCII outside its quotes)"},
+    // The 34 bytes that make TinyXML read past its buffer reach it as whole Latin-1 characters.
+    {"media/truncated_utf8.xml", 0, "not well-formed XML (element never closed)"},
 };
 
 // A refused file leaves the document empty, even one that held a parsed file before, and says why.
@@ -168,6 +177,12 @@ const RefusalCase kRefusals[] = {
     {"comment never closed", "<r>\n<!-- x </r>", 2, "not well-formed XML (comment never closed)"},
     {"start tag never closed", "<r><a b=\"></r>", 1, "not well-formed XML (tag never closed)"},
     {"broken character reference", "<r>\n&#12</r>", 2, "not well-formed XML (broken character reference)"},
+    // Whether TinyXML takes a no-break space for a blank depends on the locale: never guess.
+    {"a declaration with a Latin-1 blank", "<?xml version=\"1.0\"\xc2\xa0?>\n<r/>", 1,
+     "not well-formed XML (XML declaration never closed, or with other than ASCII outside its quotes)"},
+    // TinyXML would take minutes over the 450,000 attributes a 4 MiB file can hold.
+    {"too many attributes", "<r>\n<a" + repeat(" b=''", XML_MAX_ATTRIBUTES + 1) + "/></r>", 2,
+     "an element with more than 256 attributes"},
 };
 
 TEST(SafeXml, EveryRefusalSaysWhereAndWhy) {
@@ -193,6 +208,7 @@ const BytesCase kNestingCases[] = {
          nested(XML_MAX_DEPTH - 1) + "</r>",
      true},
     {"declaration and processing instruction", "<?xml version=\"1.0\"?><?style x?><!DOCTYPE r><r/>", true},
+    {"most attributes", "<r" + [] { std::string s; for (int i = 0; i < XML_MAX_ATTRIBUTES; ++i) s += " a" + std::to_string(i) + "='x=y'"; return s; }() + "/>", true},
     {"end tag with nothing open", "</a><a/>", false},
     {"comment never closed", "<r><!-- x </r>", false},
     {"start tag never closed", "<r><a b=\"></r>", false},
@@ -233,12 +249,6 @@ int tinyxml_depth(const std::string& text) {
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   return tree_depth(&document);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 // Each hides `levels` nested elements inside <r> from a gate that reads the text its own way.

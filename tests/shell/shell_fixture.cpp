@@ -30,11 +30,16 @@ BattleImages fixture_battle_images() {
   images.die_icon_normal = filled_bitmap(64, 64, {220, 220, 220});
   images.die_icon_captured = filled_bitmap(64, 64, {90, 90, 90});
   images.die_icon_selected = filled_bitmap(64, 64, {250, 250, 120});
+  images.text_picked = makecol(255, 255, 0);
+  images.text_captured = makecol(128, 128, 128);
+  return images;
+}
+
+PanelImages fixture_panel_images() {
+  PanelImages images;
   images.small_die = filled_bitmap(50, 50, {230, 230, 230});
   images.small_die_alt = filled_bitmap(50, 50, {180, 230, 230});
   images.text_gold = makecol(255, 200, 50);
-  images.text_picked = makecol(255, 255, 0);
-  images.text_captured = makecol(128, 128, 128);
   return images;
 }
 
@@ -91,6 +96,7 @@ void ShellTest::SetUp() {
   static BITMAP* plain_backdrop = filled_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT, {20, 40, 60});
   backdrop = plain_backdrop;
   saved_images = battle_images;
+  saved_panel_images = panel_images;
   saved_images_loaded = battle.images_loaded;
 
   location_catalogue = fixture_catalogue();
@@ -98,6 +104,7 @@ void ShellTest::SetUp() {
     location_icons.push_back(filled_bitmap(128, 64, colour));
   mountain_strip = filled_bitmap(96, 15, {100, 90, 80});
   battle_images = fixture_battle_images();
+  panel_images = fixture_panel_images();
   battle.images_loaded = true;
 
   shell = ShellState{};
@@ -122,6 +129,7 @@ void ShellTest::TearDown() {
   mountain_strip = saved_mountains;
   backdrop = saved_backdrop;
   battle_images = saved_images;
+  panel_images = saved_panel_images;
   battle.images_loaded = saved_images_loaded;
   battle.hero = battle.enemy = nullptr;
   shell = ShellState{};

@@ -46,5 +46,6 @@ class ShellTest : public testing::Test {
   BITMAP* saved_mountains = nullptr;
   BITMAP* saved_backdrop = nullptr;
   BattleImages saved_images;
+  PanelImages saved_panel_images;
   bool saved_images_loaded = false;
 };

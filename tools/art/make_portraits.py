@@ -48,6 +48,19 @@ PORTRAITS = {
 
 SIZE = 200
 
+# Busts painted with a soft white glow (the white mage's staff head): where its half-transparent
+# pixels passed the key they showed as white blotches on the card, so the glow is cut away whole.
+GLOW_CUT = {'white_mage'}
+GLOW_ALPHA = 235    # a glow pixel is less opaque than this...
+GLOW_LIGHT = 200    # ...and lighter than this in every channel; the painted outlines are dark
+
+
+def cut_glow(im):
+    a = np.asarray(im, np.uint8).copy()
+    glow = (a[:, :, 3] < GLOW_ALPHA) & (a[:, :, :3].min(axis=2) > GLOW_LIGHT)
+    a[glow, 3] = 0
+    return Image.fromarray(a, 'RGBA')
+
 
 def head_box(alpha):
     """A square around the head of a bust: centred on the figure's top third, as wide as 60 % of it."""
@@ -71,7 +84,7 @@ def crop(name, source, square):
     box = tuple(int(round(v)) for v in (cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2))
     # The crop may reach past the picture: that part is transparent.
     canvas = Image.new('RGBA', im.size, (0, 0, 0, 0))
-    canvas.paste(im, (0, 0))
+    canvas.paste(cut_glow(im) if name in GLOW_CUT else im, (0, 0))
     piece = canvas.crop(box).resize((SIZE, SIZE), Image.LANCZOS)
     artlib.save_jpeg(artlib.keyed(piece), os.path.join('portraits', name + '.jpg'))
 

@@ -11,9 +11,11 @@ from PIL import Image, ImageDraw, ImageFilter
 
 import artlib
 
-# Pixel art: '.' transparent, 'k' dark outline, 'g' gold, 'h' gold highlight, 'r' red, 'w' light.
+# Pixel art: '.' transparent, 'k' dark outline, 'g' gold, 'h' gold highlight, 'r' red, 'w' light,
+# 'y' bright yellow.
 PALETTE = {'.': artlib.MAGENTA, 'k': (24, 16, 8), 'g': (214, 160, 56), 'h': (255, 226, 130),
-           'd': (150, 100, 30), 'r': (210, 36, 28), 'R': (255, 96, 70), 'w': (250, 240, 220)}
+           'd': (150, 100, 30), 'r': (210, 36, 28), 'R': (255, 96, 70), 'w': (250, 240, 220),
+           'y': (255, 222, 40)}
 
 ARROW = [
     'kk..............',
@@ -53,23 +55,25 @@ BLOCKED = [
     '.....kkkkkk.....',
 ]
 
+# The mark under every enemy die the player's pick can capture: a bright bullseye, yellow round red
+# round white, outlined in black so it stands out on the gold rim and the dark battlefield alike.
 TARGET = [
-    '.......kk.......',
-    '.......kRk......',
-    '....kkkRRkkk....',
-    '...kRRRkkRRRk...',
-    '..kRkk....kkRk..',
-    '..kRk......kRk..',
-    '.kRk...kk...kRk.',
-    'kRRk..kRRk..kRRk',
-    'kkRk..kRRk..kRkk',
-    '.kRk...kk...kRk.',
-    '..kRk......kRk..',
-    '..kRkk....kkRk..',
-    '...kRRRkkRRRk...',
-    '....kkkRRkkk....',
-    '.......kRk......',
-    '.......kk.......',
+    '.....kkkkkk.....',
+    '...kkyyyyyykk...',
+    '..kyyyyyyyyyyk..',
+    '.kyyykkkkkkyyyk.',
+    '.kyykrrrrrrkyyk.',
+    'kyykrrrrrrrrkyyk',
+    'kyykrrrkkrrrkyyk',
+    'kyykrrkwwkrrkyyk',
+    'kyykrrkwwkrrkyyk',
+    'kyykrrrkkrrrkyyk',
+    'kyykrrrrrrrrkyyk',
+    '.kyykrrrrrrkyyk.',
+    '.kyyykkkkkkyyyk.',
+    '..kyyyyyyyyyyk..',
+    '...kkyyyyyykk...',
+    '.....kkkkkk.....',
 ]
 
 

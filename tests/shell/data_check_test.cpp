@@ -1,0 +1,190 @@
+// data_check_test.cpp -- pipwold --check on the shipped gamedata, on a modder's folder with several
+// faults, on an empty folder and on one with each file the game reads taken away in turn.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "media/media.h"
+#include "shell/shell.h"
+#include "support/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DASH = " \xe2\x80\x94 ";
+
+struct CheckRun {
+  int status;
+  std::vector<std::string> lines;
+};
+
+CheckRun check(const char* dir) {
+  testing::internal::CaptureStdout();
+  const int status = run_data_check(dir);
+  fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout();
+  CheckRun run{status, {}};
+  size_t start = 0;
+  for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    run.lines.push_back(out.substr(start, end - start));
+  return run;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// A scratch folder, entered while the test runs; `mod` is a modder's gamedata made of links to the
+// shipped files, which a test replaces or removes one by one.
+class DataCheck : public testing::Test {
+ protected:
+  void SetUp() override {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    previous = here;
+    shipped = fs::canonical("gamedata");
+    char scratch[] = "/tmp/pipwold-check-test-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    root = scratch;
+    ASSERT_EQ(chdir(scratch), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    fs::remove_all(root);
+  }
+
+  void make_mod(const std::string& name) {
+    fs::create_directory(root / name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped))
+      fs::create_symlink(entry.path(), root / name / entry.path().filename());
+  }
+  void write(const std::string& file, const std::string& bytes) {
+    fs::remove(root / file);
+    std::ofstream(root / file, std::ios::binary) << bytes;
+  }
+
+  std::string previous;
+  fs::path shipped, root;
+};
+
+TEST_F(DataCheck, ShippedDataIsClean) {
+  const CheckRun run = check(nullptr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(joined(run.lines), "gamedata: no problems found; the game runs with this data as it is.\n");
+  EXPECT_TRUE(load_problems().empty());  // the checker leaves no problems behind for the game
+}
+
+TEST_F(DataCheck, SeveralFaultsEachReportedOnceWithTheRepair) {
+  make_mod("mod");
+  const std::string dice = "<die sides=\"4\"/><die sides=\"6\"/><die sides=\"8\"/><die sides=\"10\"/><die sides=\"12\"/>";
+  write("mod/heros.xml",
+        "<pipset>\n"
+        "<pipman name=\"Ch\xe2telain\" pic=\"portraits/../portraits/knight.jpg\">" + dice + "</pipman>\n"
+        "<pipman name=\"Sneak\" pic=\"../../etc/passwd\">" + dice + "</pipman>\n"
+        "<pipman name=\"Odd\" pic=\"portraits/knight.jpg\"><die sides=\"six\"/><die sides=\"4\"/><die sides=\"4\"/>"
+        "<die sides=\"4\"/><die sides=\"4\"/></pipman>\n"
+        "</pipset>\n");
+  write("mod/enemy.xml", "<pipset>\n<pipman pic=\"portraits/knight.jpg\">" + dice + "</pipman>\n<pipman name=\"Imp\" pic=\"portraits/nobody.jpg\">" + dice + "</pipman>\n</pipset>\n");
+  write("mod/maplocs.xml",
+        "<locations>\n<loc name=\"Bog\" bg=\"swamp\">Wet.</loc>\n<loc name=\"Keep\" bg=\"ruins\">Old.</loc>\n</locations>\n");
+  fs::remove(root / "mod/ring.jpg");
+  fs::remove(root / "mod/map_mtns.bmp");
+  fs::create_symlink(shipped / "cursor.bmp", root / "mod/map_mtns.bmp");  // a 16 × 16 picture
+
+  CheckRun run = check("mod/");
+  EXPECT_EQ(run.status, 1);
+  // The ring is named once, by whichever loader meets it first (the first card, in a game).
+  std::vector<std::string> ring_lines;
+  for (const std::string& line : run.lines)
+    if (line.rfind("mod/ring.jpg: missing", 0) == 0) ring_lines.push_back(line);
+  EXPECT_EQ(ring_lines.size(), 1u) << joined(run.lines);
+  run.lines.erase(std::remove_if(run.lines.begin(), run.lines.end(),
+                                 [](const std::string& line) { return line.rfind("mod/ring.jpg:", 0) == 0; }),
+                  run.lines.end());
+  EXPECT_EQ(joined(run.lines),
+            "mod/heros.xml:2: not valid UTF-8" + DASH + "read as Windows-1252 (Latin-1) and converted to UTF-8\n"
+            "mod/heros.xml:3: Sneak: picture path \"../../etc/passwd\" leaves gamedata" + DASH + "card drawn without a picture\n"
+            "mod/heros.xml:4: Odd: die 0 sides \"six\" is not a number" + DASH + "a 20-sided die\n"
+            "mod/enemy.xml:2: record 1 has no name" + DASH + "record skipped\n"
+            "mod/enemy.xml:3: Imp: picture gamedata/portraits/nobody.jpg is missing" + DASH + "card drawn without a picture\n"
+            "mod/maplocs.xml:2: Bog: bg \"swamp\" is not forest, ruins or town" + DASH + "shown as a forest\n"
+            "mod/map_mtns.bmp: picture is 16 \xc3\x97 16, the game draws it at 96 \xc3\x97 15" + DASH + "drawn as it is, cut or short\n"
+            "mod: 8 problems; the game runs, with the repairs named above.\n");
+}
+
+TEST_F(DataCheck, AFaultThatStopsTheGameGivesStatusTwo) {
+  make_mod("mod");
+  write("mod/enemy.xml", "<pipset>\n<pipman name=\"Imp\">\n</pipset>\n");
+  fs::remove(root / "mod/cursorX.bmp");
+  const CheckRun run = check("mod");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(joined(run.lines),
+            "mod/enemy.xml:3: not well-formed XML (mismatched tag)" + DASH + "no fighters read from it\n"
+            "mod/cursorX.bmp: missing" + DASH + "the game can't start\n"
+            "mod: 2 problems; 2 of them stop the game from starting.\n");
+}
+
+TEST_F(DataCheck, EmptyFolderMissesEveryFile) {
+  fs::create_directory(root / "empty");
+  const CheckRun run = check("empty");
+  EXPECT_EQ(run.status, 2);
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back(), "empty: 21 problems; 8 of them stop the game from starting.");
+  EXPECT_EQ(run.lines[0], "empty/Mordane.ttf: missing" + DASH + "the game can't start");
+  EXPECT_EQ(run.lines[2], "empty/heros.xml: missing or unreadable" + DASH + "no fighters read from it");
+}
+
+// The checker works from a private folder it makes under TMPDIR and removes again.
+TEST_F(DataCheck, LeavesNoTemporaryFolderBehind) {
+  fs::create_directory(root / "tmp");
+  const char* saved = getenv("TMPDIR");
+  const std::string previous_tmp = saved ? saved : "";
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  const CheckRun run = check(nullptr);
+  if (saved) {
+    setenv("TMPDIR", previous_tmp.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_empty(root / "tmp"));
+  EXPECT_EQ(fs::current_path(), root);
+}
+
+TEST_F(DataCheck, NoSuchFolder) {
+  const CheckRun run = check("nowhere");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(joined(run.lines), "nowhere: no such folder; nothing to check.\n");
+}
+
+// Every file of the shipped gamedata is one the checker reads: taken away, it is named. The
+// checker also leaves the working folder as it found it.
+TEST_F(DataCheck, EveryShippedFileIsChecked) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(shipped)) {
+    const std::string name = entry.path().filename();
+    const std::string ext = entry.path().extension();
+    if (ext != ".jpg" && ext != ".bmp" && ext != ".ttf" && ext != ".xml") continue;
+    SCOPED_TRACE(name);
+    fs::remove_all(root / "mod");
+    make_mod("mod");
+    fs::remove(root / "mod" / name);
+    const CheckRun run = check("mod");
+    EXPECT_NE(run.status, 0);
+    bool named = false;
+    for (const std::string& line : run.lines) named = named || line.rfind("mod/" + name + ":", 0) == 0;
+    EXPECT_TRUE(named) << joined(run.lines);
+    EXPECT_EQ(fs::current_path(), root);
+  }
+}
+
+}  // namespace
