@@ -31,7 +31,7 @@ const JpegImage ICONS[] = {
 void load_jpeg_image(const JpegImage& image, const char* consequence) {
   BITMAP* picture = load_jpeg_masked(image.path, image.tolerance);
   *image.slot = picture;
-  if (!picture || picture->w == 0) report_load_problem(image.path, 0, last_picture_problem(), consequence);
+  if (!picture || picture->w == 0) report_load_problem(image.path, 0, unreadable_picture(), consequence);
 }
 
 // A plain black background, so the battle never shows the screen before it.
@@ -61,7 +61,7 @@ BITMAP* drawn_target_mark() {
 // The mark from the BMP file, or a drawn one when the file is missing or malformed.
 BITMAP* load_target_mark(const char* path) {
   BITMAP* mark = load_bmp_checked(path);
-  if (!mark) report_load_problem(path, 0, last_picture_problem(), "a drawn mark is used");
+  if (!mark) report_load_problem(path, 0, unreadable_picture(), "a drawn mark is used");
   return mark ? mark : drawn_target_mark();
 }
 

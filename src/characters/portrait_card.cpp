@@ -24,7 +24,7 @@ void make_shared_images() {
     ring = load_jpeg_masked(RING_PATH, RING_TOLERANCE);
     ring_ready = true;
     if (!drawable(ring))
-      report_load_problem(RING_PATH, 0, last_picture_problem(), "portraits are drawn without their ring");
+      report_load_problem(RING_PATH, 0, unreadable_picture(), "portraits are drawn without their ring");
   }
   if (!circle_mask) {
     circle_mask = create_bitmap(CARD_SIZE, CARD_SIZE);

@@ -90,12 +90,12 @@ void load_strips() {
     for (const KindName& k : KIND_NAMES) {
       location_icons.push_back(load_bmp_checked(k.icon_path));
       if (!location_icons.back())
-        report_load_problem(k.icon_path, 0, last_picture_problem(), "its sites are not drawn on the map");
+        report_load_problem(k.icon_path, 0, unreadable_picture(), "its sites are not drawn on the map");
     }
   }
   if (!mountain_strip) mountain_strip = load_bmp_checked(MOUNTAIN_STRIP_PATH);
   if (!mountain_strip)
-    report_load_problem(MOUNTAIN_STRIP_PATH, 0, last_picture_problem(), "the map shows no mountains");
+    report_load_problem(MOUNTAIN_STRIP_PATH, 0, unreadable_picture(), "the map shows no mountains");
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ BITMAP* WorldMap::start_picture() {
   }
   bitmap = load_jpeg_masked(BACKGROUND_PATH, 0);
   if (!paintable(bitmap))
-    report_load_problem(BACKGROUND_PATH, 0, last_picture_problem(),
+    report_load_problem(BACKGROUND_PATH, 0, unreadable_picture(),
                         "the map is drawn on black, its sites found by pointing");
   BITMAP* clean = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
   if (clean) {

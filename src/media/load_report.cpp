@@ -21,5 +21,10 @@ std::string format_load_problem(const LoadProblem& problem) {
   return text;
 }
 
+std::string unreadable_picture() {
+  const std::string& reason = last_picture_problem();
+  return reason.empty() ? PICTURE_UNREADABLE : reason;
+}
+
 const std::vector<LoadProblem>& load_problems() { return problems; }
 void clear_load_problems() { problems.clear(); }

@@ -37,6 +37,9 @@ std::string format_load_problem(const LoadProblem& problem);
 // The `what` of a picture file that is missing or cannot be opened; a file that was read but
 // refused has its own reason in last_picture_problem().
 constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
+// The `what` for a picture a loader just gave back empty: its reason (last_picture_problem), or
+// PICTURE_UNREADABLE when it gave none.
+std::string unreadable_picture();
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
 

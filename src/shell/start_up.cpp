@@ -51,8 +51,27 @@ bool file_readable(const char* path) {
   return true;
 }
 
+// A font cut short may still open and measure, but draw nothing: a sample line must light pixels.
+bool font_draws(TtfFont* font) {
+  BITMAP* sample = create_bitmap(200, 40);
+  if (!sample) return true;
+  clear_bitmap(sample);
+  ttf_set_height(font, 30);
+  ttf_draw(sample, font, "Pipwold", 0, 0, makecol(255, 255, 255));
+  bool lit = false;
+  for (int y = 0; y < sample->h && !lit; ++y)
+    for (int x = 0; x < sample->w && !lit; ++x) lit = getpixel(sample, x, y) != 0;
+  destroy_bitmap(sample);
+  return lit;
+}
+
 bool load_font(TtfFont*& font, const char* path) {
   font = ttf_load(path);
+  if (font && !font_draws(font)) {
+    report_load_problem(path, 0, "the font draws no letters", "the game cannot start", LoadSeverity::CannotStart);
+    ttf_free(font);
+    font = nullptr;
+  }
   return font != nullptr || report_missing(path);
 }
 
@@ -121,6 +140,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   if (allegro_init() != 0)
     return fail_start_up(std::string("Pipwold can't start: ") +
                          (allegro_error[0] ? allegro_error : "no X display to open a window on"));
+  install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
   set_window_title("Pipwold");
   set_color_depth(COLOUR_DEPTH);
   int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
@@ -134,7 +154,6 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   install_timer();
   LOCK_FUNCTION(frame_timer);
   install_int_ex(frame_timer, BPS_TO_TIMER(70));
-  install_exit_signals();
   install_input_latches();
   return load_game_resources(seed);
 }

@@ -197,6 +197,7 @@ bool start_new_game(int site_count, float min_distance) {
     return false;
   }
   shell.current_screen = MapScreen;
+  shell.hovered_site = nullptr;  // a site of the last map would show on the new map's first frame
   shell.map_explored = false;
   shell.current_site = &world_map.sites[0];
   shell.current_site->explored = 1;

@@ -66,6 +66,21 @@ ends_on_signal() {
   fi
 }
 
+# A signal while the game is still starting up: at any moment of start-up, never a crash.
+signal_during_start_up() {
+  for delay in 0.05 0.15 0.3 0.5; do
+    (cd "$work" && exec "$build/pipwold" >"$work/out.log" 2>&1) &
+    game_pid=$!
+    sleep "$delay"
+    kill -TERM "$game_pid"
+    wait_exit
+    if [ "$status" != 143 ] || grep -q "due to signal" "$work/out.log"; then
+      fail "SIGTERM $delay s into start-up: status $status; $(tail -n 2 "$work/out.log")"; return
+    fi
+  done
+  pass "SIGTERM during start-up ends the game with status 143"
+}
+
 instant_input() {
   launch || { fail "pipwold opens a window"; return; }
   xdotool key Return; sleep 0.5
@@ -83,6 +98,7 @@ instant_input() {
 start_xvfb
 ends_on_signal INT 130
 ends_on_signal TERM 143
+signal_during_start_up
 instant_input
 if [ "$failures" -eq 0 ]; then echo "signals and short input: all passed"; exit 0; fi
 echo "signals and short input: $failures failed"; exit 1
