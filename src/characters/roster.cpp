@@ -155,7 +155,8 @@ BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, con
   BITMAP* picture = load_jpeg_masked(path, PORTRAIT_TOLERANCE);
   // The picture loader names its own faults; say something only when it did not.
   if ((!picture || picture->w == 0) && !reported_about(path, before))
-    warn(at, record, std::string("picture ") + path + (file_exists(path) ? " can't be read" : " is missing"),
+    warn(at, record,
+         std::string("picture ") + path + (file_exists(path) ? ": " + unreadable_picture() : " is missing"),
          NO_PICTURE);
   return picture;
 }

@@ -96,8 +96,10 @@ void check_picture(const CheckedFile& file) {
   BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_masked(file.path, file.tolerance)
                                                 : load_bmp_checked(file.path);
   if (!picture || picture->w == 0 || picture->h == 0) {
-    report_unusable(file, file.kind == FileKind::Jpeg ? "not a JPEG picture the game can read"
-                                                             : "not a BMP picture the game can read");
+    // The loader's own reason ("JPEG 9000×200 is larger than 8192") says most.
+    const char* kind_text =
+        file.kind == FileKind::Jpeg ? "not a JPEG picture the game can read" : "not a BMP picture the game can read";
+    report_unusable(file, last_picture_problem().empty() ? kind_text : last_picture_problem().c_str());
   } else {
     check_size(file, picture);
   }

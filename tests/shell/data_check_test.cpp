@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/media.h"
@@ -185,6 +186,25 @@ TEST_F(DataCheck, EveryShippedFileIsChecked) {
     EXPECT_TRUE(named) << joined(run.lines);
     EXPECT_EQ(fs::current_path(), root);
   }
+}
+
+// A picture refused or repaired by its loader is reported with the loader's reason.
+TEST_F(DataCheck, RefusedAndDamagedPicturesSayWhy) {
+  make_mod("mod");
+  for (const auto& [fixture, file] : {std::pair<const char*, const char*>{"too_wide_9000x200.jpg", "diceicon_dead.jpg"},
+                                      {"truncated.jpg", "dice_sm.jpg"},
+                                      {"rle8.bmp", "mapicon_town.bmp"}}) {
+    fs::remove(root / "mod" / file);
+    fs::copy_file(fixture_path(std::string("jpeg/") + fixture), root / "mod" / file);
+  }
+  const CheckRun run = check("mod");
+  EXPECT_EQ(run.status, 1);
+  const std::string text = joined(run.lines);
+  for (const std::string& line :
+       {"mod/diceicon_dead.jpg: JPEG 9000\xc3\x97" "200 is larger than 8192" + DASH,
+        "mod/dice_sm.jpg: JPEG data is damaged (Premature end of JPEG file)" + DASH + "drawn as far as it decodes\n",
+        "mod/mapicon_town.bmp: BMP compressed with RLE8 is not supported" + DASH + "its sites are not drawn on the map\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 }
 
 }  // namespace
