@@ -156,7 +156,7 @@ BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, con
   // The picture loader names its own faults; say something only when it did not.
   if ((!picture || picture->w == 0) && !reported_about(path, before))
     warn(at, record,
-         std::string("picture ") + path + (file_exists(path) ? ": " + unreadable_picture() : " is missing"),
+         std::string("picture ") + path + (file_exists(path) ? ": " + last_picture_problem() : " is missing"),
          NO_PICTURE);
   return picture;
 }
