@@ -190,6 +190,12 @@ bool fresh_click();
 void install_input_latches();
 void remove_input_latches();
 
+// Allegro's background functions (the X events) run on the game's own thread, which sleeps
+// until the X connection has something to read instead of waking every millisecond. Installed by
+// start_up before allegro_init; the headless tests keep Allegro's own.
+void install_quiet_background();
+bool quiet_background_in_use();  // whether Allegro took it (checked once started)
+
 // Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
 // shutting down); the frame loop then ends the process with 128 + the signal number.
 void install_exit_signals();

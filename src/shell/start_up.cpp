@@ -137,6 +137,7 @@ bool change_to_executable_directory() {
 }
 
 bool start_up(bool fullscreen, const unsigned* seed) {
+  install_quiet_background();
   if (allegro_init() != 0)
     return fail_start_up(std::string("Pipwold can't start: ") +
                          (allegro_error[0] ? allegro_error : "no X display to open a window on"));
