@@ -19,11 +19,8 @@ trap cleanup EXIT
 
 # Start-up: exec to exit of the game's start-up plus its first frame, and of the floor program
 # showing one frame, interleaved so both meet the same machine.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb || exit 1
 
 python3 - "$build" "$runs" "$work/bench.json" <<'PY'
 import json, statistics, subprocess, sys, time

@@ -61,8 +61,16 @@ void copy_row(const unsigned char* row, int width, int stride, int tolerance, Wr
 // Red, green, blue, unused bytes into the two channel orders Allegro uses at 32 bits (red at bit
 // 16 under X11, at bit 0 without a display), keyed without branches (picture colours make a
 // branch unpredictable) so the compiler can work on several pixels at once.
+// gcc at -O2 vectorises only the cheapest loops; clang vectorises this one anyway and has no such attribute.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VECTORISED [[gnu::optimize("tree-vectorize", "vect-cost-model=dynamic")]]
+#else
+#define VECTORISED
+#endif
+
 template <bool red_high>
-[[gnu::optimize("tree-vectorize", "vect-cost-model=dynamic")]] void copy_rgbx_row(uint32_t* line, const unsigned char* row, int width, int tolerance, uint32_t mask) {
+VECTORISED void copy_rgbx_row(uint32_t* line, const unsigned char* row, int width, int tolerance,
+                              uint32_t mask) {
   // Comparisons on the byte values as signed ints (tolerance may exceed 255 or be 0).
   const int high = 255 - tolerance, low = tolerance;
   for (int x = 0; x < width; ++x) {

@@ -5,59 +5,27 @@ set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
 failures=0
-game_pid=""
 
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# ImageMagick's own binary, in case /usr/bin/convert is something else on this machine.
-if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+source "$(dirname "$0")/../../tools/lib/xvfb.sh"
 
 pass() { echo "ok: $1"; }
 fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-}
-
 # Starts a program from $work (not its own folder) and waits for its window.
-launch() {
-  (cd "$work" && exec "$1" >"$work/out.log" 2>&1) &
-  game_pid=$!
-  for _ in $(seq 100); do
-    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits for the game to end and prints its exit status.
-wait_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid"; wait "$game_pid" 2>/dev/null; echo timeout; return; fi
-  wait "$game_pid"; echo $?
-  game_pid=""
-}
+launch() { launch_in "$work" "$work/out.log" "$@"; }
 
 press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
 click_at() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.5; }
 shot() { xwd -root -silent | convert xwd:- "$work/$1.png"; }
 # Whether a colour (#RRGGBB) appears in a rectangle (x y w h) of a screenshot.
 has_colour() { convert "$work/$1.png" -crop "${4}x${5}+$2+$3" -depth 8 txt:- | grep -qi "$6"; }
-rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 # Whether the screenshot shows a picture's pixel at (x, y), within a small tolerance for JPEG decoders.
 shows_picture_pixel() {
   read -r r1 g1 b1 <<<"$(rgb_at "$work/$1.png" "$3" "$4")"
@@ -128,7 +96,7 @@ play_windowed() {
     fail "a click on a site joined by a road opens the hero screen"
   fi
   press Escape
-  status=$(wait_exit)
+  wait_game_exit
   [ "$status" = 0 ] && pass "Escape in battle ends pipwold with status 0" || fail "Escape ends pipwold with status 0 (got $status)"
 }
 
@@ -138,8 +106,9 @@ play_fullscreen() {
   shot full
   has_colour full 200 40 400 130 "$gold" && pass "full-screen title drawn" || fail "full-screen title drawn"
   press Escape
-  status=$(wait_exit)
-  [ "$status" = 0 ] && pass "Escape ends pipwold-fullscreen with status 0" || fail "pipwold-fullscreen exit status (got $status)"
+  wait_game_exit
+  [ "$status" = 0 ] && pass "Escape ends pipwold-fullscreen with status 0" ||
+    fail "pipwold-fullscreen exit status (got $status); $(tail -n 3 "$work/out.log")"
 }
 
 # Starts a copy of the game whose gamedata lacks one file, from /, and waits for its window.
@@ -149,14 +118,7 @@ launch_broken() {
   cp "$build/pipwold" "$work/broken/"
   cp -rL "$build/gamedata" "$work/broken/gamedata"
   rm "$work/broken/gamedata/$1"
-  (cd / && exec timeout 60 "$work/broken/pipwold" >"$work/broken.log" 2>&1) &
-  game_pid=$!
-  for _ in $(seq 100); do
-    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  return 1
+  launch_in / "$work/broken.log" timeout 60 "$work/broken/pipwold"
 }
 
 failure_white="#FFFFFF"   # the failure screen's message
@@ -167,7 +129,8 @@ failure_dark="#181424"    # its background (24, 20, 36)
 start_up_failure_shown() {
   local file=$1 how=$2  # $3: key or click, what closes it
   if ! launch_broken "$file"; then
-    fail "missing $file: no window; status $(wait_exit), output: $(cat "$work/broken.log")"
+    wait_game_exit
+    fail "missing $file: no window; status $status, output: $(cat "$work/broken.log")"
     return
   fi
   shot "failure_$file"
@@ -176,7 +139,7 @@ start_up_failure_shown() {
     pass "missing $file: the window says the game can't start ($how)" ||
     fail "missing $file: the window shows no failure message"
   if [ "$3" = click ]; then click_at 400 300; else press Return; fi
-  status=$(wait_exit)
+  wait_game_exit
   if [ "$status" = 1 ] && grep -q "$file" "$work/broken.log"; then
     pass "missing $file: a $3 closes the message; status 1, the console names the file"
   else
@@ -195,7 +158,7 @@ no_display() {
 }
 
 no_display
-start_xvfb
+start_xvfb || exit 1
 play_windowed
 play_fullscreen
 start_up_failure_shown GenR1.ttf "Allegro's font" key

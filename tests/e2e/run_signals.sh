@@ -6,49 +6,19 @@ set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
 failures=0
-game_pid=""
 
 cleanup() {
-  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+  [ -n "${game_pid:-}" ] && kill -9 "$game_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+source "$(dirname "$0")/../../tools/lib/xvfb.sh"
 pass() { echo "ok: $1"; }
 fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-}
-
-launch() {
-  (cd "$work" && exec "$build/pipwold" >"$work/out.log" 2>&1) &
-  game_pid=$!
-  for _ in $(seq 100); do
-    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.2; return 0; }
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  return 1
-}
-
-# Sets status to the game's exit status, or "timeout" when it has not ended within 10 s.
-wait_exit() {
-  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    kill -9 "$game_pid"; wait "$game_pid" 2>/dev/null; status=timeout
-  else
-    wait "$game_pid"; status=$?
-  fi
-  game_pid=""
-}
+launch() { SETTLE=1.2 launch_in "$work" "$work/out.log" "$build/pipwold"; }
 
 quit_blue="#64DCFA"  # the map's Quit button (100, 220, 250)
 gold="#FFC832"       # the title (255, 200, 50)
@@ -58,7 +28,7 @@ ends_on_signal() {
   local name=$1 expected=$2
   launch || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
   kill "-$name" "$game_pid"
-  wait_exit
+  wait_game_exit
   if [ "$status" = "$expected" ] && ! grep -q "due to signal" "$work/out.log"; then
     pass "SIG$name ends the game with status $expected"
   else
@@ -73,7 +43,7 @@ signal_during_start_up() {
     game_pid=$!
     sleep "$delay"
     kill -TERM "$game_pid"
-    wait_exit
+    wait_game_exit
     if [ "$status" != 143 ] || grep -q "due to signal" "$work/out.log"; then
       fail "SIGTERM $delay s into start-up: status $status; $(tail -n 2 "$work/out.log")"; return
     fi
@@ -92,7 +62,7 @@ signal_on_the_failure_window() {
   for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 0.5
   kill -INT "$game_pid"
-  wait_exit
+  wait_game_exit
   if [ "$status" = 130 ] && ! grep -q "due to signal" "$work/out.log"; then
     pass "SIGINT ends the start-up failure window with status 130"
   else
@@ -110,11 +80,11 @@ instant_input() {
   has_colour 200 40 400 130 "$gold" && pass "an instant click on Quit returns to the title" \
     || fail "an instant click on Quit returns to the title"
   xdotool key Escape
-  wait_exit
+  wait_game_exit
   [ "$status" = 0 ] && pass "an instant Escape ends the game with status 0" || fail "instant Escape: status $status"
 }
 
-start_xvfb
+start_xvfb || exit 1
 ends_on_signal INT 130
 ends_on_signal TERM 143
 signal_during_start_up

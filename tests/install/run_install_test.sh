@@ -7,15 +7,14 @@ set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
 failures=0
-game_pid="" xvfb_pid=""
 
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
+source "$(dirname "$0")/../../tools/lib/xvfb.sh"
 
 pass() { echo "ok: $1"; }
 fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
@@ -46,7 +45,6 @@ icon_sizes_right() {
   done
 }
 
-rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 # The screenshot shows the installed backdrop's pixel at (10, 300), within a JPEG decoder's tolerance.
 shows_backdrop() {
   read -r r1 g1 b1 <<<"$(rgb_at "$1" 10 300)"
@@ -65,31 +63,16 @@ check "DESTDIR puts the tree under the staging folder" tree_complete "$work/stag
 check "--version of the installed game" bash -c "'$prefix/bin/pipwold' --version | grep -q '^Pipwold [0-9]'"
 
 # The installed game, started from a folder with no gamedata of its own.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb || exit 1
 mkdir -p "$work/elsewhere"
 
 # Starts the installed game with the given options and waits for its window.
-launch_installed() {
-  (cd "$work/elsewhere" && exec "$prefix/bin/pipwold" "$@" >"$work/game.log" 2>&1) &
-  game_pid=$!
-  for _ in $(seq 100); do
-    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { sleep 1.5; return 0; }
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  return 1
-}
+launch_installed() { launch_in "$work/elsewhere" "$work/game.log" "$prefix/bin/pipwold" "$@"; }
 
 # Escape; the game's exit status (or "timeout") goes into $status.
 end_with_escape() {
   xdotool keydown Escape; sleep 0.12; xdotool keyup Escape
-  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid"; status=timeout; else wait "$game_pid"; status=$?; fi
-  game_pid=""
+  wait_game_exit
 }
 
 shot() { xwd -root -silent | convert xwd:- -crop 800x600+0+0 +repage "$work/$1.png"; }
