@@ -58,9 +58,6 @@ constexpr CheckedFile GAME_FILES[] = {
     {"gamedata/map_mtns.bmp", FileKind::Bmp, 0, 96, 15, LoadSeverity::Repaired, "no mountains drawn"},
 };
 
-// Fonts are kept, as the game keeps them: there is no call that frees one.
-std::vector<TtfFont*> checked_fonts;
-
 bool exists(const char* path) {
   struct stat info;
   return stat(path, &info) == 0;
@@ -112,11 +109,11 @@ void check_font(const CheckedFile& file) {
     report_unusable(file, "not a TrueType font the game can read");
     return;
   }
-  checked_fonts.push_back(font);
   for (int height : {20, 50}) {  // the heights the screens set, to render a line of glyphs
     ttf_set_height(font, height);
     ttf_text_width(font, "Pipwold: 0123456789 \xc3\x86lfric");
   }
+  ttf_free(font);
 }
 
 void check_roster(const CheckedFile& file, size_t since) {
