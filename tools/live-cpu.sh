@@ -2,8 +2,9 @@
 # Runs the real game in a private Xvfb, visits every screen with xdotool and prints, for each, the
 # CPU share of one core used by the game and by the X server while the player sits idle there,
 # beside the floor program (a window that only presents full frames at the retrace) run the same
-# way. CPU comes from /proc/PID/stat over a few seconds; the game's peak resident memory (VmHWM)
-# is printed at the end.
+# way. CPU is the run time the kernel's scheduler counted for every thread of the process
+# (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak resident memory
+# (VmHWM) is printed at the end.
 # Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS]
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
@@ -18,16 +19,16 @@ trap cleanup EXIT
 source "$(dirname "$0")/lib/xvfb.sh"
 start_xvfb || exit 1
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Nanoseconds on a CPU, all threads of process $1 together.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
 # Prints "game% xserver%" for the last $seconds seconds.
 measure() {
   local g0 x0 g1 x1
-  g0=$(cpu_ticks "$game_pid"); x0=$(cpu_ticks "$xvfb_pid")
+  g0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
   sleep "$seconds"
-  g1=$(cpu_ticks "$game_pid"); x1=$(cpu_ticks "$xvfb_pid")
-  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v t="$ticks" -v s="$seconds" \
-    'BEGIN { printf "%6.1f %%   %6.1f %%\n", 100 * g / t / s, 100 * x / t / s }'
+  g1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
+  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" \
+    'BEGIN { printf "%6.2f %%   %6.2f %%\n", g / s / 1e7, x / s / 1e7 }'
 }
 row() { printf "  %-28s" "$1"; measure; }
 

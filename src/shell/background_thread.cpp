@@ -2,27 +2,36 @@
 //
 // Allegro's unix port runs its background functions (the X11 event handler that feeds the keyboard
 // and mouse) on a thread that wakes every millisecond, which alone cost ≈ 1.3 % of a core on
-// screens where nothing moves. This runner sleeps until the X connection has something to read
-// and otherwise runs the functions every IDLE_PERIOD_MS, so an idle game wakes a few hundred
-// times a second instead of a thousand, and a key or click still reaches Allegro at once.
+// screens where nothing moves. This runner sleeps until the X connection has something to read,
+// so an idle game wakes it four times a second, and a key or click still reaches Allegro at once.
+// Events that one of the game's own X calls already read into Xlib's queue leave the connection
+// quiet: the frame loop hands those over with run_queued_x_events.
 // allegro_init points `_unix_bg_man` at `_bg_man_pthreads` and starts it, so that record is
 // filled with this runner's functions before allegro_init, by the real programs only; should the
 // thread not start, Allegro's own manager is put back and started instead.
 #include <allegro.h>
 #include <xalleg.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/select.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "shell/shell.h"
 
 namespace {
 
-// Events another X call already read into Xlib's queue do not wake the select; this bounds how
-// long they wait (a frame is ≈ 14 ms).
-constexpr long IDLE_PERIOD_MS = 10;
+// Before the display opens there is no connection to wait on, and while Allegro's handler counts
+// its calls towards warping the pointer back to the window's middle it must be called without
+// events; otherwise the period is only a safety net, since the frame loop hands over what the
+// connection itself does not show.
+constexpr long SHORT_PERIOD_MS = 10;
+constexpr long LONG_PERIOD_MS = 250;
 // After a wake by the X connection, at least this long before the next run, so a connection that
 // stays readable (the handler waiting for the display lock) never makes the thread spin.
 constexpr long MIN_GAP_NS = 1000000;
@@ -32,39 +41,73 @@ pthread_mutex_t interrupts_mutex;  // recursive: Allegro disables interrupts ins
 volatile int disabled_depth = 0;
 pthread_t runner;
 volatile bool running = false;
+int stop_pipe[2] = {-1, -1};  // written once to wake the runner for its exit
 bg_func funcs[MAX_FUNCS];
 int func_count = 0;
 bg_manager allegros_own;  // _bg_man_pthreads as the library filled it
 bool in_use = false;
 
-// The X connection's descriptor, or -1 before the display is open or after it closed.
-int x_connection() {
-  int fd = -1;
+struct XConnection {
+  int fd = -1;  // -1 before the display is open or after it closed
+  bool warp_pending = false;
+};
+
+XConnection x_connection() {
+  XConnection x;
   XLOCK();
-  if (_xwin.display) fd = ConnectionNumber(_xwin.display);
+  if (_xwin.display) {
+    x.fd = ConnectionNumber(_xwin.display);
+    x.warp_pending = _xwin.mouse_warped != 0;
+  }
   XUNLOCK();
-  return fd;
+  return x;
 }
 
-// Whether the X connection became readable within the idle period.
-bool wait_for_x(int fd) {
+// Whether the X connection (or the stop pipe) became readable within the period.
+bool wait_for_x(const XConnection& x) {
   fd_set readable;
   FD_ZERO(&readable);
-  if (fd >= 0) FD_SET(fd, &readable);
-  timeval period = {0, IDLE_PERIOD_MS * 1000};
-  return select(fd + 1, fd >= 0 ? &readable : nullptr, nullptr, nullptr, &period) > 0;
+  FD_SET(stop_pipe[0], &readable);
+  if (x.fd >= 0) FD_SET(x.fd, &readable);
+  const long period_ms = x.fd < 0 || x.warp_pending ? SHORT_PERIOD_MS : LONG_PERIOD_MS;
+  timeval period = {0, period_ms * 1000};
+  return select(std::max(x.fd, stop_pipe[0]) + 1, &readable, nullptr, nullptr, &period) > 0;
+}
+
+// Whether events wait on the connection or in Xlib's queue. The connection also turns readable for
+// a reply that the X call waiting for it (a sync on the frame loop's thread) then reads itself.
+bool x_has_input(int fd) {
+  XLOCK();
+  bool waiting = _xwin.display && QLength(_xwin.display) > 0;
+  if (!waiting && fd >= 0) {
+    pollfd connection = {fd, POLLIN, 0};
+    waiting = poll(&connection, 1, 0) > 0;
+  }
+  XUNLOCK();
+  return waiting;
+}
+
+// Requests the handler makes (the pointer warped back to the window's middle) would otherwise wait
+// in Xlib's buffer until something else flushes it.
+void flush_x() {
+  XLOCK();
+  if (_xwin.display) XFlush(_xwin.display);
+  XUNLOCK();
 }
 
 void run_funcs() {
   pthread_mutex_lock(&interrupts_mutex);
   for (int i = 0; i < func_count; ++i) funcs[i](1);
   pthread_mutex_unlock(&interrupts_mutex);
+  flush_x();
 }
 
 void* run_background(void*) {
   while (running) {
-    bool woken = wait_for_x(x_connection());
+    const XConnection x = x_connection();
+    const bool woken = wait_for_x(x);
     if (!running) break;
+    if (woken && !x_has_input(x.fd)) continue;
     run_funcs();
     if (woken) {
       timespec gap = {0, MIN_GAP_NS};
@@ -74,7 +117,18 @@ void* run_background(void*) {
   return nullptr;
 }
 
+void close_stop_pipe() {
+  for (int& end : stop_pipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
+}
+
 int start_runner() {
+  if (pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    _bg_man_pthreads = allegros_own;
+    return _bg_man_pthreads.init();
+  }
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -91,6 +145,7 @@ int start_runner() {
   if (failed) {
     running = false;
     pthread_mutex_destroy(&interrupts_mutex);
+    close_stop_pipe();
     _bg_man_pthreads = allegros_own;
     return _bg_man_pthreads.init();
   }
@@ -102,8 +157,11 @@ void stop_runner() {
   if (!running) return;
   running = false;
   in_use = false;
+  const char stop = 0;
+  [[maybe_unused]] ssize_t written = write(stop_pipe[1], &stop, 1);  // else it sees it within a period
   pthread_join(runner, nullptr);
   pthread_mutex_destroy(&interrupts_mutex);
+  close_stop_pipe();
 }
 
 void disable_interrupts() {
@@ -161,3 +219,11 @@ void install_quiet_background() {
 }
 
 bool quiet_background_in_use() { return in_use; }
+
+void run_queued_x_events() {
+  if (!in_use) return;
+  XLOCK();
+  const bool queued = _xwin.display && QLength(_xwin.display) > 0;  // what XEventsQueued(QueuedAlready) reads
+  XUNLOCK();
+  if (queued) run_funcs();
+}

@@ -2,24 +2,21 @@
 // screen reports) and the patch of picture under the cursor, so that present_frame sends the
 // display only what changed, and nothing at all when nothing did.
 #include <allegro.h>
+#include <xalleg.h>
+
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <cerrno>
 #include <utility>
 
 #include "shell/shell.h"
 
-// Allegro's X11 port: XSync under its display lock, the first half of its vsync(). Weak, so a
-// build against another port falls back to vsync().
-extern "C" void _xwin_flush_buffers(void) __attribute__((weak));
-
 namespace {
 
 constexpr int MAX_CHANGED_RECTS = 8;
-// retrace_count runs at 70 Hz (the frame timer); the long sleep ends this much before a tick.
-constexpr std::chrono::microseconds RETRACE_PERIOD(1000000 / 70);
-constexpr std::chrono::microseconds WAKE_EARLY(2000);
+constexpr long long RETRACES_PER_SECOND = 70;
+constexpr long long NS_PER_SECOND = 1000000000;
 constexpr int CURSOR_SIZE = 16;
 
 struct Rect {
@@ -47,7 +44,24 @@ CursorPatch cursor;
 // What the display shows: the cursor there, and whether a first whole frame has gone out.
 CursorPatch shown_cursor;
 bool display_filled = false;
-bool display_unsynced = false;  // pictures went to the display since the last sync
+bool display_unsent = false;  // pictures went to the display since the last flush
+
+timespec clock_start;
+bool clock_started = false;
+
+long long ns_since_start() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - clock_start.tv_sec) * NS_PER_SECOND + (now.tv_nsec - clock_start.tv_nsec);
+}
+
+long long ticks_since_start() { return ns_since_start() * RETRACES_PER_SECOND / NS_PER_SECOND; }
+
+// The moment tick n begins: the first nanosecond at which ticks_since_start() reaches n.
+timespec time_of_tick(long long n) {
+  const long long ns = clock_start.tv_nsec + (n * NS_PER_SECOND + RETRACES_PER_SECOND - 1) / RETRACES_PER_SECOND;
+  return {clock_start.tv_sec + static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
+}
 
 Rect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
 
@@ -112,7 +126,7 @@ void show_frame_changes(BITMAP* display) {
   }
   release_bitmap(display);
   display_filled = true;
-  display_unsynced = true;
+  display_unsent = true;
   shown_cursor = cursor;
 }
 
@@ -128,26 +142,32 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
   still.drawn = true;
 }
 
-// vsync() under X is XSync and then rest(1) until retrace_count moves: some fourteen wake-ups a
-// frame, most of an idle screen's CPU. This syncs the same way (only when a picture went out since
-// the last sync: a round trip to the X server for nothing costs both sides) and then sleeps in one
-// go to just before the next tick, which comes one period after the last one it saw.
+// What went to the display lies in Xlib's buffer until a flush. vsync() under X sends it with an
+// XSync, a round trip that keeps the game and the X server waiting on each other every frame; a
+// flush just before the frame loop sleeps sends it without an answer.
+namespace {
+void send_to_display() {
+  XLOCK();
+  if (_xwin.display) XFlush(_xwin.display);
+  XUNLOCK();
+}
+}  // namespace
+
+// The game keeps retrace_count itself: 70 ticks a second of the monotonic clock, counted from
+// start_frame_clock and moved only here. Allegro's timer thread would wake 70 times a second to
+// move it and then wake the frame loop; this way an idle screen costs one sleep a frame.
+void start_frame_clock() {
+  clock_gettime(CLOCK_MONOTONIC, &clock_start);
+  clock_started = true;
+}
+
 void wait_for_retrace() {
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point last_tick;
-  static int last_count = 0;
-  if (!_xwin_flush_buffers) {
-    vsync();
-    return;
+  if (display_unsent) send_to_display();
+  display_unsent = false;
+  if (!clock_started) start_frame_clock();
+  const long long next_tick = ticks_since_start() + 1;
+  const timespec wake = time_of_tick(next_tick);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }
-  if (display_unsynced) _xwin_flush_buffers();
-  display_unsynced = false;
-  const int start = retrace_count;
-  if (start == last_count && last_tick != Clock::time_point{}) {
-    const Clock::time_point wake = last_tick + RETRACE_PERIOD - WAKE_EARLY;
-    if (wake > Clock::now()) std::this_thread::sleep_until(wake);
-  }
-  while (retrace_count == start) rest(1);
-  last_tick = Clock::now();
-  last_count = retrace_count;
+  retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
 }

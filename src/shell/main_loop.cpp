@@ -1,6 +1,7 @@
 // main_loop.cpp -- the frame loop: draw the current screen, show it, handle its input, refresh
 // the buttons, discard a key, end on Escape, and advance the animation clock.
 #include <allegro.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cmath>
@@ -109,7 +110,8 @@ void present_frame() {
   if (!screen) return;  // no display: the headless tests run frames into memory only
   wait_for_retrace();
   show_frame_changes(screen);  // only what changed, right after the retrace
-  rest(0);  // gives the rest of the time slice back (yield_timeslice's modern form)
+  run_queued_x_events();
+  sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }
 
 void handle_input() {

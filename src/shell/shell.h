@@ -195,6 +195,9 @@ void remove_input_latches();
 // start_up before allegro_init; the headless tests keep Allegro's own.
 void install_quiet_background();
 bool quiet_background_in_use();  // whether Allegro took it (checked once started)
+// Runs the X event handler at once when the game's own X calls (a sync, a blit) left events in
+// Xlib's queue, where they do not wake the runner: the frame loop calls it before its input step.
+void run_queued_x_events();
 
 // Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
 // shutting down); the frame loop then ends the process with 128 + the signal number.
@@ -250,8 +253,10 @@ struct StillPicture {
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 
-// What vsync() does (sync with the X server, wait for retrace_count to move) with one sleep
-// instead of a poll every millisecond.
+// The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
+// wait_for_retrace syncs with the X server as vsync() does, sleeps until the next tick and moves
+// the counter there (by more than one after a long frame). Only the game moves retrace_count.
+void start_frame_clock();
 void wait_for_retrace();
 
 void draw_screen();

@@ -29,10 +29,6 @@ Battle battle;
 
 namespace {
 
-// A user timer of 70 Hz makes Allegro advance retrace_count smoothly, so vsync() paces the loop.
-void frame_timer() {}
-END_OF_STATIC_FUNCTION(frame_timer)
-
 std::string start_up_failure_message;
 
 bool report_missing(const char* what) {
@@ -152,9 +148,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   if (!back_buffer) return report_missing("memory for the back buffer");
   if (install_keyboard() != 0 || install_mouse() < 0)
     return fail_start_up("Pipwold can't start: no keyboard or mouse.");
-  install_timer();
-  LOCK_FUNCTION(frame_timer);
-  install_int_ex(frame_timer, BPS_TO_TIMER(70));
+  start_frame_clock();
   install_input_latches();
   return load_game_resources(seed);
 }
