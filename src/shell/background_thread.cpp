@@ -87,20 +87,24 @@ bool x_has_input(int fd) {
   return waiting;
 }
 
-// Requests the handler makes (the pointer warped back to the window's middle) would otherwise wait
-// in Xlib's buffer until something else flushes it.
-void flush_x() {
+void run_funcs() {
+  pthread_mutex_lock(&interrupts_mutex);
+  for (int i = 0; i < func_count; ++i) funcs[i](1);
+  pthread_mutex_unlock(&interrupts_mutex);
+  // Requests the handler makes (the pointer warped back to the window's middle) would otherwise
+  // wait in Xlib's buffer until something else flushes it.
+  flush_x_requests();
+}
+
+}  // namespace
+
+void flush_x_requests() {
   XLOCK();
   if (_xwin.display) XFlush(_xwin.display);
   XUNLOCK();
 }
 
-void run_funcs() {
-  pthread_mutex_lock(&interrupts_mutex);
-  for (int i = 0; i < func_count; ++i) funcs[i](1);
-  pthread_mutex_unlock(&interrupts_mutex);
-  flush_x();
-}
+namespace {
 
 void* run_background(void*) {
   while (running) {

@@ -2,7 +2,6 @@
 // screen reports) and the patch of picture under the cursor, so that present_frame sends the
 // display only what changed, and nothing at all when nothing did.
 #include <allegro.h>
-#include <xalleg.h>
 
 #include <time.h>
 
@@ -142,17 +141,6 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
   still.drawn = true;
 }
 
-// What went to the display lies in Xlib's buffer until a flush. vsync() under X sends it with an
-// XSync, a round trip that keeps the game and the X server waiting on each other every frame; a
-// flush just before the frame loop sleeps sends it without an answer.
-namespace {
-void send_to_display() {
-  XLOCK();
-  if (_xwin.display) XFlush(_xwin.display);
-  XUNLOCK();
-}
-}  // namespace
-
 // The game keeps retrace_count itself: 70 ticks a second of the monotonic clock, counted from
 // start_frame_clock and moved only here. Allegro's timer thread would wake 70 times a second to
 // move it and then wake the frame loop; this way an idle screen costs one sleep a frame.
@@ -161,8 +149,11 @@ void start_frame_clock() {
   clock_started = true;
 }
 
+// What went to the display lies in Xlib's buffer until a flush. vsync() under X sends it with an
+// XSync, a round trip that keeps the game and the X server waiting on each other every frame; a
+// flush just before the frame loop sleeps sends it without waiting for an answer.
 void wait_for_retrace() {
-  if (display_unsent) send_to_display();
+  if (display_unsent) flush_x_requests();
   display_unsent = false;
   if (!clock_started) start_frame_clock();
   const long long next_tick = ticks_since_start() + 1;

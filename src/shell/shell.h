@@ -195,9 +195,11 @@ void remove_input_latches();
 // start_up before allegro_init; the headless tests keep Allegro's own.
 void install_quiet_background();
 bool quiet_background_in_use();  // whether Allegro took it (checked once started)
-// Runs the X event handler at once when the game's own X calls (a sync, a blit) left events in
+// Runs the X event handler at once when the game's own X calls (a flush, a blit) left events in
 // Xlib's queue, where they do not wake the runner: the frame loop calls it before its input step.
 void run_queued_x_events();
+// Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
+void flush_x_requests();
 
 // Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
 // shutting down); the frame loop then ends the process with 128 + the signal number.
@@ -254,8 +256,8 @@ struct StillPicture {
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 
 // The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
-// wait_for_retrace syncs with the X server as vsync() does, sleeps until the next tick and moves
-// the counter there (by more than one after a long frame). Only the game moves retrace_count.
+// wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
+// and moves the counter there (by more than one after a long frame). Only the game moves it.
 void start_frame_clock();
 void wait_for_retrace();
 
