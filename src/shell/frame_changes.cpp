@@ -1,6 +1,7 @@
 // frame_changes.cpp -- what each frame changed in back_buffer (the whole frame, or the rectangles a
 // screen reports) and the patch of picture under the cursor, so that present_frame sends the
-// display only what changed, and nothing at all when nothing did.
+// display only what changed, and nothing at all when nothing did; and the frame clock that sends
+// it on to the X server and paces the loop.
 #include <allegro.h>
 
 #include <time.h>
