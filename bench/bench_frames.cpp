@@ -48,16 +48,22 @@ struct FrameCase {
   bool hover_site;  // the mouse on site 1 of the map (else in a corner with nothing under it)
 };
 
-// One frame of the game loop as the player sees it idle on a screen: the retrace moves on.
-void frame_work(benchmark::State& state, FrameCase frame) {
+// Loads the game and puts it on the case's screen; false (the benchmark skipped) without data.
+bool set_up_screen(benchmark::State& state, FrameCase frame) {
   if (!prepare_game()) {
     state.SkipWithError("the game data could not be loaded");
-    return;
+    return false;
   }
   if (frame.screen == BattleScreen) set_up_battle();
   if (frame.screen == OutcomeScreen) set_up_outcome();
   shell.current_screen = frame.screen;
   shell.hero_screen_mode = frame.mode;
+  return true;
+}
+
+// One frame of the game loop as the player sees it idle on a screen: the retrace moves on.
+void frame_work(benchmark::State& state, FrameCase frame) {
+  if (!set_up_screen(state, frame)) return;
   mouse_b = 0;
   mouse_x = frame.hover_site ? world_map.sites[1].x : 790;
   mouse_y = frame.hover_site ? world_map.sites[1].y : 590;
@@ -87,14 +93,7 @@ void BM_FrameOutcome(benchmark::State& state) { frame_work(state, {OutcomeScreen
 void battle_whole(BITMAP* buffer) { draw_battle(battle, buffer); }
 
 void whole_frame(benchmark::State& state, FrameCase frame, void (*draw)(BITMAP*)) {
-  if (!prepare_game()) {
-    state.SkipWithError("the game data could not be loaded");
-    return;
-  }
-  if (frame.screen == BattleScreen) set_up_battle();
-  if (frame.screen == OutcomeScreen) set_up_outcome();
-  shell.current_screen = frame.screen;
-  shell.hero_screen_mode = frame.mode;
+  if (!set_up_screen(state, frame)) return;
   shell.hovered_site = frame.hover_site ? &world_map.sites[1] : nullptr;
   BITMAP* scratch = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   for (auto _ : state) {

@@ -9,9 +9,8 @@ if [ "${1:-}" = "--no-build" ]; then shift; else bash tools/build.sh >/dev/null;
 runs=${1:-15}
 build=$(pwd)/build
 work=$(mktemp -d)
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "$0")/lib/xvfb.sh"
+trap end_session EXIT
 
 "$build/pipwold_bench" --benchmark_min_time=0.3 --benchmark_out="$work/bench.json" \
   --benchmark_filter='BM_FullFrameBlit|BM_Frame|BM_Whole|BM_LoadJpegMasked|BM_PlainLibjpegDecode|BM_MapGenerate/' \
@@ -19,7 +18,6 @@ trap cleanup EXIT
 
 # Start-up: exec to exit of the game's start-up plus its first frame, and of the floor program
 # showing one frame, interleaved so both meet the same machine.
-source "$(dirname "$0")/lib/xvfb.sh"
 start_xvfb || exit 1
 
 python3 - "$build" "$runs" "$work/bench.json" <<'PY'

@@ -10,13 +10,8 @@ set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 seconds=${2:-5}
 work=$(mktemp -d)
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/lib/xvfb.sh"
+trap end_session EXIT
 start_xvfb || exit 1
 
 # Nanoseconds on a CPU, all threads of process $1 together.

@@ -153,6 +153,8 @@ void handle_outcome_input();
 
 // ---- Start-up and the frame loop -----------------------------------------------------------
 
+// Whether path names a directory.
+bool is_directory(const std::string& path);
 // The folder the running executable lives in; empty when the system can't tell.
 std::string executable_directory();
 // The folder whose "gamedata" the game reads, for an executable in executable_dir: that folder
@@ -165,6 +167,8 @@ bool change_to_executable_directory();
 // Opens the display and loads everything; false with one line on the console naming what failed.
 // The random source starts from seed when one is given, else from the clock.
 bool start_up(bool fullscreen, const unsigned* seed = nullptr);
+// Sets the window title and opens the 800×600, 32-bit window (or full screen); false if it can't.
+bool open_game_window(bool fullscreen);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources(const unsigned* seed = nullptr);
 

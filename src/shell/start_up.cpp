@@ -35,11 +35,6 @@ bool report_missing(const char* what) {
   return fail_start_up(std::string("Pipwold can't start: ") + what + " is missing or unreadable.");
 }
 
-bool is_directory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool file_readable(const char* path) {
   FILE* file = fopen(path, "rb");
   if (!file) return false;
@@ -91,6 +86,18 @@ bool load_backdrop() {
 
 }  // namespace
 
+bool is_directory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool open_game_window(bool fullscreen) {
+  set_window_title("Pipwold");
+  set_color_depth(COLOUR_DEPTH);
+  int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+  return set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) == 0;
+}
+
 bool fail_start_up(const std::string& message) {
   start_up_failure_message = message;
   fprintf(stderr, "%s\n", message.c_str());
@@ -138,10 +145,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
     return fail_start_up(std::string("Pipwold can't start: ") +
                          (allegro_error[0] ? allegro_error : "no X display to open a window on"));
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
-  set_window_title("Pipwold");
-  set_color_depth(COLOUR_DEPTH);
-  int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  if (set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0)
+  if (!open_game_window(fullscreen))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);

@@ -1,7 +1,6 @@
 // start_up_failure.cpp -- the screen that says why the game can't start, for a player who started
 // it from a menu and sees no console.
 #include <allegro.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -107,15 +106,7 @@ void draw_with_builtin_font(BITMAP* buffer, const std::vector<std::string>& line
 bool open_failure_window(bool fullscreen) {
   if (screen) return true;
   if (!system_driver && allegro_init() != 0) return false;
-  set_window_title("Pipwold");
-  set_color_depth(COLOUR_DEPTH);
-  int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  return set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) == 0;
-}
-
-bool is_directory(const char* path) {
-  struct stat info;
-  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+  return open_game_window(fullscreen);
 }
 
 }  // namespace

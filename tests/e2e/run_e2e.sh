@@ -4,19 +4,10 @@
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
-failures=0
-
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 source "$(dirname "$0")/../../tools/lib/xvfb.sh"
-
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../lib/checks.sh"
+trap end_session EXIT
 
 # Starts a program from $work (not its own folder) and waits for its window.
 launch() { launch_in "$work" "$work/out.log" "$@"; }
@@ -163,5 +154,4 @@ play_windowed
 play_fullscreen
 start_up_failure_shown GenR1.ttf "Allegro's font" key
 start_up_failure_shown heros.xml "the game's font" click
-if [ "$failures" -eq 0 ]; then echo "end-to-end: all passed"; exit 0; fi
-echo "end-to-end: $failures failed"; exit 1
+finish end-to-end

@@ -5,18 +5,10 @@
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
-failures=0
-
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill -9 "$game_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 source "$(dirname "$0")/../../tools/lib/xvfb.sh"
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../lib/checks.sh"
+trap end_session EXIT
 
 launch() { SETTLE=1.2 launch_in "$work" "$work/out.log" "$build/pipwold"; }
 
@@ -90,5 +82,4 @@ ends_on_signal TERM 143
 signal_during_start_up
 signal_on_the_failure_window
 instant_input
-if [ "$failures" -eq 0 ]; then echo "signals and short input: all passed"; exit 0; fi
-echo "signals and short input: $failures failed"; exit 1
+finish "signals and short input"

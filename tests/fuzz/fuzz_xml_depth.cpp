@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/media.h"
+#include "support/xml_tree_depth.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ struct Job {
   const std::string* text;
   int depth;
 };
-
-// Deepest element of the tree, walked without recursion.
-int tree_depth(const TiXmlNode* root) {
-  int deepest = 0;
-  std::vector<std::pair<const TiXmlNode*, int>> open;
-  for (const TiXmlNode* c = root->FirstChild(); c; c = c->NextSibling()) open.push_back({c, 1});
-  while (!open.empty()) {
-    const auto [node, depth] = open.back();
-    open.pop_back();
-    if (!node->ToElement()) continue;
-    if (depth > deepest) deepest = depth;
-    for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) open.push_back({c, depth + 1});
-  }
-  return deepest;
-}
 
 void* parse_and_measure(void* arg) {
   Job* job = static_cast<Job*>(arg);

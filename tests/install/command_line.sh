@@ -4,9 +4,7 @@
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 source_dir=$(cd "${2:?source directory}" && pwd)
-failures=0
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../lib/checks.sh"
 
 # Runs a program with DISPLAY unset (so nothing can open a window) and checks its status and output.
 # Usage: expect STATUS PATTERN PROGRAM ARGS...   (PATTERN is an extended regex on stdout+stderr)
@@ -49,5 +47,4 @@ for option in $("$build/pipwold" --help | grep -oE '^  (-h, )?--[a-z]+' | grep -
   grep -q -- "$option" "$source_dir/README.md" && pass "README has $option" || fail "README lacks $option"
 done
 
-if [ "$failures" -eq 0 ]; then echo "command line: all passed"; exit 0; fi
-echo "command line: $failures failed"; exit 1
+finish "command line"

@@ -5,9 +5,7 @@ set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../lib/checks.sh"
 
 (cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; echo "FAILED: cpack -G DEB"; exit 1; }
 deb=$(ls "$work"/pipwold_*.deb 2>/dev/null | head -n 1)
@@ -27,5 +25,4 @@ for f in ./usr/bin/pipwold ./usr/bin/pipwold-fullscreen ./usr/share/pipwold/game
   grep -q " $f\$" <<<"$contents" && pass "holds $f" || fail "lacks $f"
 done
 
-if [ "$failures" -eq 0 ]; then echo "debian package: all passed"; exit 0; fi
-echo "debian package: $failures failed"; exit 1
+finish "debian package"

@@ -6,19 +6,10 @@
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
-failures=0
 
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/../../tools/lib/xvfb.sh"
-
-pass() { echo "ok: $1"; }
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
-check() { if "${@:2}"; then pass "$1"; else fail "$1"; fi; }
+source "$(dirname "$0")/../lib/checks.sh"
+trap end_session EXIT
 
 # Every file the installed game and the desktop need, relative to the prefix.
 expected=(
@@ -115,5 +106,4 @@ else
   fail "the installed game starts with --seed: $(cat "$work/game.log")"
 fi
 
-if [ "$failures" -eq 0 ]; then echo "install: all passed"; exit 0; fi
-echo "install: $failures failed"; exit 1
+finish install

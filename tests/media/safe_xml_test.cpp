@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/media.h"
+#include "support/xml_tree_depth.h"
 #include "support/headless.h"
 
 namespace {
@@ -229,21 +230,6 @@ TEST(SafeXml, SizeIsCapped) {
 
 
 // ---- Readings where TinyXML and a gate could part ------------------------------------------
-
-// Deepest element nesting of a parsed document, walked without recursion.
-int tree_depth(const TiXmlNode* root) {
-  int deepest = 0;
-  std::vector<std::pair<const TiXmlNode*, int>> open;
-  for (const TiXmlNode* c = root->FirstChild(); c; c = c->NextSibling()) open.push_back({c, 1});
-  while (!open.empty()) {
-    const auto [node, depth] = open.back();
-    open.pop_back();
-    if (!node->ToElement()) continue;
-    deepest = std::max(deepest, depth);
-    for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) open.push_back({c, depth + 1});
-  }
-  return deepest;
-}
 
 int tinyxml_depth(const std::string& text) {
   TiXmlDocument document;

@@ -50,6 +50,14 @@ class InputLatch : public ShellTest {
     battle.hero = heroes[0];
     battle.enemy = enemies[0];
   }
+  // A battle just begun, on the player's or the opponent's turn.
+  void enter_battle(bool player_turn) {
+    enter_hero_screen();
+    start_battle(battle);
+    battle.player_turn = player_turn;
+    shell.current_screen = BattleScreen;
+    retrace_count = 1000;
+  }
 };
 
 TEST_F(InputLatch, TapBetweenFramesOnDoneCountsOnce) {
@@ -109,11 +117,7 @@ TEST_F(InputLatch, HeldButtonOnTheMapStillCountsEveryFrame) {
 }
 
 TEST_F(InputLatch, TapInBattlePicksADieOnce) {
-  enter_hero_screen();
-  start_battle(battle);
-  battle.player_turn = true;
-  shell.current_screen = BattleScreen;
-  retrace_count = 1000;
+  enter_battle(true);
   const int x = 300 + 40, y = 420 + 40;  // hero die 0
   latched_frame(x, y);                    // draws the dice, so their boxes are known
   ASSERT_EQ(shell.current_screen, BattleScreen);
@@ -129,11 +133,7 @@ TEST_F(InputLatch, TapInBattlePicksADieOnce) {
 }
 
 TEST_F(InputLatch, PressDuringTheOpponentsTurnIsNoClickLater) {
-  enter_hero_screen();
-  start_battle(battle);
-  battle.player_turn = false;
-  shell.current_screen = BattleScreen;
-  retrace_count = 1000;
+  enter_battle(false);
   const int x = 300 + 40, y = 420 + 40;
   latched_frame(x, y);
   press_and_hold();

@@ -7,24 +7,11 @@ set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 out=$(mkdir -p "${2:?output directory}" && cd "$2" && pwd)
 here="$(cd "$(dirname "$0")" && pwd)"
-game_pid="" xvfb_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/.display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$out/.display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$out/.display")"
-rm -f "$out/.display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-(cd "$build" && exec ./pipwold >"$out/console.log" 2>&1) &
-game_pid=$!
-for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 1.5
+work=$(mktemp -d)
+source "$here/../lib/xvfb.sh"
+trap end_session EXIT
+start_xvfb || exit 1
+launch_in "$build" "$out/console.log" ./pipwold || { echo "pipwold opened no window"; cat "$out/console.log"; exit 1; }
 
 shot() { xwd -root -silent | convert xwd:- -crop 800x600+0+0 +repage "$out/$1.png"; echo "$out/$1.png"; }
 press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.5; }

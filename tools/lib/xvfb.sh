@@ -1,12 +1,19 @@
 # xvfb.sh -- shell helpers shared by the scripts that run the real game in a private X server:
 # start the server, start the game and wait for its window, wait for its exit, read screenshots.
-# Source it after setting $work (a scratch folder); the caller's EXIT trap kills $xvfb_pid and
-# $game_pid.
+# Source it after setting $work (a scratch folder), then `trap end_session EXIT`.
 
 # ImageMagick's own binary, in case /usr/bin/convert is something else on this machine.
 if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
 
 xvfb_pid="" game_pid=""
+
+# Kills the game and the X server if they still run and removes $work.
+end_session() {
+  [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "${work:-}" ] && rm -rf "$work"
+  return 0
+}
 
 # Starts Xvfb on a free display (SUFFIX names its files, for several servers) and exports DISPLAY
 # once the server answers; returns 1 with its log when it does not start.
