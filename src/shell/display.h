@@ -20,6 +20,8 @@ bool open_game_window(bool fullscreen);
 // Changes the window's scale by step places in window_scales (settings.h), keeping it within
 // what the desktop's work area holds, and remembers the choice. Ctrl+Plus and Ctrl+Minus.
 void change_window_scale(int step);
+// The game pixel under a window pixel: every window pixel inside a game pixel's block maps to it.
+void window_to_game(int window_x, int window_y, int& game_x, int& game_y);
 
 // ---- Input ----------------------------------------------------------------------------------
 
@@ -63,6 +65,9 @@ bool take_frame_input();
 void play_frame_input(const FrameInput& input);
 // The game keys of the frame, each acted on: the scale, sound, pace and the rules page.
 void handle_game_keys(const FrameInput& input);
+// The game key that a key entering Allegro's queue (a readkey value) makes with the modifier keys
+// held (Allegro's key_shifts), or false when it is a key the screens read.
+bool game_key_of(int key, int shifts, GameKey& game_key);
 
 // A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
 // that the mouse latch saw since the previous frame, also one released before this frame.
