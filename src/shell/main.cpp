@@ -2,7 +2,9 @@
 // or "Quit"; a failed start-up is shown in the window as well as on the console.
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "shell/shell.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr const char* program_name = PIPWOLD_FULLSCREEN ? "pipwold-fullscreen" : "pipwold";
 constexpr int exit_start_up_failed = 1;
 constexpr int exit_bad_command_line = 2;
+constexpr int exit_write_failed = 1;
 constexpr int exit_check_cannot_start = 2;  // the data checker's own "cannot start"
 
 std::string no_game_folder_message() {
@@ -27,6 +30,7 @@ std::string no_game_folder_message() {
 // reads the gamedata the game itself would read.
 int run_check(const CommandLine& command) {
   if (command.check_dir_given) return run_data_check(command.check_dir.c_str());
+  if (command.data_dir_given) return run_data_check(command.data_dir.c_str());
   std::string folder = find_game_folder(executable_directory());
   if (folder.empty()) {
     fprintf(stderr, "%s\n", no_game_folder_message().c_str());
@@ -35,13 +39,22 @@ int run_check(const CommandLine& command) {
   return run_data_check((folder + "/gamedata").c_str());
 }
 
+// --help and --version succeed only when their whole text reached standard output.
+int print_or_fail(const std::string& text, const char* what) {
+  if (write_whole_text(text, stdout)) return 0;
+  int error = errno;
+  fprintf(stderr, "%s: cannot write %s to standard output: %s\n", program_name, what,
+          error ? strerror(error) : "write error");
+  return exit_write_failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CommandLine command = parse_command_line(argc, argv);
   switch (command.action) {
-    case CommandAction::Help: fputs(help_text(program_name).c_str(), stdout); return 0;
-    case CommandAction::Version: fputs(version_text().c_str(), stdout); return 0;
+    case CommandAction::Help: return print_or_fail(help_text(program_name), "the help");
+    case CommandAction::Version: return print_or_fail(version_text(), "the version");
     case CommandAction::Invalid:
       fprintf(stderr, "%s: %s\n%sTry '%s --help' for more.\n", program_name, command.error.c_str(),
               usage_text(program_name).c_str(), program_name);

@@ -3,6 +3,7 @@
 // It owns every long-lived resource; the other subsystems are called from its screens.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -225,15 +226,30 @@ struct CommandLine {
   unsigned seed = 0;
   bool check_dir_given = false;
   std::string check_dir;
+  bool data_dir_given = false;  // --data DIR: a modder's gamedata folder, read where it is
+  std::string data_dir;
+  bool scale_given = false;  // --scale S: the window's scale, one of 1, 1.5, 2, 2.5, 3, 4
+  double scale = 1.0;
+  bool mute = false;  // --mute: start with sound off
+  bool record_given = false;  // --record FILE: write the game's input into FILE
+  std::string record_file;
+  bool replay_given = false;  // --replay FILE: play a recording back
+  std::string replay_file;
+  bool headless = false;  // --headless, only with --replay: no window
   std::string error;  // what was wrong, when action is Invalid
 };
 
-// Reads the options; the first bad one makes the whole line Invalid. --help wins over --version,
-// which wins over --check.
+// Reads the options with getopt_long (unambiguous abbreviations, --name=value, "--" ends the
+// options); the first bad one, a stray word or a forbidden pair (--record with --replay,
+// --headless without --replay) makes the whole line Invalid. --help wins over --version, which
+// wins over --check.
 CommandLine parse_command_line(int argc, const char* const argv[]);
 std::string usage_text(const char* program);  // one line, "Usage: pipwold [--seed N] ..."
 std::string help_text(const char* program);   // the usage line and every option with its meaning
-std::string version_text();                   // "Pipwold 1.0.0"
+std::string version_text();  // "Pipwold 1.0.0", then the copyright and licence lines
+// Writes text to out and flushes it; false when any of it could not be written (a full disk,
+// a closed pipe), so --help and --version can end with a failure status.
+bool write_whole_text(const std::string& text, FILE* out);
 
 // What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
 // unless it says otherwise: a screen that keeps its picture from frame to frame calls
