@@ -23,7 +23,8 @@ constexpr int exit_check_cannot_start = 2;  // the data checker's own "cannot st
 
 std::string no_game_folder_message() {
   std::string beside = executable_directory();
-  return "Pipwold can't start: no gamedata folder in " + beside + " or in " + beside + "/../share/pipwold.";
+  return "Pipwold can't start: no gamedata folder in " + beside + " or in " + beside + "/" +
+         installed_game_folder_from_bin() + ".";
 }
 
 // A folder named on the command line is taken as the player typed it; without one the check
@@ -37,6 +38,16 @@ int run_check(const CommandLine& command) {
     return exit_check_cannot_start;
   }
   return run_data_check((folder + "/gamedata").c_str());
+}
+
+// The game's own gamedata, found from the executable, or the folder --data names; a modder's
+// folder needs no game folder beside it.
+bool choose_data_folder(const CommandLine& command) {
+  if (!command.data_dir_given)
+    return change_to_executable_directory() || fail_start_up(no_game_folder_message());
+  if (!use_data_folder_given(command.data_dir)) return false;
+  change_to_executable_directory();
+  return true;
 }
 
 // --help and --version succeed only when their whole text reached standard output.
@@ -62,8 +73,8 @@ int main(int argc, char** argv) {
     case CommandAction::Check: return run_check(command);
     case CommandAction::Play: break;
   }
-  bool started = change_to_executable_directory() ? start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr)
-                                                  : fail_start_up(no_game_folder_message());
+  bool started = choose_data_folder(command) &&
+                 start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr);
   if (!started) {
     show_start_up_failure(PIPWOLD_FULLSCREEN);
     return exit_start_up_failed;

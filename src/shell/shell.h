@@ -162,9 +162,16 @@ std::string executable_directory();
 // itself when gamedata stands beside the executable (a build folder), else the installed tree's
 // data folder (executable_dir/../share/pipwold); empty when neither holds a gamedata folder.
 std::string find_game_folder(const std::string& executable_dir);
+// Where the installed tree keeps the game's folder, from the executable's folder
+// ("../share/pipwold", or "../share/games/pipwold" for programs in /usr/games).
+const char* installed_game_folder_from_bin();
 // Changes to find_game_folder(executable_directory()), so "gamedata/..." is found from any working
 // directory; false when there is no such folder.
 bool change_to_executable_directory();
+// Makes dir (a modder's gamedata folder, as the player typed it) the data folder, as an absolute
+// path since start-up changes the working directory; false with one console line when it is
+// missing or not a folder.
+bool use_data_folder_given(const std::string& dir);
 // Opens the display and loads everything; false with one line on the console naming what failed.
 // The random source starts from seed when one is given, else from the clock.
 bool start_up(bool fullscreen, const unsigned* seed = nullptr);
