@@ -11,13 +11,10 @@
 #include "characters/characters.h"
 #include "map/world_map.h"
 #include "media/media.h"
+#include "shell/display.h"
 
 struct BITMAP;
 struct TtfFont;
-
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int COLOUR_DEPTH = 32;
 
 enum GameScreen { TitleScreen = 0, MapScreen = 1, BattleScreen = 2, HeroScreen = 3, OutcomeScreen = 4 };
 enum HeroScreenMode { Choose = 0, Equip = 1 };
@@ -175,8 +172,6 @@ bool use_data_folder_given(const std::string& dir);
 // Opens the display and loads everything; false with one line on the console naming what failed.
 // The random source starts from seed when one is given, else from the clock.
 bool start_up(bool fullscreen, const unsigned* seed = nullptr);
-// Sets the window title and opens the 800×600, 32-bit window (or full screen); false if it can't.
-bool open_game_window(bool fullscreen);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources(const unsigned* seed = nullptr);
 
@@ -192,31 +187,6 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 // Shows the failure screen in the game's window (opening one when start-up had not got that far)
 // until a key, a click or the window's close button; returns at once when no window can open.
 void show_start_up_failure(bool fullscreen);
-
-// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
-// that the mouse latch saw since the previous frame, also one released before this frame.
-bool fresh_click();
-// The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
-// left button and its key callback notes Escape entering the key queue, so a press shorter than a
-// frame still counts once. Installed by start_up; without them the frame loop reads states only.
-void install_input_latches();
-void remove_input_latches();
-
-// Allegro's background functions (the X events) run on the game's own thread, which sleeps
-// until the X connection has something to read instead of waking every millisecond. Installed by
-// start_up before allegro_init; the headless tests keep Allegro's own.
-void install_quiet_background();
-bool quiet_background_in_use();  // whether Allegro took it (checked once started)
-// Runs the X event handler at once when the game's own X calls (a flush, a blit) left events in
-// Xlib's queue, where they do not wake the runner: the frame loop calls it before its input step.
-void run_queued_x_events();
-// Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
-void flush_x_requests();
-
-// Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
-// shutting down); the frame loop then ends the process with 128 + the signal number.
-void install_exit_signals();
-int pending_exit_signal();  // the signal that asked the game to end, or 0
 
 // pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
 // prints each problem and a summary; 0 when the data is clean, 1 when the game would run with
@@ -258,21 +228,6 @@ std::string version_text();  // "Pipwold 1.0.0", then the copyright and licence 
 // a closed pipe), so --help and --version can end with a failure status.
 bool write_whole_text(const std::string& text, FILE* out);
 
-// What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
-// unless it says otherwise: a screen that keeps its picture from frame to frame calls
-// frame_changes_only() and then frame_changed() for each rectangle it drew into; present_frame
-// then sends the display those rectangles and the cursor's old and new places, or nothing.
-// frame_number() counts draw_screen calls: a screen that drew frame_number() - 1 into back_buffer
-// finds it as it left it (the cursor is taken off before each draw).
-void begin_frame_changes();
-unsigned long frame_number();
-void frame_changes_only();
-void frame_changed(int x, int y, int w, int h);
-bool frame_changed_whole();
-// Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
-void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
-// Copies what changed since the last call from back_buffer to the display.
-void show_frame_changes(BITMAP* display);
 // A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
 // nothing sent to the display) while its key stays the same.
 struct StillPicture {
@@ -281,12 +236,6 @@ struct StillPicture {
   bool drawn = false;
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
-
-// The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
-// wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
-// and moves the counter there (by more than one after a long frame). Only the game moves it.
-void start_frame_clock();
-void wait_for_retrace();
 
 void draw_screen();
 void present_frame();

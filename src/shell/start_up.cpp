@@ -95,13 +95,6 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool open_game_window(bool fullscreen) {
-  set_window_title("Pipwold");
-  set_color_depth(COLOUR_DEPTH);
-  int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  return set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) == 0;
-}
-
 bool fail_start_up(const std::string& message) {
   start_up_failure_message = message;
   fprintf(stderr, "%s\n", message.c_str());
