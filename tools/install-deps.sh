@@ -5,7 +5,7 @@
 set -euo pipefail
 
 play_packages=(
-  g++ cmake pkg-config
+  g++ make cmake pkg-config
   liballegro4-dev libtinyxml-dev libfreetype-dev libjpeg62-turbo-dev
   libx11-dev libxrender-dev libxext-dev libpixman-1-dev
 )
