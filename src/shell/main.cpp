@@ -3,8 +3,12 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "battle/battle.h"
+#include "media/sound.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 #ifndef PIPWOLD_FULLSCREEN
@@ -55,6 +59,12 @@ int main(int argc, char** argv) {
     show_start_up_failure(PIPWOLD_FULLSCREEN);
     return exit_start_up_failed;
   }
+  settings = load_settings(settings_path());
+  if (command.mute) settings.sound_on = false;  // for this run; the file keeps the player's choice
+  battle.fast_pace = settings.fast_pace;
+  seed_tumble(static_cast<unsigned>(time(nullptr)));
+  install_sound_card_player();
+  apply_sound_settings();
   run_main_loop();
 }
 END_OF_MAIN()

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "media/sound.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,10 +25,33 @@ void count_press(int flags) {
 }
 END_OF_STATIC_FUNCTION(count_press)
 
+// The game's own keys caught as they enter the queue, for the frame loop to act on.
+constexpr int GAME_KEYS_KEPT = 16;
+std::atomic<int> game_keys_caught{0};
+GameKey game_keys_seen[GAME_KEYS_KEPT];
+
 // Sees every key that enters the queue, also one that is released before a frame looks at key[].
+// A game key is taken out of the queue, so no screen sees it as "any key".
 int note_escape(int key) {
   if ((key >> 8) == KEY_ESC) escape_queued = true;
+  GameKey game_key;
+  if (game_key_of(key, key_shifts, game_key)) {
+    const int n = game_keys_caught.load();
+    if (n < GAME_KEYS_KEPT) {
+      game_keys_seen[n] = game_key;
+      game_keys_caught.store(n + 1);
+    }
+    return 0;
+  }
   return key;
+}
+
+void act_on_game_keys() {
+  FrameInput input;
+  const int n = game_keys_caught.load();
+  for (int k = 0; k < n; ++k) input.game_keys.push_back(game_keys_seen[k]);
+  game_keys_caught.store(0);
+  handle_game_keys(input);
 }
 END_OF_STATIC_FUNCTION(note_escape)
 
@@ -43,6 +68,7 @@ void draw_battle_screen(BITMAP* buffer) {
 }
 
 void handle_battle_input() {
+  battle.fast_pace = settings.fast_pace;
   battle.latched_press = latches_installed ? frame_press : -1;
   BattleResult result = update_battle(battle);
   if (result == InProgress) return;
@@ -102,7 +128,12 @@ void remove_input_latches() {
 
 void draw_screen() {
   begin_frame_changes();
-  if (const ScreenHandlers* handlers = current_handlers()) handlers->draw(back_buffer);
+  take_note_off(back_buffer);
+  if (rules_page_open())
+    draw_rules_page(back_buffer);
+  else if (const ScreenHandlers* handlers = current_handlers())
+    handlers->draw(back_buffer);
+  put_note_on(back_buffer);
 }
 
 void present_frame() {
@@ -132,7 +163,15 @@ void run_frame() {
   draw_screen();
   present_frame();
   take_latched_press();
-  handle_input();
+  act_on_game_keys();
+  // The rules page takes the frame's input itself: any key or click closes it.
+  if (rules_page_open()) {
+    if (keypressed() || fresh_click()) close_rules_page();
+    hold_clocks_under_rules();
+  } else {
+    handle_input();
+  }
+  idle_sound();
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   // The window's close button ends the game like Escape; a tap of Escape shorter than a frame
