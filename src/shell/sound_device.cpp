@@ -16,6 +16,9 @@ namespace {
 // Long enough that a battle's sounds (about one a second) keep one device open; short enough
 // that a still screen soon stops costing anything.
 constexpr double QUIET_BEFORE_CLOSE_S = 3.0;
+// The driver's own buffer is what a new sound waits behind: four periods of 128 frames at the
+// samples' 22050 Hz keep it near 23 ms. An override is never written back to a config file.
+constexpr char DRIVER_CONFIG[] = "[sound]\nsound_freq = 22050\nalsa_fragsize = 128\nalsa_numfrags = 4\n";
 
 SAMPLE* samples[SOUND_COUNT] = {};
 double sample_seconds[SOUND_COUNT] = {};
@@ -48,6 +51,7 @@ bool open_device() {
   if (device_open) return true;
   if (device_missing) return false;
   hurry_background(true);  // the driver is fed from the background runner
+  override_config_data(DRIVER_CONFIG, sizeof DRIVER_CONFIG - 1);
   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
     hurry_background(false);
     device_missing = true;
