@@ -112,6 +112,8 @@ BITMAP* load_target_mark(const char* path);
 void draw_battle(Battle& battle, BITMAP* buffer);
 // The tumble's own source of faces; start-up seeds it from the clock.
 void seed_tumble(unsigned seed);
+// The face a die shows now: its value, or a passing face of its own source while it tumbles.
+int shown_face(const DieSpec& die);
 BattleResult update_battle(Battle& battle);
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress);

@@ -146,12 +146,6 @@ int tumbling_face(const DieSpec& die, int phase) {
   return die.size > 0 ? 1 + static_cast<int>(h % static_cast<uint32_t>(die.size)) : die.value;
 }
 
-// The face a die shows now: its value, or a passing face while it tumbles after a roll.
-int shown_face(const DieSpec& die) {
-  const int since = battle_clock() - die.rolled_at;
-  if (die.captured || since < 0 || since >= TUMBLE_TICKS) return die.value;
-  return tumbling_face(die, since / TUMBLE_FACE_TICKS);
-}
 
 void draw_text_left(BITMAP* buffer, int height, const char* text, int x, int y, const int (&rgb)[3]) {
   if (!body_font) return;
@@ -290,6 +284,12 @@ BattleResult begin_the_end(Battle& battle, BattleResult result) {
 int battle_clock() { return retrace_count; }
 
 void seed_tumble(unsigned seed) { tumble_seed = seed; }
+
+int shown_face(const DieSpec& die) {
+  const int since = battle_clock() - die.rolled_at;
+  if (die.captured || since < 0 || since >= TUMBLE_TICKS) return die.value;
+  return tumbling_face(die, since / TUMBLE_FACE_TICKS);
+}
 
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
   int colour = panel_images.text_gold;
