@@ -59,6 +59,9 @@ constexpr int RULES_LEFT = 24;
 constexpr int RULES_COLUMN = 390;  // the left column's width; the right starts after a gap
 constexpr int RULES_RIGHT_LEFT = RULES_LEFT + RULES_COLUMN + 16;
 constexpr int RULES_RIGHT = SCREEN_WIDTH - RULES_LEFT;
+// The wrapper keeps on a line the word that makes it too wide: lines are wrapped this much short
+// of their column's edge so that word still fits.
+constexpr int RULES_WRAP_SLACK = 80;
 constexpr int RULES_TOP = 70;
 constexpr int EXAMPLE_DIE = 52;
 constexpr int EXAMPLE_STEP = 60;
@@ -105,7 +108,7 @@ void draw_example_die(BITMAP* buffer, int x, int y, const ExampleDie& die) {
   draw_text_centred_at(buffer, body_font, 30, value.c_str(), cx, y + 15, gold);
   if (die.shadow) {
     const int half = text_width_at(body_font, 30, value.c_str()) / 2;
-    rectfill(buffer, cx - half, y + 46, cx + half, y + 48, gold);
+    rectfill(buffer, cx - half, y + 44, cx + half, y + 47, gold);
   }
 }
 
@@ -120,7 +123,7 @@ void draw_attack_example(BITMAP* buffer, const AttackExample& example, int top) 
   draw_text_centred_at(buffer, body_font, 26, "captures", x + 46, dice_top + 12, white_text.packed());
   draw_example_die(buffer, x + 96, dice_top, example.target);
   draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, example.sentence, RULES_LEFT, dice_top + EXAMPLE_DIE + 6,
-                   RULES_LEFT + RULES_COLUMN, white_text.packed());
+                   RULES_LEFT + RULES_COLUMN - RULES_WRAP_SLACK, white_text.packed());
 }
 
 void draw_rules(BITMAP* buffer) {
@@ -132,8 +135,9 @@ void draw_rules(BITMAP* buffer) {
   int y = RULES_TOP;
   for (const char* text : rules_texts) {
     const int lines = static_cast<int>(
-        (ttf_set_height(body_font, RULES_TEXT_HEIGHT), wrap_text_lines(body_font, text, RULES_RIGHT - RULES_RIGHT_LEFT).size()));
-    draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, text, RULES_RIGHT_LEFT, y, RULES_RIGHT, white_text.packed());
+        (ttf_set_height(body_font, RULES_TEXT_HEIGHT), wrap_text_lines(body_font, text, RULES_RIGHT - RULES_WRAP_SLACK - RULES_RIGHT_LEFT).size()));
+    draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, text, RULES_RIGHT_LEFT, y, RULES_RIGHT - RULES_WRAP_SLACK,
+                     white_text.packed());
     y += lines * ttf_height(body_font) + 14;
   }
   draw_text_centred_at(buffer, body_font, 20, "Any key or a click goes back", SCREEN_CENTRE_X, RULES_HINT_Y,
