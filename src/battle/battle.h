@@ -17,6 +17,11 @@ constexpr int TUMBLE_FACE_TICKS = 3; // each face of the tumble shows this long
 constexpr int END_HOLD_TICKS = 70;   // the board with the last move stays this long before the result
 constexpr int FAST_PACE_FACTOR = 4;  // the fast pace runs the battle's timers four times as fast
 
+struct BattlePointer {
+  int x = 0, y = 0;
+  int buttons = 0;
+};
+
 struct Battle {
   Fighter* hero = nullptr;
   Fighter* enemy = nullptr;
@@ -26,6 +31,9 @@ struct Battle {
   int message_ticks = 0;
   char prompt[BATTLE_TEXT_BYTES] = {};
   bool button_was_down = false;
+  // Where the pointer is and which buttons are down, in game pixels: set by the frame loop before
+  // each update.
+  BattlePointer pointer;
   // Set by the frame loop before each update while its mouse latch runs: 1 when the left button
   // went down since the last update (also when it came up again in between), else 0. -1 without
   // a latch: the change of mouse_b alone then makes the click. Each update uses it once.

@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
     case CommandAction::Check: return run_check(command);
     case CommandAction::Play: break;
   }
+  settings = load_settings(settings_path());
   bool started = change_to_executable_directory() ? start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr)
                                                   : fail_start_up(no_game_folder_message());
   if (!started) {
     show_start_up_failure(PIPWOLD_FULLSCREEN);
     return exit_start_up_failed;
   }
-  settings = load_settings(settings_path());
   if (command.mute) settings.sound_on = false;  // for this run; the file keeps the player's choice
   battle.fast_pace = settings.fast_pace;
   seed_tumble(static_cast<unsigned>(time(nullptr)));

@@ -166,7 +166,7 @@ bool load_game_resources(const unsigned* seed) {
   if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
   shell.cursor_image = cursor_arrow;
   if (!load_backdrop()) return false;
-  shell.current_screen = TitleScreen;
+  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
   shell.current_site = &world_map.sites[0];
   load_battle_images(battle);
   create_text_buttons();

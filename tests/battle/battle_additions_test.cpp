@@ -11,6 +11,7 @@
 #include "map/random.h"
 #include "media/media.h"
 #include "media/sound.h"
+#include "shell/display.h"
 #include "support/headless.h"
 
 namespace {
@@ -48,6 +49,8 @@ class BattleAdditions : public ::testing::Test {
   }
   BattleResult frame(int ticks = 2) {
     draw_battle(battle, buffer);
+    const FrameInput& input = frame_input();  // where set_mouse put the pointer
+    battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
     BattleResult result = update_battle(battle);
     advance_retrace(ticks);
     return result;

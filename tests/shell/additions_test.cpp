@@ -153,6 +153,7 @@ TEST_F(AdditionsTest, ScreensAroundTheBattleAskForTheirSounds) {
   frame(790, 590, 0);
   EXPECT_EQ(recorded_sounds(), std::vector<SoundId>{SoundId::NewMap});
   recorded_sounds().clear();
+  retrace_count += 70;  // past the moment a new screen ignores presses
   frame(quit_button->left + 5, quit_button->top + 5, 0);
   frame(quit_button->left + 5, quit_button->top + 5, 1);
   EXPECT_EQ(shell.current_screen, TitleScreen);
