@@ -5,14 +5,24 @@
 # way. CPU is the run time the kernel's scheduler counted for every thread of the process
 # (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak resident memory
 # (VmHWM) is printed at the end.
-# Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS]
+# With SOUND=on the game plays into a private PulseAudio null sink (tools/lib/pulse.sh) and every
+# screen is reached by moves that make sounds; by default its settings file has sound off.
+# Usage: [SOUND=on] tools/live-cpu.sh [BUILD_DIR] [SECONDS]
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 seconds=${2:-5}
 work=$(mktemp -d)
 source "$(dirname "$0")/lib/xvfb.sh"
-trap end_session EXIT
+source "$(dirname "$0")/lib/pulse.sh"
+trap 'end_pulse; end_session' EXIT
 start_xvfb || exit 1
+if [ "${SOUND:-off}" = on ]; then
+  start_pulse || exit 1
+else
+  export XDG_CONFIG_HOME="$work/config"
+  mkdir -p "$XDG_CONFIG_HOME/pipwold" && echo "sound = off" >"$XDG_CONFIG_HOME/pipwold/settings"
+fi
+echo "sound ${SOUND:-off}"
 
 # Nanoseconds on a CPU, all threads of process $1 together.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'; }

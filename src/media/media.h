@@ -178,6 +178,12 @@ void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, in
 // The lines draw_text_box draws, each with its trailing space, for a box width at the font's
 // current height. A text longer than TEXT_BOX_MAX_TEXT bytes is first cut there (never inside a
 // UTF-8 sequence).
+// Text drawn at the height it names, whatever height the font was left at; nothing without a font.
+void draw_text_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int x, int y, int colour);
+void draw_text_centred_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int x, int y, int colour);
+void draw_text_box_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int left, int top, int right,
+                      int colour);
+int text_width_at(TtfFont* font, int height, const char* text);
 std::vector<std::string> wrap_text_lines(TtfFont* font, const char* text, int width);
 
 // ---- Pictures ------------------------------------------------------------------------------

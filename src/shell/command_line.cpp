@@ -273,7 +273,8 @@ std::string usage_text(const char* program) {
 std::string help_text(const char* program) {
   std::string text = usage_text(program);
   text += "Pipwold: a fantasy game of dice duels, five against five, on a generated map.\n"
-          "Without options it opens the game; Escape ends it from any screen.\n\nOptions:\n";
+          "Without options it opens the game; Escape ends it from any screen.\n"
+          "Keys on every screen: M sound on or off, F fast pace, F1 the rules page.\n\nOptions:\n";
   for (const OptionRow& row : option_table) {
     std::string left = "  " + (row.short_name ? std::string("-") + row.short_name + ", " : "") + long_name(row);
     if (row.argument == OptionArgument::Required) left += std::string(" ") + row.argument_name;

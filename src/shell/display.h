@@ -11,6 +11,7 @@ struct BITMAP;
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
 constexpr int COLOUR_DEPTH = 32;
+constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;  // the line every centred heading and prompt stands on
 
 // ---- The window -----------------------------------------------------------------------------
 
@@ -128,3 +129,14 @@ void show_frame_changes(BITMAP* display);
 void start_frame_clock();
 void wait_for_retrace();
 
+// ---- Sound ----------------------------------------------------------------------------------
+
+// Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
+// driver to the desktop's default device. The driver is installed for the first sound and removed
+// after a few quiet seconds, so a still screen wakes no mixer; without a device, one console line
+// and the game plays silent. Needs allegro_init.
+void install_sound_card_player();
+bool sound_device_open();
+// While on, the background runner calls Allegro's background functions every few milliseconds,
+// as the digital driver needs to be fed; off, it sleeps until the X connection speaks.
+void hurry_background(bool on);

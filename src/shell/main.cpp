@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "battle/battle.h"
+#include "media/sound.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
@@ -81,6 +84,11 @@ int main(int argc, char** argv) {
     show_start_up_failure(PIPWOLD_FULLSCREEN);
     return exit_start_up_failed;
   }
+  if (command.mute) settings.sound_on = false;  // for this run; the file keeps the player's choice
+  battle.fast_pace = settings.fast_pace;
+  seed_tumble(static_cast<unsigned>(time(nullptr)));
+  install_sound_card_player();
+  apply_sound_settings();
   run_main_loop();
 }
 END_OF_MAIN()

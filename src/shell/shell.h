@@ -238,6 +238,26 @@ struct StillPicture {
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 
+// ---- Over every screen ---------------------------------------------------------------------
+
+// A short note that answers a game key ("Sound off (M)"), shown for 1.5 s in a corner that the
+// current screen leaves empty; the picture under it is put back before the next frame is drawn.
+void show_note(const char* text);
+const char* note_text();  // the note showing now, or null
+void take_note_off(BITMAP* buffer);
+void put_note_on(BITMAP* buffer);
+// The rules page (F1): drawn instead of the current screen while open; any key or click closes it
+// and the screen comes back as it was, its clocks held while the page was open.
+bool rules_page_open();
+void open_rules_page();
+void close_rules_page();
+void draw_rules_page(BITMAP* buffer);
+void hold_clocks_under_rules();
+// The game keys' actions: each changes the settings file too.
+void apply_sound_settings();
+void toggle_sound();
+void toggle_fast_pace();
+void toggle_rules_page();
 // The one way the current screen changes: the new screen's entry work (the title highlights the
 // row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
 // the press that led here dropped, with presses ignored for the next 250 ms, so that a held or

@@ -11,6 +11,7 @@
 
 #include "map/random.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 TitleState title;
@@ -293,6 +294,7 @@ bool start_new_game(int site_count, float min_distance) {
   shell.party_index = 0;
   shell.party.push_back(hero_roster[random_index(static_cast<int>(hero_roster.size()))]);
   paint_marker(*shell.party[0]);
+  play_sound(SoundId::NewGame);
   enter_screen(MapScreen);
   return true;
 }

@@ -33,6 +33,9 @@ class FreshInput : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   init_headless_allegro();
+  // The game keys write the settings file: never the tester's own.
+  char config[] = "/tmp/pipwold_tests_config_XXXXXX";
+  if (mkdtemp(config)) setenv("XDG_CONFIG_HOME", config, 1);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshInput);
   test_process = getpid();
   atexit(ended_inside_a_test);
