@@ -153,6 +153,8 @@ void show_note(const char* text) {
   note.until = retrace_count + NOTE_TICKS;
 }
 
+void hide_note() { note.text.clear(); }
+
 const char* note_text() { return note_showing() ? note.text.c_str() : nullptr; }
 
 void take_note_off(BITMAP* buffer) {

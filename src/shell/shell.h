@@ -244,6 +244,7 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
 // current screen leaves empty; the picture under it is put back before the next frame is drawn.
 void show_note(const char* text);
 const char* note_text();  // the note showing now, or null
+void hide_note();
 void take_note_off(BITMAP* buffer);
 void put_note_on(BITMAP* buffer);
 // The rules page (F1): drawn instead of the current screen while open; any key or click closes it

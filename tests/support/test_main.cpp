@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "shell/display.h"
+#include "shell/shell.h"
 #include "support/headless.h"
 
 namespace {
@@ -23,9 +24,14 @@ void ended_inside_a_test() {
   _exit(1);
 }
 
-// Each test starts with no press held back by the screen entered in the test before it.
+// Each test starts with no press held back by the screen entered in the test before it, and with
+// no note or rules page left over that test's game keys.
 class FreshInput : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { reset_frame_input(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    reset_frame_input();
+    hide_note();
+    close_rules_page();
+  }
 };
 
 }  // namespace
