@@ -6,12 +6,11 @@
 
 #include <vector>
 
+#include "media/media.h"  // the game picture's size and centre line
+
 struct BITMAP;
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
 constexpr int COLOUR_DEPTH = 32;
-constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;  // the line every centred heading and prompt stands on
 
 // ---- The window -----------------------------------------------------------------------------
 
