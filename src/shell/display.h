@@ -131,9 +131,10 @@ void wait_for_retrace();
 // ---- Sound ----------------------------------------------------------------------------------
 
 // Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
-// driver to the desktop's default device. The driver is installed for the first sound and removed
-// after a few quiet seconds, so a still screen wakes no mixer; without a device, one console line
-// and the game plays silent. Needs allegro_init.
+// driver to the desktop's default device. The driver is installed, on a thread of its own, as soon
+// as a sound may come (idle_sound told so) and removed SOUND_QUIET_SECONDS after the last input and
+// the last sound, so a still screen wakes no mixer; a sound that finds the device closed installs
+// it at once. Without a device, one console line and the game plays silent. Needs allegro_init.
 void install_sound_card_player();
 bool sound_device_open();
 // While on, the background runner calls Allegro's background functions every few milliseconds,

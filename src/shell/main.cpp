@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   seed_tumble(static_cast<unsigned>(time(nullptr)));
   install_sound_card_player();
   apply_sound_settings();
+  idle_sound(true);  // a sound may come at once: the first opening (the slowest) is done before it
   run_main_loop();
 }
 END_OF_MAIN()
