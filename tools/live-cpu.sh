@@ -2,12 +2,13 @@
 # Runs the real game in a private Xvfb, visits every screen with xdotool and prints, for each, the
 # CPU share of one core used by the game and by the X server while the player sits idle there,
 # beside the floor program (a window that only presents full frames at the retrace) run the same
-# way. CPU is the run time the kernel's scheduler counted for every thread of the process
+# way. The walk is made twice in one run, with sound off and with sound on (the game plays into a
+# private PulseAudio null sink, tools/lib/pulse.sh); with sound on each screen is measured once the
+# sound device has closed itself, as it does on a still screen, and the wait for that is printed.
+# CPU is the run time the kernel's scheduler counted for every thread of the process
 # (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak resident memory
 # (VmHWM) is printed at the end.
-# With SOUND=on the game plays into a private PulseAudio null sink (tools/lib/pulse.sh) and every
-# screen is reached by moves that make sounds; by default its settings file has sound off.
-# Usage: [SOUND=on] tools/live-cpu.sh [BUILD_DIR] [SECONDS]
+# Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS]
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 seconds=${2:-5}
@@ -16,30 +17,47 @@ source "$(dirname "$0")/lib/xvfb.sh"
 source "$(dirname "$0")/lib/pulse.sh"
 trap 'end_pulse; end_session' EXIT
 start_xvfb || exit 1
-if [ "${SOUND:-off}" = on ]; then
-  start_pulse || exit 1
-else
-  export XDG_CONFIG_HOME="$work/config"
-  mkdir -p "$XDG_CONFIG_HOME/pipwold" && echo "sound = off" >"$XDG_CONFIG_HOME/pipwold/settings"
-fi
-echo "sound ${SOUND:-off}"
+start_pulse || exit 1
+mkdir -p "$XDG_CONFIG_HOME/pipwold"
 
 # Nanoseconds on a CPU, all threads of process $1 together.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
-# Prints "game% xserver%" for the last $seconds seconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }  # %d stops at 2^31 in mawk
+# The threads of process $1, by id.
+threads() { ls /proc/"$1"/task 2>/dev/null | tr '\n' ' '; }
+# Prints "game% xserver%" for the next $seconds seconds. A thread that ends takes its time with it,
+# so a measurement in which the game's threads changed is made again (at most twice more).
 measure() {
-  local g0 x0 g1 x1
-  g0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
-  sleep "$seconds"
-  g1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
-  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" \
-    'BEGIN { printf "%6.2f %%   %6.2f %%\n", g / s / 1e7, x / s / 1e7 }'
+  local g0 x0 g1 x1 t0 try
+  for try in 1 2 3; do
+    t0=$(threads "$game_pid")
+    g0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
+    sleep "$seconds"
+    g1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
+    [ "$t0" = "$(threads "$game_pid")" ] && break
+  done
+  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" -v same="$([ "$t0" = "$(threads "$game_pid")" ] && echo 1)" \
+    'BEGIN { printf "%5.2f %%  %5.2f %%%s", g / s / 1e7, x / s / 1e7, same ? "" : " (threads changed)" }'
 }
-row() { printf "  %-28s" "$1"; measure; }
+# The sound device is open while the game has a stream on the sink.
+device_open() { [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; }
+# Waits (at most 15 s) for the device to close; prints how long after the last input it closed.
+now() { date +%s.%N; }
+last_input=$(now)
+wait_device_closed() {
+  for _ in $(seq 150); do device_open || break; sleep 0.1; done
+  awk -v a="$last_input" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'
+}
+declare -A figures waits
+order=()
+row() {
+  [ "$sound" = on ] && waits[$1]=$(wait_device_closed)
+  [ "$sound" = off ] && order+=("$1")
+  figures[$1,$sound]=$(measure)
+}
 
-press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
-click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.4; }
-park() { xdotool mousemove "$1" "$2"; sleep 1; }
+press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; last_input=$(now); sleep 0.4; }
+click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; last_input=$(now); sleep 0.4; }
+park() { xdotool mousemove "$1" "$2"; last_input=$(now); sleep 1; }
 grab() { xwd -root -silent | convert xwd:- -crop 800x600+0+0 "$work/shot.png"; }
 rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 near() {  # whether the screen shows picture $1's pixel at ($2, $3)
@@ -50,60 +68,83 @@ near() {  # whether the screen shows picture $1's pixel at ($2, $3)
 }
 shows_site_name() { xwd -root -silent | convert xwd:- -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
 
-echo "CPU of one core, idle ${seconds} s on each screen:   game     X server"
+echo "CPU of one core, idle ${seconds} s on each screen"
 game_pid=""
 "$build/pipwold_floor" 0 >/dev/null 2>&1 &
 game_pid=$!
 sleep 1.5
-row "floor (full frame, 70 Hz)"
+floor=$(measure)
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 
-(cd "$work" && exec "$build/pipwold" >"$work/game.log" 2>&1) &
-game_pid=$!
-for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 1.5
-park 700 580
-row "title"
-press Return
-park 790 590
-row "map, no hover"
-found=""
-for y in 90 138 186 234 282 330 378 426; do
-  for x in 180 228 276 324 372 420 468 516 564 612 660; do
-    xdotool mousemove "$x" "$y"; sleep 0.1
-    shows_site_name || continue
-    if [ -z "$found" ]; then sleep 0.5; row "map, site hovered"; found=1; fi
-    click
-    near "$build/gamedata/blank.jpg" 10 300 && { found=2; break 2; }
+walk() {
+  (cd "$work" && exec "$build/pipwold" >"$work/game.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 1.5
+  park 700 580
+  row "title"
+  press Return
+  park 790 590
+  row "map, no hover"
+  press F1
+  park 790 590
+  row "rules page (F1) over the map"
+  press a
+  found=""
+  for y in 90 138 186 234 282 330 378 426; do
+    for x in 180 228 276 324 372 420 468 516 564 612 660; do
+      xdotool mousemove "$x" "$y"; last_input=$(now); sleep 0.1
+      shows_site_name || continue
+      if [ -z "$found" ]; then sleep 0.5; row "map, site hovered"; found=1; fi
+      click
+      near "$build/gamedata/blank.jpg" 10 300 && { found=2; break 2; }
+    done
   done
-done
-[ "$found" = 2 ] || echo "  (no site joined by a road was found: the rows below are the map)"
-park 700 300
-row "hero choose"
-xdotool mousemove 520 587; sleep 0.3; click
-park 700 300
-row "hero equip"
-press a
-park 700 300
-row "battle, player's turn"
-# Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
-# After each pass, wait for the outcome or for the player's green prompt to come back.
-player_prompt() { xwd -root -silent | convert xwd:- -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
-outcome=""
-for _ in $(seq 30); do
-  press space
-  for _ in $(seq 40); do
-    near "$build/gamedata/blank.jpg" 10 300 && { outcome=1; break 2; }
-    player_prompt && break
-    sleep 0.3
+  [ "$found" = 2 ] || echo "  (sound $sound: no site joined by a road was found: the rows below are the map)"
+  park 700 300
+  row "hero choose"
+  xdotool mousemove 520 587; sleep 0.3; click
+  park 700 300
+  row "hero equip"
+  press a
+  park 700 300
+  row "battle, player's turn"
+  # Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
+  # After each pass, wait for the outcome or for the player's green prompt to come back.
+  player_prompt() { xwd -root -silent | convert xwd:- -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
+  outcome=""
+  for _ in $(seq 30); do
+    press space
+    for _ in $(seq 40); do
+      near "$build/gamedata/blank.jpg" 10 300 && { outcome=1; break 2; }
+      player_prompt && break
+      sleep 0.3
+    done
   done
+  [ -n "$outcome" ] || echo "  (sound $sound: the battle did not end: the outcome row below is the battle)"
+  park 700 300
+  row "outcome"
+  kill -0 "$game_pid" 2>/dev/null || { echo "  (sound $sound: the game ended early)"; tail -n 5 "$work/game.log"; }
+  memory[$sound]=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")
+  press Escape
+  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$game_pid" 2>/dev/null
+  game_pid=""
+}
+
+declare -A memory
+for sound in off on; do
+  echo "sound = $sound" >"$XDG_CONFIG_HOME/pipwold/settings"
+  walk
 done
-[ -n "$outcome" ] || echo "  (the battle did not end: the outcome row below is the battle)"
-park 700 300
-row "outcome"
-printf "  %-28s%6s MB\n" "game's peak resident memory" \
-  "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
-press Escape
-for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$game_pid" 2>/dev/null
-game_pid=""
+
+# The game's share as a part of the floor's game share.
+of_floor() { awk -v g="$1" -v f="$floor" 'BEGIN { split(g, a, " "); split(f, b, " "); if (a[1] != "" && b[1] > 0) printf "%.3f", a[1] / b[1] }'; }
+printf "  %-30s %-17s %-17s %-9s %s\n" "" "sound off" "sound on" "on/floor" "sound on: device closed"
+printf "  %-30s %-17s %-17s %-9s %s\n" "" "game    X server" "game    X server" "(game)" "after the last input"
+printf "  %-30s %s\n" "floor (full frame, 70 Hz)" "$floor"
+for name in "${order[@]}"; do
+  on=${figures[$name,on]:-}
+  printf "  %-30s %-17s %-17s %-9s %s s\n" "$name" "${figures[$name,off]:-}" "$on" "$(of_floor "$on")" "${waits[$name]:-?}"
+done
+printf "  %-30s %s MB / %s MB\n" "game's peak resident memory" "${memory[off]}" "${memory[on]}"
