@@ -1,5 +1,5 @@
-// command_line.cpp -- the options the programs take (--help, --version, --seed N, --check [DIR]),
-// read from one table that also writes the help text.
+// command_line.cpp -- the options the programs take (--help, --version, --seed N, --check [DIR],
+// --record FILE, --replay FILE, --headless), read from one table that also writes the help text.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +31,14 @@ constexpr OptionRow option_table[] = {
     {"--check", nullptr, OptionArgument::Optional, "GAMEDATA_DIR", CommandAction::Check,
      "checks a gamedata folder: prints every problem, exits 0 clean, 1 repairs,\n"
      "2 cannot start; the game's own gamedata when no folder is given; no window"},
+    {"--record", nullptr, OptionArgument::Required, "FILE", CommandAction::Play,
+     "write the game's every frame to FILE as it is played, to hand over with a\n"
+     "problem report; the game prints its frame count and last frame's hash at the end"},
+    {"--replay", nullptr, OptionArgument::Required, "FILE", CommandAction::Play,
+     "play a recording back in the window at its own pace; the mouse and keys are\n"
+     "not read (close the window to stop it)"},
+    {"--headless", nullptr, OptionArgument::None, nullptr, CommandAction::Play,
+     "with --replay: play it back without a window, as fast as it goes"},
     {"--help", "-h", OptionArgument::None, nullptr, CommandAction::Help, "print this help and exit"},
     {"--version", nullptr, OptionArgument::None, nullptr, CommandAction::Version,
      "print the version and exit"},
@@ -78,9 +86,27 @@ bool apply_option(const OptionRow& row, const char* argument, CommandLine& comma
   } else if (std::strcmp(row.name, "--check") == 0 && argument) {
     command.check_dir = argument;
     command.check_dir_given = true;
+  } else if (std::strcmp(row.name, "--record") == 0) {
+    command.record_file = argument;
+    command.record_given = true;
+  } else if (std::strcmp(row.name, "--replay") == 0) {
+    command.replay_file = argument;
+    command.replay_given = true;
+  } else if (std::strcmp(row.name, "--headless") == 0) {
+    command.headless = true;
   }
   if (action_rank(row.action) > action_rank(command.action)) command.action = row.action;
   return true;
+}
+
+// A replay takes its seed from the recording and cannot record itself; --headless only replays.
+CommandLine check_replay_options(const CommandLine& command) {
+  if (command.action != CommandAction::Play) return command;
+  if (command.replay_given && command.record_given) return invalid("'--record' and '--replay' can't go together");
+  if (command.replay_given && command.seed_given)
+    return invalid("'--seed' can't go with '--replay': the recording holds its seed");
+  if (command.headless && !command.replay_given) return invalid("'--headless' only goes with '--replay FILE'");
+  return command;
 }
 
 }  // namespace
@@ -117,7 +143,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
       return invalid("option '" + name + "' takes a whole number from 0 to 4294967295, not '" +
                      std::string(argument) + "'");
   }
-  return command;
+  return check_replay_options(command);
 }
 
 std::string usage_text(const char* program) {
@@ -151,3 +177,5 @@ std::string help_text(const char* program) {
 }
 
 std::string version_text() { return std::string("Pipwold ") + PIPWOLD_VERSION + "\n"; }
+
+std::string game_version() { return PIPWOLD_VERSION; }

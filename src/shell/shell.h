@@ -163,8 +163,11 @@ std::string find_game_folder(const std::string& executable_dir);
 // directory; false when there is no such folder.
 bool change_to_executable_directory();
 // Opens the display and loads everything; false with one line on the console naming what failed.
-// The random source starts from seed when one is given, else from the clock.
-bool start_up(bool fullscreen, const unsigned* seed = nullptr);
+// The random source starts from seed when one is given, else from the clock. Without live input
+// (a replay in a window) neither keyboard nor mouse is installed: only the close button is heard.
+bool start_up(bool fullscreen, const unsigned* seed = nullptr, bool live_input = true);
+// The game without a window (a headless replay): memory bitmaps in the window's channel order.
+bool start_up_headless(const unsigned* seed);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources(const unsigned* seed = nullptr);
 
@@ -196,6 +199,11 @@ struct CommandLine {
   unsigned seed = 0;
   bool check_dir_given = false;
   std::string check_dir;
+  bool record_given = false;
+  std::string record_file;
+  bool replay_given = false;
+  std::string replay_file;
+  bool headless = false;
   std::string error;  // what was wrong, when action is Invalid
 };
 
@@ -205,6 +213,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]);
 std::string usage_text(const char* program);  // one line, "Usage: pipwold [--seed N] ..."
 std::string help_text(const char* program);   // the usage line and every option with its meaning
 std::string version_text();                   // "Pipwold 1.0.0"
+std::string game_version();                   // "1.0.0"
 
 // A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
 // nothing sent to the display) while its key stays the same.
