@@ -32,11 +32,11 @@ constexpr OptionRow option_table[] = {
      "checks a gamedata folder: prints every problem, exits 0 clean, 1 repairs,\n"
      "2 cannot start; the game's own gamedata when no folder is given; no window"},
     {"--record", nullptr, OptionArgument::Required, "FILE", CommandAction::Play,
-     "write the game's every frame to FILE as it is played, to hand over with a\n"
-     "problem report; the game prints its frame count and last frame's hash at the end"},
+     "write every frame's input to FILE as the game is played, to attach to a\n"
+     "problem report; at the end it prints the frame count and the last hash"},
     {"--replay", nullptr, OptionArgument::Required, "FILE", CommandAction::Play,
-     "play a recording back in the window at its own pace; the mouse and keys are\n"
-     "not read (close the window to stop it)"},
+     "play a recording back in the window at its own pace; the mouse and keys\n"
+     "are not read (close the window to stop it)"},
     {"--headless", nullptr, OptionArgument::None, nullptr, CommandAction::Play,
      "with --replay: play it back without a window, as fast as it goes"},
     {"--help", "-h", OptionArgument::None, nullptr, CommandAction::Help, "print this help and exit"},
@@ -146,13 +146,22 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
   return check_replay_options(command);
 }
 
+// One line while it fits 80 columns, then continued under the first option.
 std::string usage_text(const char* program) {
   std::string text = std::string("Usage: ") + program;
+  const size_t indent = text.size();
+  size_t line_start = 0;
   for (const OptionRow& row : option_table) {
-    text += std::string(" [") + row.name;
-    if (row.argument == OptionArgument::Required) text += std::string(" ") + row.argument_name;
-    if (row.argument == OptionArgument::Optional) text += std::string(" [") + row.argument_name + "]";
-    text += "]";
+    std::string option = std::string("[") + row.name;
+    if (row.argument == OptionArgument::Required) option += std::string(" ") + row.argument_name;
+    if (row.argument == OptionArgument::Optional) option += std::string(" [") + row.argument_name + "]";
+    option += "]";
+    if (text.size() - line_start + 1 + option.size() > 80) {
+      text += "\n";
+      line_start = text.size();
+      text += std::string(indent, ' ');
+    }
+    text += " " + option;
   }
   return text + "\n";
 }

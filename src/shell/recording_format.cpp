@@ -73,9 +73,19 @@ void clear_events(FrameInput& frame) {
   frame.close = false;
 }
 
+// A word of a damaged line as the console may show it: short, control bytes as '?'.
+std::string shown(const std::string& word) {
+  std::string text = word.substr(0, 40);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
 // Applies one word of a frame line to frame; false with the reason.
-bool apply_word(const std::string& word, FrameInput& frame, std::string& why) {
+bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why) {
   long long value = 0;
+  const std::string word = shown(raw_word);
+  if (word != raw_word) return why = "'" + word + "' is not part of a frame", false;
   const std::string rest = word.size() > 1 ? word.substr(1) : "";
   switch (word.empty() ? ' ' : word[0]) {
     case 't':
@@ -113,7 +123,7 @@ bool apply_word(const std::string& word, FrameInput& frame, std::string& why) {
     default:
       if (word == "esc") return frame.escape = true;
       if (word == "close") return frame.close = true;
-      return why = "'" + word.substr(0, 40) + "' is not part of a frame", false;
+      return why = "'" + word + "' is not part of a frame", false;
   }
 }
 
@@ -185,7 +195,7 @@ bool next_recorded_frame(FrameReader& reader, FrameInput& frame, std::string& wh
   if (line[0] == '*') {
     long long run = 0;
     if (!read_whole(line.substr(1), 1, RECORDED_MAX_RUN, run))
-      return why = at_line(reader.line, "a run of frames '" + line.substr(0, 40) + "' out of range"), false;
+      return why = at_line(reader.line, "a run of frames '" + shown(line) + "' out of range"), false;
     reader.repeats_left = run - 1;
     frame = reader.state;
     return true;
@@ -228,7 +238,7 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
   header.format = static_cast<int>(number);
   header.game_version = values[1];
   if (header.game_version != game_version)
-    return why = "recorded by Pipwold " + header.game_version.substr(0, 40) + "; this is Pipwold " + game_version +
+    return why = "recorded by Pipwold " + shown(header.game_version) + "; this is Pipwold " + game_version +
                  ", and a game replays only in the version that recorded it",
            false;
   if (!read_whole(values[2], 0, 4294967295LL, number)) return why = at_line(3, "a seed that is no 32-bit number"), false;

@@ -91,7 +91,8 @@ TEST(CommandLine, HelpListsEveryOptionUnderTheUsageLine) {
 
 TEST(CommandLine, UsageNamesTheProgramItWasGiven) {
   EXPECT_EQ(usage_text("pipwold-fullscreen"),
-            "Usage: pipwold-fullscreen [--seed N] [--check [GAMEDATA_DIR]] [--help] [--version]\n");
+            "Usage: pipwold-fullscreen [--seed N] [--check [GAMEDATA_DIR]] [--record FILE]\n"
+            "                          [--replay FILE] [--headless] [--help] [--version]\n");
 }
 
 TEST(CommandLine, VersionIsTheProjectsVersion) {
