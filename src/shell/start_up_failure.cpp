@@ -126,6 +126,7 @@ void show_start_up_failure(bool fullscreen) {
   char folder[4096];
   if (is_directory("gamedata") && getcwd(folder, sizeof folder))
     lines.push_back(std::string("The game reads its data from ") + folder + "/gamedata");
+  remove_input_latches();  // they hold keys back for frames that will never run
   bool keys = keyboard_driver || install_keyboard() == 0;
   bool mouse = mouse_driver || install_mouse() >= 0;
   if (!keys && !mouse && fullscreen) return;  // nothing could ever close a full screen
