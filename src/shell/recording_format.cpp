@@ -1,5 +1,6 @@
 // recording_format.cpp -- a recording's text: the header, one line per frame that changed
-// something ("t2 m410,215 b1 p1 k1c0d"), "*N" for N frames that changed nothing, and the end line;
+// something ("t2 m410,215 b1 p1 k1c0d", "d3,-1" for a small step of the pointer), "*N" for N
+// frames that changed nothing, and the end line;
 // written as the game goes, and read back only after the whole file has been checked.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -92,12 +93,16 @@ bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why
       if (!read_whole(rest, 0, RECORDED_MAX_TICKS, value)) return why = "a frame's ticks '" + word + "' out of range", false;
       frame.ticks = static_cast<int>(value);
       return true;
-    case 'm': {
+    case 'm':  // the pointer's place
+    case 'd': {  // the pointer's step from where it was
       size_t comma = rest.find(',');
       long long x = 0, y = 0;
       if (comma == std::string::npos || !read_whole(rest.substr(0, comma), -RECORDED_MAX_POINTER, RECORDED_MAX_POINTER, x) ||
           !read_whole(rest.substr(comma + 1), -RECORDED_MAX_POINTER, RECORDED_MAX_POINTER, y))
         return why = "a pointer place '" + word + "' that is not two numbers in range", false;
+      if (word[0] == 'd') x += frame.mouse_x, y += frame.mouse_y;
+      if (x < -RECORDED_MAX_POINTER || x > RECORDED_MAX_POINTER || y < -RECORDED_MAX_POINTER || y > RECORDED_MAX_POINTER)
+        return why = "a pointer step '" + word + "' that leaves the range", false;
       frame.mouse_x = static_cast<int>(x);
       frame.mouse_y = static_cast<int>(y);
       return true;
@@ -140,8 +145,13 @@ void write_recorded_frame(FrameWriter& writer, const FrameInput& frame, std::str
   auto add = [&line](const std::string& word) { line += (line.empty() ? "" : " ") + word; };
   const FrameInput& before = writer.previous;
   if (frame.ticks != before.ticks) add("t" + std::to_string(frame.ticks));
-  if (frame.mouse_x != before.mouse_x || frame.mouse_y != before.mouse_y)
-    add("m" + std::to_string(frame.mouse_x) + "," + std::to_string(frame.mouse_y));
+  if (frame.mouse_x != before.mouse_x || frame.mouse_y != before.mouse_y) {
+    // A move by a few pixels is shorter written as the step than as the place.
+    const std::string place = "m" + std::to_string(frame.mouse_x) + "," + std::to_string(frame.mouse_y);
+    const std::string step =
+        "d" + std::to_string(frame.mouse_x - before.mouse_x) + "," + std::to_string(frame.mouse_y - before.mouse_y);
+    add(step.size() < place.size() ? step : place);
+  }
   if (frame.mouse_b != before.mouse_b) add("b" + std::to_string(frame.mouse_b));
   if (frame.presses > 0) add("p" + std::to_string(frame.presses));
   for (int key_value : frame.keys) {

@@ -60,6 +60,7 @@ std::vector<FrameInput> sample_game() {
   frames.push_back(press);
   frames.push_back(frame(2, 215, 33, 1));  // held: no new press
   frames.push_back(frame(1, -3, 599, 0));
+  frames.push_back(frame(1, 1, 597, 0));  // a small step
   FrameInput end = frame(1, -3, 599);
   end.escape = true;
   end.close = true;
@@ -135,6 +136,7 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
       {"absurd ticks", header_then("t999999999\n"), "ticks 't999999999' out of range"},
       {"absurd run", header_then("t1\n*99999999999\n"), "run of frames"},
       {"absurd pointer", header_then("m1,9999999\n"), "pointer place"},
+      {"a step out of range", header_then("m99999,0\nd9999,0\n"), "pointer step 'd9999,0' that leaves the range"},
       {"a key beyond key values", header_then("k1ffff\n"), "no key value"},
       {"too many keys", header_then(sixty_five_keys), "more than 64 keys"},
       {"a game key the game lacks", header_then("g9\n"), "game key"},
@@ -142,7 +144,7 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
       {"a NUL byte", header_then(std::string("t1\0\n", 4)), "line 7: 't1?' is not part of a frame"},
       {"an empty line", header_then("t1\n\n"), "line 8: an empty line"},
       {"more ticks than a game runs", header_then("t2000000\n*2000\n"), "more frames or ticks"},
-      {"an end line that miscounts", replaced(good, "end 56", "end 57"), "the end line counts 57 frames, the file holds 56"},
+      {"an end line that miscounts", replaced(good, "end 57", "end 58"), "the end line counts 58 frames, the file holds 57"},
       {"a malformed end line", replaced(good, "0123456789abcdef", "xyz"), "'end FRAMES HASH'"},
       {"more after the end line", good + "t1\n", "more after the end line"},
   };
