@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake pkg-config
-  liballegro4-dev libtinyxml-dev libfreetype-dev libjpeg62-turbo-dev
+  liballegro4-dev libxrender-dev libpixman-1-dev libtinyxml-dev libfreetype-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils imagemagick libjpeg-turbo-progs
   clang libclang-rt-14-dev

@@ -107,9 +107,12 @@ void draw_screen() {
 
 void present_frame() {
   put_cursor_on(back_buffer, shell.cursor_image, mouse_x, mouse_y);
-  if (!screen) return;  // no display: the headless tests run frames into memory only
+  if (!screen) {  // no window: the headless tests run frames into memory, or a memory display
+    show_frame_changes();
+    return;
+  }
   wait_for_retrace();
-  show_frame_changes(screen);  // only what changed, right after the retrace
+  show_frame_changes();  // only what changed, right after the retrace
   run_queued_x_events();
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }

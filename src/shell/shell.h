@@ -193,6 +193,8 @@ struct CommandLine {
   CommandAction action = CommandAction::Play;
   bool seed_given = false;
   unsigned seed = 0;
+  bool scale_given = false;
+  double scale = 0.0;  // one of window_scales
   bool check_dir_given = false;
   std::string check_dir;
   std::string error;  // what was wrong, when action is Invalid
