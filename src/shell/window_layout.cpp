@@ -58,7 +58,8 @@ PictureLayout fullscreen_layout(int screen_w, int screen_h) {
 }
 
 WindowPlace centred_window(const PictureLayout& layout, const WorkArea& area) {
-  return {area.x + (area.w - layout.window_w) / 2, area.y + (area.h - layout.window_h) / 2};
+  // A window larger than the area keeps its title bar on the screen: it starts at the area's corner.
+  return {area.x + std::max(0, (area.w - layout.window_w) / 2), area.y + std::max(0, (area.h - layout.window_h) / 2)};
 }
 
 void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int& game_x, int& game_y) {
