@@ -65,6 +65,7 @@ void longest_frames() {
   MapSite& site = world_map.sites[1];
   mouse_x = site.x;
   mouse_y = site.y;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   site.name = location_catalogue[name_at].name;
   site.description = location_catalogue[text_at].description;
   handle_map_input();
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   seed_random(seed);
   mouse_x = 700;
   mouse_y = 500;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
 
   title.strip_offset = 120.0f;
   frame_into("title");
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
   const MapSite& neighbour = world_map.sites[1];
   mouse_x = neighbour.x;
   mouse_y = neighbour.y;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   handle_map_input();
   frame_into("map");
 
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
   shell.hero_screen_mode = Choose;
   mouse_x = 650;
   mouse_y = 562;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   frame_into("hero");
   shell.hero_screen_mode = Equip;
   frame_into("equip");

@@ -13,6 +13,11 @@ constexpr int MESSAGE_TICKS = 140;  // how long a flash message shows
 constexpr int STEP_TICKS = 70;      // the opponent's wait before each step of its turn
 constexpr int BATTLE_TEXT_BYTES = 1024;
 
+struct BattlePointer {
+  int x = 0, y = 0;
+  int buttons = 0;
+};
+
 struct Battle {
   Fighter* hero = nullptr;
   Fighter* enemy = nullptr;
@@ -22,6 +27,9 @@ struct Battle {
   int message_ticks = 0;
   char prompt[BATTLE_TEXT_BYTES] = {};
   bool button_was_down = false;
+  // Where the pointer is and which buttons are down, in game pixels: set by the frame loop before
+  // each update.
+  BattlePointer pointer;
   // Set by the frame loop before each update while its mouse latch runs: 1 when the left button
   // went down since the last update (also when it came up again in between), else 0. -1 without
   // a latch: the change of mouse_b alone then makes the click. Each update uses it once.

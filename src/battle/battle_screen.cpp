@@ -120,9 +120,8 @@ void draw_flash_message(const Battle& battle, BITMAP* buffer) {
 
 // ---- Input ---------------------------------------------------------------------------------
 
-bool pointer_in_box(const DieSpec& die) {
-  return die.screen_x < mouse_x && mouse_x < die.screen_x + HIT_BOX && die.screen_y < mouse_y &&
-         mouse_y < die.screen_y + HIT_BOX;
+bool pointer_in_box(const BattlePointer& at, const DieSpec& die) {
+  return die.screen_x < at.x && at.x < die.screen_x + HIT_BOX && die.screen_y < at.y && at.y < die.screen_y + HIT_BOX;
 }
 
 Pick current_pick(const Fighter& hero) {
@@ -161,11 +160,11 @@ void mark_targets(Battle& battle, const Pick& pick) {
 // end_player_turn clears every mark, so one click captures at most one die.
 void handle_player_click(Battle& battle) {
   for (DieSpec& die : battle.hero->dice) {
-    if (!die.captured && pointer_in_box(die)) die.selected = die.selected ? 0 : 1;
+    if (!die.captured && pointer_in_box(battle.pointer, die)) die.selected = die.selected ? 0 : 1;
   }
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
     DieSpec& die = battle.enemy->dice[k];
-    if (die.targeted && pointer_in_box(die)) player_capture(battle, k);
+    if (die.targeted && pointer_in_box(battle.pointer, die)) player_capture(battle, k);
   }
 }
 
@@ -173,7 +172,7 @@ void handle_player_click(Battle& battle) {
 // between two reads cannot be lost; the frame loop's latch also counts a press that came and went
 // between two updates, and where it runs it alone says whether the button went down.
 bool fresh_click(Battle& battle) {
-  bool down = (mouse_b & 1) != 0;
+  bool down = (battle.pointer.buttons & 1) != 0;
   bool changed = down != battle.button_was_down;
   battle.button_was_down = down;
   int latched = battle.latched_press;

@@ -102,6 +102,15 @@ bool take_frame_input();
 // Makes input the frame's input as a replay would: its keys go into Allegro's queue and
 // retrace_count moves by its ticks (the headless runs and the tests use it).
 void play_frame_input(const FrameInput& input);
+// For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
+void set_frame_pointer(int x, int y, int buttons);
+// How long presses are ignored after a screen is entered: 250 ms of the 70 Hz retrace clock.
+constexpr int PRESS_QUIET_TICKS = 18;
+// Drops the frame's press and holds presses back for 250 ms and until the button held now is
+// let go (enter_screen).
+void drop_frame_presses();
+// Forgets the frame's input, the latches' counts and any press held back (a replay's start, tests).
+void reset_frame_input();
 // The game keys of the frame, each acted on: the scale, sound, pace and the rules page.
 void handle_game_keys(const FrameInput& input);
 // The game key that a key entering Allegro's queue (a readkey value) makes with the modifier keys

@@ -21,8 +21,8 @@ constexpr int HERO_LABEL_Y = 350;
 constexpr int HERO_BIO_BOTTOM = 545;
 
 void begin_battle() {
-  shell.current_screen = BattleScreen;
   start_battle(battle);
+  enter_screen(BattleScreen);
 }
 
 // Steps through the party, wrapping at both ends, and sends the new member into battle.
@@ -40,7 +40,7 @@ void step_party(int step) {
 void equip_click() {
   if (!battle.hero) return;
   int slot = 0, choice = 0;
-  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, mouse_x, mouse_y, slot, choice)) return;
+  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, frame_input().mouse_x, frame_input().mouse_y, slot, choice)) return;
   DieSpec& die = battle.hero->dice[slot];
   int choices[MAX_SIZE_CHOICES];
   die_size_choices(die, choices);

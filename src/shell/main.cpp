@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 #ifndef PIPWOLD_FULLSCREEN
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     case CommandAction::Check: return run_check(command);
     case CommandAction::Play: break;
   }
+  settings = load_settings(settings_path());
   if (command.scale_given) ask_window_scale(command.scale);
   bool started = change_to_executable_directory() ? start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr)
                                                   : fail_start_up(no_game_folder_message());

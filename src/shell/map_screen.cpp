@@ -23,8 +23,9 @@ bool road_between(int a, int b) {
 int party_slot() { return shell.current_site ? shell.current_site->index : -1; }
 
 bool mouse_over(const MapSite& site) {
-  return site.x - hover_half < mouse_x && mouse_x < site.x + hover_half &&
-         site.y - hover_half < mouse_y && mouse_y < site.y + hover_half;
+  const FrameInput& input = frame_input();
+  return site.x - hover_half < input.mouse_x && input.mouse_x < site.x + hover_half &&
+         site.y - hover_half < input.mouse_y && input.mouse_y < site.y + hover_half;
 }
 
 void draw_site_text(BITMAP* buffer, const MapSite& site) {
@@ -175,8 +176,7 @@ void start_encounter() {
   set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);
   set_battle_hero(battle, shell.party[shell.party_index]);
   shell.target_site = shell.hovered_site;
-  shell.current_screen = HeroScreen;
-  shell.hero_screen_mode = Choose;
+  enter_screen(HeroScreen);
 }
 
 }  // namespace
@@ -216,7 +216,8 @@ void handle_map_input() {
   if (keypressed() && (readkey() >> 8) == KEY_N) regenerate_map();
   find_hovered_site();
   // A held button counts in every frame; a press released before this frame counts once.
-  if (!(mouse_b & 1) && !fresh_click()) return;
-  if (quit_button->hovered) shell.current_screen = TitleScreen;
-  if (shell.hovered_site && road_between(party_slot(), shell.hovered_site->index)) start_encounter();
+  if (!(frame_input().mouse_b & 1) && !fresh_click()) return;
+  MapSite* const chosen = shell.hovered_site;  // entering the title clears nothing of the map
+  if (quit_button->hovered) enter_screen(TitleScreen);
+  if (chosen && road_between(party_slot(), chosen->index)) start_encounter();
 }

@@ -120,6 +120,7 @@ int menu_row_at(int x, int y);
 extern TitleState title;
 
 void build_parade();
+void enter_title_screen();
 void advance_title_strip(int elapsed);
 void draw_title_screen(BITMAP* buffer);
 void handle_title_input();
@@ -216,9 +217,15 @@ struct StillPicture {
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 
+// The one way the current screen changes: the new screen's entry work (the title highlights the
+// row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
+// the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
+// double click acts only on the screen where it began.
+void enter_screen(GameScreen screen);
+
 void draw_screen();
 void present_frame();
 void handle_input();
 void advance_clock();
-void run_frame();  // one pass of the loop: draw, present, input, hover, key discard, Escape, clock
+void run_frame();  // one pass of the loop: tick, input, hover, key discard, Escape, clock, draw, present
 [[noreturn]] void run_main_loop();

@@ -12,7 +12,6 @@
 
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/settings.h"
 #include "shell/shell.h"
 
 #ifndef PIPWOLD_DATA_FROM_BIN
@@ -139,7 +138,6 @@ bool start_up(bool fullscreen, const unsigned* seed) {
     return fail_start_up(std::string("Pipwold can't start: ") +
                          (allegro_error[0] ? allegro_error : "no X display to open a window on"));
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
-  settings = load_settings(settings_path());  // the window opens at the remembered scale
   if (!open_game_window(fullscreen))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
@@ -169,7 +167,7 @@ bool load_game_resources(const unsigned* seed) {
   if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
   shell.cursor_image = cursor_arrow;
   if (!load_backdrop()) return false;
-  shell.current_screen = TitleScreen;
+  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
   shell.current_site = &world_map.sites[0];
   load_battle_images(battle);
   create_text_buttons();

@@ -13,6 +13,7 @@
 #include "battle/battle_fixtures.h"
 #include "map/random.h"
 #include "media/media.h"
+#include "shell/display.h"
 #include "support/headless.h"
 
 namespace {
@@ -79,6 +80,8 @@ class BattleScreen : public ::testing::Test {
   // One frame of the shell: draw, update, then the retrace counter moves on.
   BattleResult frame(int ticks = 2) {
     draw_battle(battle, buffer);
+    const FrameInput& input = frame_input();  // where set_mouse put the pointer
+    battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
     BattleResult result = update_battle(battle);
     advance_retrace(ticks);
     return result;

@@ -42,6 +42,7 @@ class ShellGameTest : public ShellTest {
   // From the map: walk onto a site, leave the hero screen with a key, and enter the battle.
   void enter_battle_at(int slot) {
     const MapSite& site = world_map.sites[slot];
+    advance_retrace(PRESS_QUIET_TICKS);  // the map ignores presses in its first 250 ms
     frame(site.x, site.y, 0);
     frame(site.x, site.y, 1);
     ASSERT_EQ(shell.current_screen, HeroScreen);
@@ -125,6 +126,7 @@ TEST_F(ShellGameTest, QuitFromTheMapAndChoosingAgainMakesANewGame) {
   queue_key(KEY_A);
   frame(790, 590, 0);
   ASSERT_EQ(shell.party.size(), 2u);
+  advance_retrace(PRESS_QUIET_TICKS);
   frame(200, 30, 0);
   frame(200, 30, 1);
   ASSERT_EQ(shell.current_screen, TitleScreen);

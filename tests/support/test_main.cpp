@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/display.h"
 #include "support/headless.h"
 
 namespace {
@@ -22,11 +23,17 @@ void ended_inside_a_test() {
   _exit(1);
 }
 
+// Each test starts with no press held back by the screen entered in the test before it.
+class FreshInput : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { reset_frame_input(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   init_headless_allegro();
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshInput);
   test_process = getpid();
   atexit(ended_inside_a_test);
   int result = RUN_ALL_TESTS();
