@@ -16,6 +16,15 @@ struct BITMAP;
 struct FT_FaceRec_;
 class TiXmlDocument;
 
+// ---- Where the data is --------------------------------------------------------------------
+
+// The gamedata folder every loader reads: "gamedata" (beside the program, the working directory
+// start-up chose) unless set_data_folder named another, such as a modder's copy (--data DIR).
+void set_data_folder(const std::string& dir);
+const std::string& data_folder();
+// A data file's path: data_path("heros.xml") is "gamedata/heros.xml" by default.
+std::string data_path(const std::string& name);
+
 // ---- What a picture depends on ----------------------------------------------------------
 
 // The values a drawing reads, as bytes: a screen appends each one and keeps its drawn picture
