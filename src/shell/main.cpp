@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     case CommandAction::Play: break;
   }
   settings = load_settings(settings_path());
+  if (command.scale_given) ask_window_scale(command.scale);
   bool started = choose_data_folder(command) &&
                  start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr);
   if (!started) {

@@ -80,9 +80,12 @@ void draw_screen() {
 
 void present_frame() {
   put_cursor_on(back_buffer, shell.cursor_image, frame_input().mouse_x, frame_input().mouse_y);
-  if (!screen) return;  // no display: the headless tests run frames into memory only
-  show_frame_changes(screen);  // only what changed
-  flush_x_requests();          // on its way to the X server now, not at the next frame's wait
+  if (!screen) {  // no window: the headless tests run frames into memory, or a memory display
+    show_frame_changes();
+    return;
+  }
+  show_frame_changes();  // only what changed
+  flush_x_requests();    // on its way to the X server now, not at the next frame's wait
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }
 

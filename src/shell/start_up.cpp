@@ -165,6 +165,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   if (!back_buffer) return report_missing("memory for the back buffer");
   if (install_keyboard() != 0 || install_mouse() < 0)
     return fail_start_up("Pipwold can't start: no keyboard or mouse.");
+  fit_mouse_to_window();
   start_frame_clock();
   install_input_latches();
   return load_game_resources(seed);
