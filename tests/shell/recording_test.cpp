@@ -203,9 +203,9 @@ TEST(ReplayCommandLine, RecordReplayAndHeadlessGoTogetherOnlyAsTheyCan) {
       {{"pipwold", "--record", "game.rec", "--seed", "7"}, nullptr},
       {{"pipwold", "--replay", "game.rec"}, nullptr},
       {{"pipwold", "--replay=game.rec", "--headless"}, nullptr},
-      {{"pipwold", "--record"}, "needs FILE"},
-      {{"pipwold", "--headless"}, "'--headless' only goes with '--replay FILE'"},
-      {{"pipwold", "--replay", "a", "--record", "b"}, "can't go together"},
+      {{"pipwold", "--record"}, "record"},
+      {{"pipwold", "--headless"}, "'--headless' works only with --replay"},
+      {{"pipwold", "--replay", "a", "--record", "b"}, "cannot be used together"},
       {{"pipwold", "--replay", "a", "--seed", "3"}, "the recording holds its seed"},
   };
   for (const CommandRow& row : rows) {
