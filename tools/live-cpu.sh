@@ -2,23 +2,25 @@
 # Runs the real game in a private Xvfb, visits every screen with xdotool and prints, for each, the
 # CPU share of one core used by the game and by the X server while the player sits idle there,
 # beside the floor program (a window that only presents full frames at the retrace) run the same
-# way. The walk is made twice in one run, with sound off and with sound on (the game plays into a
-# private PulseAudio null sink, tools/lib/pulse.sh); with sound on each screen is measured once the
-# sound device has closed itself, as it does on a still screen, and the wait for that is printed.
-# CPU is the run time the kernel's scheduler counted for every thread of the process
-# (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak resident memory
-# (VmHWM) is printed at the end.
-# Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS]
+# way. At each scale the walk is made twice, with sound off and with sound on (the game plays into
+# a private PulseAudio null sink, tools/lib/pulse.sh); with sound on each screen is measured once
+# the sound device has closed itself, as it does on a still screen, and how long after the last
+# input that took is printed. CPU is the run time the kernel's scheduler counted for every thread
+# of the process (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak
+# resident memory (VmHWM) is printed for each run. Every scale runs in the same X server
+# (2560x1920, room for 3x), the game told its scale and sound by a settings file; the floor is
+# measured once, at 1x.
+# Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3" by default)
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 seconds=${2:-5}
+scales=${3:-1 2 3}
 work=$(mktemp -d)
 source "$(dirname "$0")/lib/xvfb.sh"
 source "$(dirname "$0")/lib/pulse.sh"
 trap 'end_pulse; end_session' EXIT
-start_xvfb || exit 1
+SCREEN=${SCREEN:-2560x1920} start_xvfb || exit 1
 start_pulse || exit 1
-mkdir -p "$XDG_CONFIG_HOME/pipwold"
 
 # Nanoseconds on a CPU, all threads of process $1 together.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }  # %d stops at 2^31 in mawk
@@ -47,18 +49,36 @@ wait_device_closed() {
   for _ in $(seq 150); do device_open || break; sleep 0.1; done
   awk -v a="$last_input" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'
 }
-declare -A figures waits
+declare -A figures waits memory
 order=()
 row() {
-  [ "$sound" = on ] && waits[$1]=$(wait_device_closed)
-  [ "$sound" = off ] && order+=("$1")
-  figures[$1,$sound]=$(measure)
+  local name="$1 ${scale}x"
+  [ "$sound" = on ] && waits[$name]=$(wait_device_closed)
+  [ "$sound" = off ] && order+=("$name")
+  figures[$name,$sound]=$(measure)
 }
+
+# The game's window: its corner on the screen and its scale, so game pixels can be pointed at.
+scale=1 origin_x=0 origin_y=0
+find_window() {
+  read -r origin_x origin_y <<<"$(xwininfo -id "$(xdotool search --name '^Pipwold$' | head -n 1)" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')"
+}
+# The window pixel at the middle of game pixel ($1, $2).
+wx() { awk -v g="$1" -v s="$scale" -v o="$origin_x" 'BEGIN { printf "%d", o + (g + 0.5) * s }'; }
+wy() { awk -v g="$1" -v s="$scale" -v o="$origin_y" 'BEGIN { printf "%d", o + (g + 0.5) * s }'; }
+move() { xdotool mousemove "$(wx "$1")" "$(wy "$2")"; last_input=$(now); }
 
 press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; last_input=$(now); sleep 0.4; }
 click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; last_input=$(now); sleep 0.4; }
-park() { xdotool mousemove "$1" "$2"; last_input=$(now); sleep 1; }
-grab() { xwd -root -silent | convert xwd:- -crop 800x600+0+0 "$work/shot.png"; }
+park() { move "$1" "$2"; sleep 1; }
+# The window's picture, brought back to 800x600 game pixels (each block's middle pixel).
+grab() {
+  local size
+  size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
+  xwd -root -silent | convert xwd:- -crop "$size+$origin_x+$origin_y" +repage \
+    -filter point -resize 800x600\! "$work/shot.png"
+}
 rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 near() {  # whether the screen shows picture $1's pixel at ($2, $3)
   grab
@@ -66,7 +86,7 @@ near() {  # whether the screen shows picture $1's pixel at ($2, $3)
   read -r r2 g2 b2 <<<"$(rgb_at "$1" "$2" "$3")"
   [ $(( (r1-r2)*(r1-r2) + (g1-g2)*(g1-g2) + (b1-b2)*(b1-b2) )) -le 12 ]
 }
-shows_site_name() { xwd -root -silent | convert xwd:- -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
+shows_site_name() { grab; convert "$work/shot.png" -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
 
 echo "CPU of one core, idle ${seconds} s on each screen"
 game_pid=""
@@ -76,11 +96,15 @@ sleep 1.5
 floor=$(measure)
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 
-walk() {
+# Every screen at one scale.
+run_screens() {
+  mkdir -p "$XDG_CONFIG_HOME/pipwold"
+  printf 'scale = %s\nsound = %s\n' "$scale" "$sound" >"$XDG_CONFIG_HOME/pipwold/settings"
   (cd "$work" && exec "$build/pipwold" >"$work/game.log" 2>&1) &
   game_pid=$!
   for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 1.5
+  find_window
   park 700 580
   row "title"
   press Return
@@ -93,17 +117,17 @@ walk() {
   found=""
   for y in 90 138 186 234 282 330 378 426; do
     for x in 180 228 276 324 372 420 468 516 564 612 660; do
-      xdotool mousemove "$x" "$y"; last_input=$(now); sleep 0.1
+      move "$x" "$y"; sleep 0.1
       shows_site_name || continue
       if [ -z "$found" ]; then sleep 0.5; row "map, site hovered"; found=1; fi
       click
       near "$build/gamedata/blank.jpg" 10 300 && { found=2; break 2; }
     done
   done
-  [ "$found" = 2 ] || echo "  (sound $sound: no site joined by a road was found: the rows below are the map)"
+  [ "$found" = 2 ] || echo "  (${scale}x, sound $sound: no site joined by a road was found: the rows below are the map)"
   park 700 300
   row "hero choose"
-  xdotool mousemove 520 587; sleep 0.3; click
+  move 520 587; sleep 0.3; click
   park 700 300
   row "hero equip"
   press a
@@ -111,7 +135,7 @@ walk() {
   row "battle, player's turn"
   # Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
   # After each pass, wait for the outcome or for the player's green prompt to come back.
-  player_prompt() { xwd -root -silent | convert xwd:- -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
+  player_prompt() { grab; convert "$work/shot.png" -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
   outcome=""
   for _ in $(seq 30); do
     press space
@@ -121,30 +145,30 @@ walk() {
       sleep 0.3
     done
   done
-  [ -n "$outcome" ] || echo "  (sound $sound: the battle did not end: the outcome row below is the battle)"
+  [ -n "$outcome" ] || echo "  (${scale}x, sound $sound: the battle did not end: the outcome row below is the battle)"
   park 700 300
   row "outcome"
-  kill -0 "$game_pid" 2>/dev/null || { echo "  (sound $sound: the game ended early)"; tail -n 5 "$work/game.log"; }
-  memory[$sound]=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")
+  kill -0 "$game_pid" 2>/dev/null || { echo "  (${scale}x, sound $sound: the game ended early)"; tail -n 5 "$work/game.log"; }
+  memory[${scale}x,$sound]=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")
   press Escape
   for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
   wait "$game_pid" 2>/dev/null
   game_pid=""
 }
 
-declare -A memory
-for sound in off on; do
-  echo "sound = $sound" >"$XDG_CONFIG_HOME/pipwold/settings"
-  walk
+for scale in $scales; do
+  for sound in off on; do run_screens; done
 done
 
 # The game's share as a part of the floor's game share.
 of_floor() { awk -v g="$1" -v f="$floor" 'BEGIN { split(g, a, " "); split(f, b, " "); if (a[1] != "" && b[1] > 0) printf "%.3f", a[1] / b[1] }'; }
-printf "  %-30s %-17s %-17s %-9s %s\n" "" "sound off" "sound on" "on/floor" "sound on: device closed"
-printf "  %-30s %-17s %-17s %-9s %s\n" "" "game    X server" "game    X server" "(game)" "after the last input"
-printf "  %-30s %s\n" "floor (full frame, 70 Hz)" "$floor"
+printf "  %-33s %-17s %-17s %-9s %s\n" "" "sound off" "sound on" "on/floor" "sound on: device closed"
+printf "  %-33s %-17s %-17s %-9s %s\n" "" "game    X server" "game    X server" "(game)" "after the last input"
+printf "  %-33s %s\n" "floor (full frame, 70 Hz) 1x" "$floor"
 for name in "${order[@]}"; do
   on=${figures[$name,on]:-}
-  printf "  %-30s %-17s %-17s %-9s %s s\n" "$name" "${figures[$name,off]:-}" "$on" "$(of_floor "$on")" "${waits[$name]:-?}"
+  printf "  %-33s %-17s %-17s %-9s %s s\n" "$name" "${figures[$name,off]:-}" "$on" "$(of_floor "$on")" "${waits[$name]:-?}"
 done
-printf "  %-30s %s MB / %s MB\n" "game's peak resident memory" "${memory[off]}" "${memory[on]}"
+for scale in $scales; do
+  printf "  %-33s %s MB / %s MB\n" "peak resident memory ${scale}x" "${memory[${scale}x,off]:-?}" "${memory[${scale}x,on]:-?}"
+done

@@ -10,7 +10,7 @@
 // filled with this runner's functions before allegro_init, by the real programs only; should the
 // thread not start, Allegro's own manager is put back and started instead.
 #include <allegro.h>
-#include <xalleg.h>
+#include "shell/allegro_private.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,6 +4,7 @@
 // What it reads of Allegro's private structures is checked against Allegro's version.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "media/media.h"  // the game picture's size and centre line
@@ -12,16 +13,54 @@ struct BITMAP;
 
 constexpr int COLOUR_DEPTH = 32;
 
-// ---- The window -----------------------------------------------------------------------------
+// ---- The window ----------------------------------------------------------------------------
 
-// Sets the window title and opens the 800×600, 32-bit window (or full screen); false if it can't.
+// Sets the window title, class and icon and opens the window at its scale (or the full-screen
+// picture on the desktop's own resolution, no mode switch); false if it can't.
 bool open_game_window(bool fullscreen);
+// The scale --scale asked for this run (before open_game_window); else the remembered one, else
+// the largest that fits the work area.
+void ask_window_scale(double scale);
+// The window's scale now (1 in the headless tests).
+double window_scale();
 
 // Changes the window's scale by step places in window_scales (settings.h), keeping it within
 // what the desktop's work area holds, and remembers the choice. Ctrl+Plus and Ctrl+Minus.
 void change_window_scale(int step);
 // The game pixel under a window pixel: every window pixel inside a game pixel's block maps to it.
 void window_to_game(int window_x, int window_y, int& game_x, int& game_y);
+// Lets Allegro's mouse cover the whole window, not only its first 800×600 (after install_mouse).
+void fit_mouse_to_window();
+// The game's icon as _NET_WM_ICON wants it: width, height, then that many 0xAARRGGBB pixels, for
+// each size (window_icon.cpp, made from packaging/icons by tools/make-icons.sh).
+const std::vector<long>& window_icon_cardinals();
+
+// The arithmetic behind them (window_layout.cpp), on plain numbers.
+struct WorkArea {
+  int x = 0, y = 0, w = 0, h = 0;  // the desktop less its panels (_NET_WORKAREA), else the screen
+};
+struct WindowPlace {
+  int x, y;
+};
+// The window's size and where the 800×600 picture stands in it; black around it.
+struct PictureLayout {
+  int window_w, window_h;
+  int x, y, w, h;
+  bool sharp;  // a whole scale: each game pixel a block of window pixels; else filtered
+};
+// The largest of window_scales whose window fits the area; the smallest when none does.
+double largest_fitting_scale(int area_w, int area_h);
+// --scale when given (one of window_scales), else the remembered scale when it fits, else the
+// largest that fits.
+double starting_window_scale(double asked, double remembered, const WorkArea& area);
+// The scale step places up or down window_scales from current; a larger one only if it fits.
+double stepped_window_scale(double current, int step, const WorkArea& area);
+PictureLayout window_layout(double scale);
+// The largest 4:3 picture the screen holds, centred, sharp when its scale is whole.
+PictureLayout fullscreen_layout(int screen_w, int screen_h);
+WindowPlace centred_window(const PictureLayout& layout, const WorkArea& area);
+// Clamped to the picture: a pixel on the black around it is the nearest edge's game pixel.
+void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int& game_x, int& game_y);
 
 // ---- Input ----------------------------------------------------------------------------------
 
@@ -58,6 +97,8 @@ using InputSource = bool (*)(FrameInput& input);  // false: no more input, the g
 using InputRecorder = void (*)(const FrameInput& input);
 void set_input_source(InputSource source);
 void set_input_recorder(InputRecorder recorder);
+// Whether the frames' input comes from a source (a replay) rather than the live devices.
+bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
 // Makes input the frame's input as a replay would: its keys go into Allegro's queue and
@@ -84,8 +125,13 @@ bool fresh_click();
 // The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
 // left button and its key callback notes Escape entering the key queue, so a press shorter than a
 // frame still counts once. Installed by start_up; without them the frame loop reads states only.
+// The key latch also holds each key back from Allegro's queue until the frame that reads it, so
+// a key typed while a frame runs acts in the next frame, live and in a replay alike.
 void install_input_latches();
 void remove_input_latches();
+// The window's close button, noted for the frame loop (with the latches, or alone in a replay,
+// where it stops the replay).
+void install_close_button();
 
 // Allegro's background functions (the X events) run on the game's own thread, which sleeps
 // until the X connection has something to read instead of waking every millisecond. Installed by
@@ -119,14 +165,38 @@ void frame_changed(int x, int y, int w, int h);
 bool frame_changed_whole();
 // Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
 void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
-// Copies what changed since the last call from back_buffer to the display.
-void show_frame_changes(BITMAP* display);
+// Sends what changed since the last call from back_buffer to the display.
+void show_frame_changes();
+
+// The display the frames go to: the game's window, where the X server scales the 1× rectangles
+// (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the
+// game's size that then holds exactly the 1× pixels sent to it (the tests compare it with a
+// whole redraw). Null goes back to the window.
+void use_memory_display(BITMAP* memory);
+bool display_open();  // a memory display, or the window
+// Sends one rectangle of frame, in game pixels, to the display (show_frame_changes' only way out).
+void display_rectangle(BITMAP* frame, int x, int y, int w, int h);
+// Whether the display lost what it showed (a new scale, a new path): the next frame goes whole.
+bool display_needs_whole_frame();
+// How the window's pixels are made: Allegro's own blit at 1×, the X server's XRender, or pixman.
+enum class ScalePath { AllegroBlit, ServerScaled, GameScaled };
+ScalePath window_scale_path();
+// The window now shows the picture as layout says (window.cpp calls it when the scale changes);
+// false when its pixels are not the frame's 32-bit rows, so it can show only an unscaled picture.
+bool set_window_presenting(const PictureLayout& layout);
+// The fallback scaler: the window rectangle (x, y, w, h), relative to the picture's corner, of
+// frame scaled as layout says, written into pixels (layout.w × layout.h, 0xRRGGBB).
+void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y, int w, int h, uint32_t* pixels);
 
 // The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
+// In a replay the recording moves the counter: wait_for_retrace then only sends the pictures,
+// and a replay in a window keeps the recorded pace with wait_until_tick.
 void start_frame_clock();
 void wait_for_retrace();
+// Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
+void wait_until_tick(long long tick);
 
 // ---- Sound ----------------------------------------------------------------------------------
 

@@ -84,9 +84,12 @@ void draw_screen() {
 
 void present_frame() {
   put_cursor_on(back_buffer, shell.cursor_image, frame_input().mouse_x, frame_input().mouse_y);
-  if (!screen) return;  // no display: the headless tests run frames into memory only
-  show_frame_changes(screen);  // only what changed
-  flush_x_requests();          // on its way to the X server now, not at the next frame's wait
+  if (!screen) {  // no window: the headless tests run frames into memory, or a memory display
+    show_frame_changes();
+    return;
+  }
+  show_frame_changes();  // only what changed
+  flush_x_requests();    // on its way to the X server now, not at the next frame's wait
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }
 
@@ -118,6 +121,8 @@ void run_frame() {
     wait_for_retrace();
     run_queued_x_events();
   }
+  // Before the frame's input is taken: a recording then ends with the last frame it drew.
+  if (int signo = pending_exit_signal()) exit(128 + signo);
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
   handle_game_keys(input);
@@ -132,7 +137,6 @@ void run_frame() {
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   if (input.escape || input.close) exit(0);
-  if (int signo = pending_exit_signal()) exit(128 + signo);
   shell.prev_mouse_b = input.mouse_b;
   shell.prev_mouse_x = input.mouse_x;
   shell.prev_mouse_y = input.mouse_y;
