@@ -61,11 +61,12 @@ row() {
 }
 
 # The game's window: its corner on the screen and its scale, so game pixels can be pointed at.
-scale=1 origin_x=0 origin_y=0 entry=1 label=1x game_build=$build
+scale=1 origin_x=0 origin_y=0 window_id="" entry=1 label=1x game_build=$build
 # Says so when the window is not the scale's size (the desktop too small for it).
 find_window() {
   local width height
-  read -r origin_x origin_y width height <<<"$(xwininfo -id "$(xdotool search --name '^Pipwold$' | head -n 1)" |
+  window_id=$(xdotool search --name '^Pipwold$' | head -n 1)
+  read -r origin_x origin_y width height <<<"$(xwininfo -id "$window_id" |
     awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
          END {print x, y, w, h}')"
   local want
@@ -80,13 +81,9 @@ move() { xdotool mousemove "$(wx "$1")" "$(wy "$2")"; }
 press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
 click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.4; }
 park() { move "$1" "$2"; sleep 1; }
-# The window's picture, brought back to 800x600 game pixels (each block's middle pixel).
-grab() {
-  local size
-  size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
-  xwd -root -silent | convert xwd:- -crop "$size+$origin_x+$origin_y" +repage \
-    -filter point -resize 800x600\! "$work/shot.png"
-}
+# The window's picture, brought back to 800x600 game pixels (each block's middle pixel). Only the
+# window is read: a whole 4x desktop takes seconds a picture.
+grab() { xwd -id "$window_id" -silent | convert xwd:- -filter point -resize 800x600\! "$work/shot.png"; }
 rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 near() {  # whether the screen shows picture $1's pixel at ($2, $3)
   grab
@@ -108,7 +105,8 @@ kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 run_screens() {
   mkdir -p "$XDG_CONFIG_HOME/pipwold"
   printf 'scale = %s\nsound = %s\n' "$scale" "${SOUND:-off}" >"$XDG_CONFIG_HOME/pipwold/settings"
-  (cd "$work" && exec "$game_build/pipwold" >"$work/game.log" 2>&1) &
+  # The same seed every round: the same map, sites and battle at every scale.
+  (cd "$work" && exec "$game_build/pipwold" --seed 1 >"$work/game.log" 2>&1) &
   game_pid=$!
   local opened=""
   for _ in $(seq 100); do
@@ -146,6 +144,7 @@ run_screens() {
   row "hero equip"
   press a
   park 700 300
+  sleep 2  # the battle's opening message fades out first
   row "battle, player's turn"
   # Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
   # After each pass, wait for the outcome or for the player's green prompt to come back.
