@@ -179,6 +179,9 @@ FrameRect clipped_to_frame(const FrameRect& r);
 // larger than the two together (a cursor's old and new places, a cursor over a changed band), so
 // each pixel is sent once and in as few requests as that allows.
 void join_overlapping(std::vector<FrameRect>& rects);
+// The boxes that hold every pixel where two pictures of one size differ, at most `most` of them
+// (bands of differing rows, each as wide as its differences); none where they are the same.
+std::vector<FrameRect> changed_boxes(BITMAP* before, BITMAP* after, int most);
 
 // The display the frames go to: the game's window, where the X server scales the 1× rectangles
 // (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the

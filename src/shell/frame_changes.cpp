@@ -71,6 +71,29 @@ std::vector<FrameRect> outgoing;
 
 void add_rect(const Rect& r) { outgoing.push_back(clipped_to_frame({r.x, r.y, r.w, r.h})); }
 
+// The cursor the last frame put on back_buffer comes off, so back_buffer holds the screen's picture.
+void take_cursor_off() {
+  if (cursor.on && cursor.frame + 1 == frame_serial && cursor.under && back_buffer)
+    blit(cursor.under, back_buffer, 0, 0, cursor.x, cursor.y, CURSOR_SIZE, CURSOR_SIZE);
+  cursor.on = false;
+}
+
+// The picture back_buffer held before a still screen drew itself again, without the cursor.
+BITMAP* shown_picture = nullptr;
+
+bool keep_shown_picture() {
+  if (!back_buffer) return false;
+  if (shown_picture && (shown_picture->w != back_buffer->w || shown_picture->h != back_buffer->h)) {
+    destroy_bitmap(shown_picture);
+    shown_picture = nullptr;
+  }
+  if (!shown_picture) shown_picture = create_bitmap_ex(bitmap_color_depth(back_buffer), back_buffer->w, back_buffer->h);
+  if (!shown_picture) return false;
+  take_cursor_off();
+  blit(back_buffer, shown_picture, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+  return true;
+}
+
 }  // namespace
 
 void begin_frame_changes() {
@@ -81,18 +104,14 @@ void begin_frame_changes() {
 
 unsigned long frame_number() { return frame_serial; }
 
+// A rectangle reported before the screen said it keeps its picture (the note taken off) stays.
 void frame_changes_only() {
   changes.whole = false;
-  changes.count = 0;
-  // The screen keeps the picture it left in back_buffer: the cursor the last frame put on it
-  // comes off first.
-  if (cursor.on && cursor.frame + 1 == frame_serial && cursor.under && back_buffer)
-    blit(cursor.under, back_buffer, 0, 0, cursor.x, cursor.y, CURSOR_SIZE, CURSOR_SIZE);
-  cursor.on = false;
+  take_cursor_off();
 }
 
 void frame_changed(int x, int y, int w, int h) {
-  if (changes.whole || w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return;
   if (changes.count == MAX_CHANGED_RECTS) {
     changes.whole = true;
     return;
@@ -133,12 +152,20 @@ void show_frame_changes() {
   shown_cursor = cursor;
 }
 
+// A still picture drawn again over the one the last frame showed (a message fading, a prompt
+// changing) sends only the boxes where the two differ, not the whole frame.
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {
-  const bool kept = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial && key == still.key;
-  if (kept)
+  const bool follows = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial;
+  if (follows && key == still.key) {
     frame_changes_only();
-  else
+  } else if (follows && keep_shown_picture()) {
     draw(buffer);
+    frame_changes_only();
+    for (const FrameRect& r : changed_boxes(shown_picture, buffer, MAX_CHANGED_RECTS - changes.count))
+      frame_changed(r.x, r.y, r.w, r.h);
+  } else {
+    draw(buffer);
+  }
   if (buffer != back_buffer) return;
   still.key = std::move(key);
   still.drawn_frame = frame_serial;

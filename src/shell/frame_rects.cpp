@@ -1,6 +1,9 @@
 // frame_rects.cpp -- the rectangles a frame sends to the display, clipped to the frame and joined
 // where they overlap, so no pixel of an overlap travels twice.
+#include <allegro.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "shell/display.h"
@@ -42,4 +45,56 @@ void join_overlapping(std::vector<FrameRect>& rects) {
         joined = true;
       }
   }
+}
+
+namespace {
+
+// Rows of differing pixels closer than this join one band: a box's own request costs more than
+// a few unchanged rows.
+constexpr int BAND_JOIN_GAP = 16;
+
+int row_bytes(BITMAP* b) { return b->w * ((bitmap_color_depth(b) + 7) / 8); }
+
+// The first and one past the last differing column of row y, as bytes; {0, 0} where it is the same.
+std::pair<int, int> differing_bytes(BITMAP* before, BITMAP* after, int y) {
+  const unsigned char* a = before->line[y];
+  const unsigned char* b = after->line[y];
+  const int n = row_bytes(after);
+  if (std::memcmp(a, b, n) == 0) return {0, 0};
+  int first = 0, last = n;
+  while (a[first] == b[first]) ++first;
+  while (a[last - 1] == b[last - 1]) --last;
+  return {first, last};
+}
+
+}  // namespace
+
+std::vector<FrameRect> changed_boxes(BITMAP* before, BITMAP* after, int most) {
+  std::vector<FrameRect> boxes;
+  if (!before || !after || before->w != after->w || before->h != after->h || most <= 0 ||
+      bitmap_color_depth(before) != bitmap_color_depth(after))
+    return {{0, 0, after ? after->w : 0, after ? after->h : 0}};
+  const int bytes_per_pixel = (bitmap_color_depth(after) + 7) / 8;
+  int band_x0 = 0, band_x1 = 0, band_y0 = -1, band_y1 = 0;  // bytes across, rows down
+  auto close_band = [&] {
+    if (band_y0 < 0) return;
+    const int x0 = band_x0 / bytes_per_pixel, x1 = (band_x1 + bytes_per_pixel - 1) / bytes_per_pixel;
+    boxes.push_back({x0, band_y0, x1 - x0, band_y1 - band_y0});
+    band_y0 = -1;
+  };
+  for (int y = 0; y < after->h; ++y) {
+    const auto [first, last] = differing_bytes(before, after, y);
+    if (first == last) continue;
+    if (band_y0 >= 0 && y - band_y1 >= BAND_JOIN_GAP && static_cast<int>(boxes.size()) + 1 < most) close_band();
+    if (band_y0 < 0) {
+      band_y0 = y;
+      band_x0 = first;
+      band_x1 = last;
+    }
+    band_x0 = std::min(band_x0, first);
+    band_x1 = std::max(band_x1, last);
+    band_y1 = y + 1;
+  }
+  close_band();
+  return boxes;
 }
