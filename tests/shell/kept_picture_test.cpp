@@ -203,3 +203,34 @@ TEST_F(KeptPicture, BattleScreen) {
   };
   EXPECT_GE(expect_frames_match(battle_draw, steps), 3);
 }
+
+// The note a game key shows sits on a still screen's picture; when it ends, its place must reach
+// the display again, whether the picture is kept that frame or drawn again.
+TEST_F(KeptPicture, ANoteThatEndsLeavesTheDisplay) {
+  use_rosters(2, 1);
+  shell.party = {heroes[0]};
+  shell.current_screen = OutcomeScreen;
+  shell.battle_result = Won;
+  shell.recruit = heroes[1];
+  battle.enemy = enemies[0];
+  BITMAP* display = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  use_memory_display(display);
+  for (bool drawn_again : {false, true}) {
+    shell.outcome_message = "Somebody won.";
+    retrace_count = 1000;
+    show_note("Sound off (M)");
+    for (int frame = 0; frame < 3; ++frame) {
+      draw_screen();
+      present_frame();
+      ++retrace_count;
+    }
+    retrace_count += 200;
+    if (drawn_again) shell.outcome_message = "Somebody else won.";
+    draw_screen();
+    present_frame();
+    EXPECT_FALSE(frame_changed_whole()) << drawn_again;
+    EXPECT_EQ(differing_pixels(display, back_buffer), 0) << (drawn_again ? "drawn again" : "kept");
+  }
+  use_memory_display(nullptr);
+  destroy_bitmap(display);
+}
