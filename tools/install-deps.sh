@@ -6,7 +6,7 @@ packages=(
   g++ cmake pkg-config
   liballegro4-dev libtinyxml-dev libfreetype-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils imagemagick libjpeg-turbo-progs
+  xvfb xdotool x11-apps x11-utils imagemagick libjpeg-turbo-progs libxtst-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc dpkg-dev file
 )
