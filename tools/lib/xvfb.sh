@@ -19,7 +19,7 @@ end_session() {
 # once the server answers; returns 1 with its log when it does not start.
 start_xvfb() {
   local suffix=${1:-}
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display$suffix" 2>"$work/xvfb$suffix.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display$suffix" 2>"$work/xvfb$suffix.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display$suffix" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display$suffix")"
