@@ -125,6 +125,8 @@ void draw_site_icons(BITMAP* dst, const MapSite* sites, int count) {
   }
 }
 
+void prepare_map_background() { decoded_background(); }
+
 BITMAP* WorldMap::start_picture() {
   if (bitmap) destroy_bitmap(bitmap);
   ++picture_serial;

@@ -30,6 +30,11 @@ extern std::vector<BITMAP*> location_icons;  // forest, ruins, town strips of 64
 extern BITMAP* mountain_strip;               // six 16×15 sprites side by side
 
 void load_location_catalogue(const std::string& path);
+// Reads the game's catalogue with its icon strips and decodes the map's background picture, so that
+// the first new game finds them ready (start-up calls it; generate reads whatever is still missing).
+void load_map_resources();
+// Decodes gamedata/map.jpg once for the maps to come (map_painting.cpp).
+void prepare_map_background();
 // Empties the catalogue and frees the icon strips and the mountain strip, so that the next
 // generate (or a test) loads a catalogue afresh.
 void reset_location_catalogue();

@@ -1,6 +1,9 @@
-// start_up.cpp -- opens the display, loads every resource that lives for the whole run, and finds
-// gamedata beside the executable or in the installed tree's data folder.
+// start_up.cpp -- opens the display, loads every resource that lives for the whole run (on a second
+// thread while the keyboard and mouse are set up), and finds gamedata beside the executable or in
+// the installed tree's data folder.
 #include <allegro.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +135,104 @@ bool change_to_executable_directory() {
   return !folder.empty() && chdir(folder.c_str()) == 0;
 }
 
+namespace {
+
+// The steps of loading, in the order their failures are checked: each loads one resource (or a
+// family of them) and returns false, its message given, when start-up cannot go on.
+bool set_up_text_and_random(const unsigned* seed) {
+  ttf_engine_init();
+  ttf_set_background(-1);
+  if (seed)
+    seed_random(*seed);
+  else
+    seed_random_from_clock();
+  return true;
+}
+bool load_heading_font(const unsigned*) { return load_font(heading_font, "gamedata/Mordane.ttf"); }
+bool load_body_font(const unsigned*) { return load_font(body_font, "gamedata/GenR1.ttf"); }
+bool load_heroes(const unsigned*) { return load_roster_file("gamedata/heros.xml", hero_roster); }
+bool load_enemies(const unsigned*) { return load_roster_file("gamedata/enemy.xml", enemy_roster); }
+bool make_parade(const unsigned*) {
+  build_parade();
+  return true;
+}
+bool load_cursors(const unsigned*) {
+  if (!load_cursor(cursor_arrow, "gamedata/cursor.bmp")) return false;
+  if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
+  shell.cursor_image = cursor_arrow;
+  return true;
+}
+bool load_title_backdrop(const unsigned*) { return load_backdrop(); }
+bool set_up_screens(const unsigned*) {
+  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
+  shell.current_site = &world_map.sites[0];
+  return true;
+}
+bool load_battle_pictures(const unsigned*) {
+  load_battle_images(battle);
+  return true;
+}
+// The first new game would otherwise read these in its frame (6-11 ms).
+bool load_map_pictures(const unsigned*) {
+  load_map_resources();
+  return true;
+}
+bool make_buttons_and_token(const unsigned*) {
+  create_text_buttons();
+  marker = create_bitmap(50, 50);
+  if (!marker) return report_missing("memory for the party's token");
+  clear_to_color(marker, makecol(255, 0, 255));
+  shell.recruit = nullptr;
+  return true;
+}
+
+using LoadStep = bool (*)(const unsigned* seed);
+constexpr LoadStep load_steps[] = {
+    set_up_text_and_random, load_heading_font, load_body_font, load_heroes,          load_enemies,
+    make_parade,            load_cursors,      load_title_backdrop, set_up_screens, load_battle_pictures,
+    load_map_pictures,      make_buttons_and_token,
+};
+
+// The loading runs on a second thread while the keyboard and mouse are set up (Allegro's X
+// keyboard alone takes about 20 ms). It starts once the window is open: pictures are made in the
+// window's channel order, which set_gfx_mode sets, and nothing else that start-up does meanwhile
+// touches what the loaders use.
+struct ResourceLoader {
+  pthread_t thread;
+  bool started = false;
+  const unsigned* seed = nullptr;
+  unsigned seed_value = 0;
+  bool loaded = false;
+};
+
+void* run_loader(void* loader_pointer) {
+  ResourceLoader& loader = *static_cast<ResourceLoader*>(loader_pointer);
+  loader.loaded = load_game_resources(loader.seed);
+  return nullptr;
+}
+
+void start_loading(ResourceLoader& loader, const unsigned* seed) {
+  if (seed) {
+    loader.seed_value = *seed;
+    loader.seed = &loader.seed_value;
+  }
+  // Signals stay with the game's own thread.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  loader.started = pthread_create(&loader.thread, nullptr, run_loader, &loader) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Whether everything loaded; loads on this thread when no second one could start.
+bool finish_loading(ResourceLoader& loader) {
+  if (!loader.started) return load_game_resources(loader.seed);
+  pthread_join(loader.thread, nullptr);
+  return loader.loaded;
+}
+
+}  // namespace
+
 bool start_up(bool fullscreen, const unsigned* seed) {
   install_quiet_background();
   if (allegro_init() != 0)
@@ -143,36 +244,19 @@ bool start_up(bool fullscreen, const unsigned* seed) {
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
-  if (install_keyboard() != 0 || install_mouse() < 0)
-    return fail_start_up("Pipwold can't start: no keyboard or mouse.");
+  ResourceLoader loader;
+  start_loading(loader, seed);
+  const bool input_ready = install_keyboard() == 0 && install_mouse() >= 0;
+  const bool loaded = finish_loading(loader);
+  // The checks keep their order: a missing keyboard is reported before any resource.
+  if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   start_frame_clock();
   install_input_latches();
-  return load_game_resources(seed);
+  return loaded;
 }
 
 bool load_game_resources(const unsigned* seed) {
-  ttf_engine_init();
-  ttf_set_background(-1);
-  if (seed)
-    seed_random(*seed);
-  else
-    seed_random_from_clock();
-  if (!load_font(heading_font, "gamedata/Mordane.ttf")) return false;
-  if (!load_font(body_font, "gamedata/GenR1.ttf")) return false;
-  if (!load_roster_file("gamedata/heros.xml", hero_roster)) return false;
-  if (!load_roster_file("gamedata/enemy.xml", enemy_roster)) return false;
-  build_parade();
-  if (!load_cursor(cursor_arrow, "gamedata/cursor.bmp")) return false;
-  if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
-  shell.cursor_image = cursor_arrow;
-  if (!load_backdrop()) return false;
-  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
-  shell.current_site = &world_map.sites[0];
-  load_battle_images(battle);
-  create_text_buttons();
-  marker = create_bitmap(50, 50);
-  if (!marker) return report_missing("memory for the party's token");
-  clear_to_color(marker, makecol(255, 0, 255));
-  shell.recruit = nullptr;
+  for (LoadStep step : load_steps)
+    if (!step(seed)) return false;
   return true;
 }
