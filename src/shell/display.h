@@ -4,6 +4,7 @@
 // What it reads of Allegro's private structures is checked against Allegro's version.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct BITMAP;
@@ -11,17 +12,56 @@ struct BITMAP;
 constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
 constexpr int COLOUR_DEPTH = 32;
+constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;  // the line every centred heading and prompt stands on
 
-// ---- The window -----------------------------------------------------------------------------
+// ---- The window ----------------------------------------------------------------------------
 
-// Sets the window title and opens the 800×600, 32-bit window (or full screen); false if it can't.
+// Sets the window title, class and icon and opens the window at its scale (or the full-screen
+// picture on the desktop's own resolution, no mode switch); false if it can't.
 bool open_game_window(bool fullscreen);
+// The scale --scale asked for this run (before open_game_window); else the remembered one, else
+// the largest that fits the work area.
+void ask_window_scale(double scale);
+// The window's scale now (1 in the headless tests).
+double window_scale();
 
 // Changes the window's scale by step places in window_scales (settings.h), keeping it within
 // what the desktop's work area holds, and remembers the choice. Ctrl+Plus and Ctrl+Minus.
 void change_window_scale(int step);
 // The game pixel under a window pixel: every window pixel inside a game pixel's block maps to it.
 void window_to_game(int window_x, int window_y, int& game_x, int& game_y);
+// Lets Allegro's mouse cover the whole window, not only its first 800×600 (after install_mouse).
+void fit_mouse_to_window();
+// The game's icon as _NET_WM_ICON wants it: width, height, then that many 0xAARRGGBB pixels, for
+// each size (window_icon.cpp, made from packaging/icons by tools/make-icons.sh).
+const std::vector<long>& window_icon_cardinals();
+
+// The arithmetic behind them (window_layout.cpp), on plain numbers.
+struct WorkArea {
+  int x = 0, y = 0, w = 0, h = 0;  // the desktop less its panels (_NET_WORKAREA), else the screen
+};
+struct WindowPlace {
+  int x, y;
+};
+// The window's size and where the 800×600 picture stands in it; black around it.
+struct PictureLayout {
+  int window_w, window_h;
+  int x, y, w, h;
+  bool sharp;  // a whole scale: each game pixel a block of window pixels; else filtered
+};
+// The largest of window_scales whose window fits the area; the smallest when none does.
+double largest_fitting_scale(int area_w, int area_h);
+// --scale when given (one of window_scales), else the remembered scale when it fits, else the
+// largest that fits.
+double starting_window_scale(double asked, double remembered, const WorkArea& area);
+// The scale step places up or down window_scales from current; a larger one only if it fits.
+double stepped_window_scale(double current, int step, const WorkArea& area);
+PictureLayout window_layout(double scale);
+// The largest 4:3 picture the screen holds, centred, sharp when its scale is whole.
+PictureLayout fullscreen_layout(int screen_w, int screen_h);
+WindowPlace centred_window(const PictureLayout& layout, const WorkArea& area);
+// Clamped to the picture: a pixel on the black around it is the nearest edge's game pixel.
+void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int& game_x, int& game_y);
 
 // ---- Input ----------------------------------------------------------------------------------
 
@@ -119,8 +159,28 @@ void frame_changed(int x, int y, int w, int h);
 bool frame_changed_whole();
 // Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
 void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
-// Copies what changed since the last call from back_buffer to the display.
-void show_frame_changes(BITMAP* display);
+// Sends what changed since the last call from back_buffer to the display.
+void show_frame_changes();
+
+// The display the frames go to: the game's window, where the X server scales the 1× rectangles
+// (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the
+// game's size that then holds exactly the 1× pixels sent to it (the tests compare it with a
+// whole redraw). Null goes back to the window.
+void use_memory_display(BITMAP* memory);
+bool display_open();  // a memory display, or the window
+// Sends one rectangle of frame, in game pixels, to the display (show_frame_changes' only way out).
+void display_rectangle(BITMAP* frame, int x, int y, int w, int h);
+// Whether the display lost what it showed (a new scale, a new path): the next frame goes whole.
+bool display_needs_whole_frame();
+// How the window's pixels are made: Allegro's own blit at 1×, the X server's XRender, or pixman.
+enum class ScalePath { AllegroBlit, ServerScaled, GameScaled };
+ScalePath window_scale_path();
+// The window now shows the picture as layout says (window.cpp calls it when the scale changes);
+// false when its pixels are not the frame's 32-bit rows, so it can show only an unscaled picture.
+bool set_window_presenting(const PictureLayout& layout);
+// The fallback scaler: the window rectangle (x, y, w, h), relative to the picture's corner, of
+// frame scaled as layout says, written into pixels (layout.w × layout.h, 0xRRGGBB).
+void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y, int w, int h, uint32_t* pixels);
 
 // The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
@@ -132,3 +192,14 @@ void wait_for_retrace();
 void wake_frame_clock();
 unsigned long early_frames();  // how many waits input ended early, since the program started
 
+// ---- Sound ----------------------------------------------------------------------------------
+
+// Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
+// driver to the desktop's default device. The driver is installed for the first sound and removed
+// after a few quiet seconds, so a still screen wakes no mixer; without a device, one console line
+// and the game plays silent. Needs allegro_init.
+void install_sound_card_player();
+bool sound_device_open();
+// While on, the background runner calls Allegro's background functions every few milliseconds,
+// as the digital driver needs to be fed; off, it sleeps until the X connection speaks.
+void hurry_background(bool on);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "shell/display.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ void scale_down() { change_window_scale(-1); }
 constexpr GameKeyAction game_key_actions[] = {
     {GameKey::ScaleUp, scale_up},
     {GameKey::ScaleDown, scale_down},
+    {GameKey::ToggleSound, toggle_sound},
+    {GameKey::TogglePace, toggle_fast_pace},
+    {GameKey::Rules, toggle_rules_page},
 };
 
 }  // namespace

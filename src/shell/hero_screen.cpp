@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 namespace {
@@ -105,6 +106,8 @@ void handle_hero_input() {
     return;
   }
   if (!fresh_click()) return;
+  const bool choosing = shell.hero_screen_mode == Choose;  // Prev and Next show in that mode only
+  if (done_button->hovered || (choosing && (next_button->hovered || prev_button->hovered))) play_sound(SoundId::Click);
   if (shell.hero_screen_mode == Choose) {
     if (next_button->hovered) {
       step_party(+1);

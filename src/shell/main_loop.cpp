@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "media/sound.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,6 +25,7 @@ void draw_battle_screen(BITMAP* buffer) {
 }
 
 void handle_battle_input() {
+  battle.fast_pace = settings.fast_pace;
   const FrameInput& input = frame_input();
   battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
   battle.latched_press = fresh_click() ? 1 : 0;
@@ -67,14 +70,22 @@ void enter_screen(GameScreen screen_entered) {
 
 void draw_screen() {
   begin_frame_changes();
-  if (const ScreenHandlers* handlers = current_handlers()) handlers->draw(back_buffer);
+  take_note_off(back_buffer);
+  if (rules_page_open())
+    draw_rules_page(back_buffer);
+  else if (const ScreenHandlers* handlers = current_handlers())
+    handlers->draw(back_buffer);
+  put_note_on(back_buffer);
 }
 
 void present_frame() {
   put_cursor_on(back_buffer, shell.cursor_image, frame_input().mouse_x, frame_input().mouse_y);
-  if (!screen) return;  // no display: the headless tests run frames into memory only
-  show_frame_changes(screen);  // only what changed
-  flush_x_requests();          // on its way to the X server now, not at the next frame's wait
+  if (!screen) {  // no window: the headless tests run frames into memory, or a memory display
+    show_frame_changes();
+    return;
+  }
+  show_frame_changes();  // only what changed
+  flush_x_requests();    // on its way to the X server now, not at the next frame's wait
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }
 
@@ -102,7 +113,14 @@ void run_frame() {
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
   handle_game_keys(input);
-  handle_input();
+  // The rules page takes the frame's input itself: any key or click closes it.
+  if (rules_page_open()) {
+    if (!input.keys.empty() || keypressed() || fresh_click()) close_rules_page();
+    hold_clocks_under_rules();
+  } else {
+    handle_input();
+  }
+  idle_sound();
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   if (input.escape || input.close) exit(0);

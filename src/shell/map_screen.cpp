@@ -7,6 +7,7 @@
 
 #include "map/random.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 namespace {
@@ -41,6 +42,28 @@ void draw_site_text(BITMAP* buffer, const MapSite& site) {
   draw_text_box(buffer, body_font, site.description.c_str(), 200, 530, 600, 600, white);
 }
 
+// The party's progress, in the dark strip's bottom-left corner: left of where a hovered site's
+// description runs, below the parchment and its compass.
+constexpr int PROGRESS_X = 16;
+constexpr int PROGRESS_Y = 566;
+constexpr int PROGRESS_HEIGHT = 22;
+
+int explored_sites() {
+  int explored = 0;
+  for (int j = 0; j < world_map.site_count && j < MAX_SITES; ++j) explored += world_map.sites[j].explored ? 1 : 0;
+  return explored;
+}
+
+std::string progress_text() {
+  return "Explored " + std::to_string(explored_sites()) + " of " + std::to_string(world_map.site_count);
+}
+
+void draw_progress(BITMAP* buffer) {
+  if (world_map.site_count > 0)
+    draw_text_at(buffer, body_font, PROGRESS_HEIGHT, progress_text().c_str(), PROGRESS_X, PROGRESS_Y,
+                 dim_gold_text.packed());
+}
+
 struct TokenPlace {
   bool shown;
   int x, y;
@@ -73,10 +96,10 @@ struct MapLayerKey {
   unsigned picture_serial = 0;
   const BITMAP* picture = nullptr;
   const MapSite* hovered = nullptr;
-  std::string name, description;
+  std::string name, description, progress;
   bool operator==(const MapLayerKey& o) const {
     return picture_serial == o.picture_serial && picture == o.picture && hovered == o.hovered &&
-           name == o.name && description == o.description;
+           name == o.name && description == o.description && progress == o.progress;
   }
 };
 
@@ -97,6 +120,7 @@ MapLayerKey current_layer_key() {
   key.picture_serial = world_map.picture_serial;
   key.picture = world_map.bitmap;
   key.hovered = shell.hovered_site;
+  key.progress = progress_text();
   if (shell.hovered_site) {
     key.name = shell.hovered_site->name;
     key.description = shell.hovered_site->description;
@@ -111,6 +135,7 @@ void build_map_layer(BITMAP* buffer) {
   else
     clear_to_color(buffer, makecol(0, 0, 0));  // not the screen before it
   if (shell.hovered_site) draw_site_text(buffer, *shell.hovered_site);
+  draw_progress(buffer);
 }
 
 struct Area {
@@ -154,6 +179,7 @@ void move_token(BITMAP* buffer, const TokenPlace& token) {
 // N makes a new map in place. A party slot the new map does not use moves to slot 0.
 void regenerate_map() {
   world_map.generate(15, 75.0f);
+  play_sound(SoundId::NewMap);
   int slot = shell.current_site ? static_cast<int>(shell.current_site - world_map.sites) : -1;
   if (slot < 0 || slot >= world_map.site_count) shell.current_site = &world_map.sites[0];
 }
@@ -218,6 +244,9 @@ void handle_map_input() {
   // A held button counts in every frame; a press released before this frame counts once.
   if (!(frame_input().mouse_b & 1) && !fresh_click()) return;
   MapSite* const chosen = shell.hovered_site;  // entering the title clears nothing of the map
-  if (quit_button->hovered) enter_screen(TitleScreen);
+  if (quit_button->hovered) {
+    if (fresh_click()) play_sound(SoundId::Click);
+    enter_screen(TitleScreen);
+  }
   if (chosen && road_between(party_slot(), chosen->index)) start_encounter();
 }

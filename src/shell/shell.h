@@ -3,6 +3,7 @@
 // It owns every long-lived resource; the other subsystems are called from its screens.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,16 @@ std::string executable_directory();
 // itself when gamedata stands beside the executable (a build folder), else the installed tree's
 // data folder (executable_dir/../share/pipwold); empty when neither holds a gamedata folder.
 std::string find_game_folder(const std::string& executable_dir);
+// Where the installed tree keeps the game's folder, from the executable's folder
+// ("../share/pipwold", or "../share/games/pipwold" for programs in /usr/games).
+const char* installed_game_folder_from_bin();
 // Changes to find_game_folder(executable_directory()), so "gamedata/..." is found from any working
 // directory; false when there is no such folder.
 bool change_to_executable_directory();
+// Makes dir (a modder's gamedata folder, as the player typed it) the data folder, as an absolute
+// path since start-up changes the working directory; false with one console line when it is
+// missing or not a folder.
+bool use_data_folder_given(const std::string& dir);
 // Opens the display and loads everything; false with one line on the console naming what failed.
 // The random source starts from seed when one is given, else from the clock.
 bool start_up(bool fullscreen, const unsigned* seed = nullptr);
@@ -196,15 +204,30 @@ struct CommandLine {
   unsigned seed = 0;
   bool check_dir_given = false;
   std::string check_dir;
+  bool data_dir_given = false;  // --data DIR: a modder's gamedata folder, read where it is
+  std::string data_dir;
+  bool scale_given = false;  // --scale S: the window's scale, one of 1, 1.5, 2, 2.5, 3, 4
+  double scale = 1.0;
+  bool mute = false;  // --mute: start with sound off
+  bool record_given = false;  // --record FILE: write the game's input into FILE
+  std::string record_file;
+  bool replay_given = false;  // --replay FILE: play a recording back
+  std::string replay_file;
+  bool headless = false;  // --headless, only with --replay: no window
   std::string error;  // what was wrong, when action is Invalid
 };
 
-// Reads the options; the first bad one makes the whole line Invalid. --help wins over --version,
-// which wins over --check.
+// Reads the options with getopt_long (unambiguous abbreviations, --name=value, "--" ends the
+// options); the first bad one, a stray word or a forbidden pair (--record with --replay,
+// --headless without --replay) makes the whole line Invalid. --help wins over --version, which
+// wins over --check.
 CommandLine parse_command_line(int argc, const char* const argv[]);
 std::string usage_text(const char* program);  // one line, "Usage: pipwold [--seed N] ..."
 std::string help_text(const char* program);   // the usage line and every option with its meaning
-std::string version_text();                   // "Pipwold 1.0.0"
+std::string version_text();  // "Pipwold 1.0.0", then the copyright and licence lines
+// Writes text to out and flushes it; false when any of it could not be written (a full disk,
+// a closed pipe), so --help and --version can end with a failure status.
+bool write_whole_text(const std::string& text, FILE* out);
 
 // A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
 // nothing sent to the display) while its key stays the same.
@@ -215,6 +238,27 @@ struct StillPicture {
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 
+// ---- Over every screen ---------------------------------------------------------------------
+
+// A short note that answers a game key ("Sound off (M)"), shown for 1.5 s in a corner that the
+// current screen leaves empty; the picture under it is put back before the next frame is drawn.
+void show_note(const char* text);
+const char* note_text();  // the note showing now, or null
+void hide_note();
+void take_note_off(BITMAP* buffer);
+void put_note_on(BITMAP* buffer);
+// The rules page (F1): drawn instead of the current screen while open; any key or click closes it
+// and the screen comes back as it was, its clocks held while the page was open.
+bool rules_page_open();
+void open_rules_page();
+void close_rules_page();
+void draw_rules_page(BITMAP* buffer);
+void hold_clocks_under_rules();
+// The game keys' actions: each changes the settings file too.
+void apply_sound_settings();
+void toggle_sound();
+void toggle_fast_pace();
+void toggle_rules_page();
 // The one way the current screen changes: the new screen's entry work (the title highlights the
 // row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
 // the press that led here dropped, with presses ignored for the next 250 ms, so that a held or

@@ -34,8 +34,8 @@ namespace {
 
 std::string start_up_failure_message;
 
-bool report_missing(const char* what) {
-  return fail_start_up(std::string("Pipwold can't start: ") + what + " is missing or unreadable.");
+bool report_missing(const std::string& what) {
+  return fail_start_up("Pipwold can't start: " + what + " is missing or unreadable.");
 }
 
 bool file_readable(const char* path) {
@@ -59,8 +59,9 @@ bool font_draws(TtfFont* font) {
   return lit;
 }
 
-bool load_font(TtfFont*& font, const char* path) {
-  font = ttf_load(path);
+bool load_font(TtfFont*& font, const std::string& name) {
+  const std::string path = data_path(name);
+  font = ttf_load(path.c_str());
   if (font && !font_draws(font)) {
     report_load_problem(path, 0, "the font draws no letters", "the game cannot start", LoadSeverity::CannotStart);
     ttf_free(font);
@@ -69,22 +70,25 @@ bool load_font(TtfFont*& font, const char* path) {
   return font != nullptr || report_missing(path);
 }
 
-bool load_roster_file(const char* path, Roster& roster) {
-  if (!file_readable(path)) return report_missing(path);
-  load_roster(path, roster);
+bool load_roster_file(const std::string& name, Roster& roster) {
+  const std::string path = data_path(name);
+  if (!file_readable(path.c_str())) return report_missing(path);
+  load_roster(path.c_str(), roster);
   if (roster.empty())
     report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
 
-bool load_cursor(BITMAP*& cursor, const char* path) {
-  cursor = load_bmp_checked(path);
+bool load_cursor(BITMAP*& cursor, const std::string& name) {
+  const std::string path = data_path(name);
+  cursor = load_bmp_checked(path.c_str());
   return cursor != nullptr || report_missing(path);
 }
 
 bool load_backdrop() {
-  backdrop = load_jpeg_masked("gamedata/blank.jpg", 0);
-  return (backdrop && backdrop->w > 0) || report_missing("gamedata/blank.jpg");
+  const std::string path = data_path("blank.jpg");
+  backdrop = load_jpeg_masked(path.c_str(), 0);
+  return (backdrop && backdrop->w > 0) || report_missing(path);
 }
 
 }  // namespace
@@ -130,6 +134,22 @@ std::string find_game_folder(const std::string& executable_dir) {
   return realpath(installed.c_str(), resolved) ? resolved : installed;
 }
 
+const char* installed_game_folder_from_bin() { return PIPWOLD_DATA_FROM_BIN; }
+
+bool use_data_folder_given(const std::string& dir) {
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0)
+    return fail_start_up("Pipwold can't start: the --data folder " + dir + " does not exist.");
+  if (!S_ISDIR(info.st_mode))
+    return fail_start_up("Pipwold can't start: the --data folder " + dir +
+                         " is not a folder; give the gamedata folder itself.");
+  char here[PATH_MAX];
+  std::string absolute = dir;
+  if (dir[0] != '/' && getcwd(here, sizeof here)) absolute = std::string(here) + "/" + dir;
+  set_data_folder(absolute);
+  return true;
+}
+
 bool change_to_executable_directory() {
   std::string folder = find_game_folder(executable_directory());
   return !folder.empty() && chdir(folder.c_str()) == 0;
@@ -148,17 +168,17 @@ bool set_up_text_and_random(const unsigned* seed) {
     seed_random_from_clock();
   return true;
 }
-bool load_heading_font(const unsigned*) { return load_font(heading_font, "gamedata/Mordane.ttf"); }
-bool load_body_font(const unsigned*) { return load_font(body_font, "gamedata/GenR1.ttf"); }
-bool load_heroes(const unsigned*) { return load_roster_file("gamedata/heros.xml", hero_roster); }
-bool load_enemies(const unsigned*) { return load_roster_file("gamedata/enemy.xml", enemy_roster); }
+bool load_heading_font(const unsigned*) { return load_font(heading_font, "Mordane.ttf"); }
+bool load_body_font(const unsigned*) { return load_font(body_font, "GenR1.ttf"); }
+bool load_heroes(const unsigned*) { return load_roster_file("heros.xml", hero_roster); }
+bool load_enemies(const unsigned*) { return load_roster_file("enemy.xml", enemy_roster); }
 bool make_parade(const unsigned*) {
   build_parade();
   return true;
 }
 bool load_cursors(const unsigned*) {
-  if (!load_cursor(cursor_arrow, "gamedata/cursor.bmp")) return false;
-  if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
+  if (!load_cursor(cursor_arrow, "cursor.bmp")) return false;
+  if (!load_cursor(cursor_blocked, "cursorX.bmp")) return false;
   shell.cursor_image = cursor_arrow;
   return true;
 }
@@ -250,6 +270,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   const bool loaded = finish_loading(loader);
   // The checks keep their order: a missing keyboard is reported before any resource.
   if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
+  fit_mouse_to_window();
   start_frame_clock();
   install_input_latches();
   return loaded;

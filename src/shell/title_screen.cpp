@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "map/random.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 TitleState title;
@@ -46,10 +48,14 @@ constexpr int refusal_height = 22;
 constexpr ShellColour refusal_text{255, 120, 90};
 bool map_refused = false;  // the last new game found no places for a map
 
+// Each reason keeps its own text, so the title's picture key tells them apart by address.
 const char* no_game_reason() {
-  if (hero_roster.empty()) return "No game can start: gamedata/heros.xml gave no heroes";
-  if (enemy_roster.empty()) return "No game can start: gamedata/enemy.xml gave no enemies";
-  if (map_refused) return "No game can start: gamedata/maplocs.xml gave no places for a map";
+  static std::string no_heroes, no_enemies, no_places;
+  if (hero_roster.empty()) return (no_heroes = "No game can start: " + data_path("heros.xml") + " gave no heroes").c_str();
+  if (enemy_roster.empty())
+    return (no_enemies = "No game can start: " + data_path("enemy.xml") + " gave no enemies").c_str();
+  if (map_refused)
+    return (no_places = "No game can start: " + data_path("maplocs.xml") + " gave no places for a map").c_str();
   return nullptr;
 }
 
@@ -288,6 +294,7 @@ bool start_new_game(int site_count, float min_distance) {
   shell.party_index = 0;
   shell.party.push_back(hero_roster[random_index(static_cast<int>(hero_roster.size()))]);
   paint_marker(*shell.party[0]);
+  play_sound(SoundId::NewGame);
   enter_screen(MapScreen);
   return true;
 }

@@ -65,6 +65,11 @@ TEST_F(GameKeysOnScreens, NeverCountAsAnyKey) {
     EXPECT_EQ(shell.current_screen, on) << "screen " << on;
     EXPECT_FALSE(keypressed()) << "the game's keys never enter the queue";
     EXPECT_EQ(frame_input().game_keys.size(), 3u);
+    EXPECT_TRUE(rules_page_open()) << "F1 opened the rules page";
+    queue_key(KEY_A, 'a');
+    frame(700, 20, 0);
+    EXPECT_FALSE(rules_page_open()) << "any key closes it, back on the same screen";
+    EXPECT_EQ(shell.current_screen, on);
     queue_key(KEY_A, 'a');
     frame(700, 20, 0);
     EXPECT_NE(shell.current_screen, on) << "any other key still leads on from screen " << on;

@@ -55,7 +55,11 @@ class ShellGameTest : public ShellTest {
   void finish_battle(bool hero_wins) {
     Fighter* loser = hero_wins ? battle.enemy : battle.hero;
     for (DieSpec& die : loser->dice) die.captured = true;
-    frame(790, 590, 0);
+    // The board holds for a second before the outcome.
+    for (int ticks = 0; ticks <= END_HOLD_TICKS + 10 && shell.current_screen == BattleScreen; ticks += 10) {
+      frame(790, 590, 0);
+      retrace_count += 10;
+    }
     ASSERT_EQ(shell.current_screen, OutcomeScreen);
   }
 
