@@ -58,6 +58,9 @@ void load_roster(const char* path, Roster& list);
 // Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.
 // Consumes the picture.
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour);
+// Adds the card's ring picture to the pictures start-up decodes ahead (media.h).
+struct PictureAhead;
+void add_card_pictures(std::vector<PictureAhead>& pictures);
 // The card's background: row i mixes the colours with t = i × 0.005 in single precision.
 void draw_card_gradient(BITMAP* card, int top_colour, int bottom_colour);
 // Supplies the ring frame that every later card gets (null: no frame), instead of loading

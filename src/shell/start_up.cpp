@@ -1,5 +1,5 @@
-// start_up.cpp -- opens the display, loads every resource that lives for the whole run (on a second
-// thread while the keyboard and mouse are set up), and finds gamedata beside the executable or in
+// start_up.cpp -- opens the display, loads every resource that lives for the whole run (on helper
+// threads while the keyboard and mouse are set up), and finds gamedata beside the executable or in
 // the installed tree's data folder.
 #include <allegro.h>
 #include <pthread.h>
@@ -85,8 +85,10 @@ bool load_cursor(BITMAP*& cursor, const std::string& name) {
   return cursor != nullptr || report_missing(path);
 }
 
+constexpr const char* BACKDROP_FILE = "blank.jpg";
+
 bool load_backdrop() {
-  const std::string path = data_path("blank.jpg");
+  const std::string path = data_path(BACKDROP_FILE);
   backdrop = load_jpeg_masked(path.c_str(), 0);
   return (backdrop && backdrop->w > 0) || report_missing(path);
 }
@@ -205,50 +207,70 @@ bool make_buttons_and_token(const unsigned*) {
   shell.recruit = nullptr;
   return true;
 }
+// The first frame would otherwise draw the whole title (3-5 ms, its glyphs rendered afresh), and
+// the first map's frame make its kept picture and the glyphs of its text.
+bool prepare_screens(const unsigned*) {
+  prepare_title_screen();
+  prepare_map_screen();
+  return true;
+}
 
 using LoadStep = bool (*)(const unsigned* seed);
 constexpr LoadStep load_steps[] = {
-    set_up_text_and_random, load_heading_font, load_body_font, load_heroes,          load_enemies,
-    make_parade,            load_cursors,      load_title_backdrop, set_up_screens, load_battle_pictures,
-    load_map_pictures,      make_buttons_and_token,
+    set_up_text_and_random, load_heading_font,      load_body_font, load_heroes,         load_enemies,
+    make_parade,            load_cursors,           load_title_backdrop, set_up_screens, load_battle_pictures,
+    load_map_pictures,      make_buttons_and_token, prepare_screens,
 };
 
-// The loading runs on a second thread while the keyboard and mouse are set up (Allegro's X
-// keyboard alone takes about 20 ms). It starts once the window is open: pictures are made in the
-// window's channel order, which set_gfx_mode sets, and nothing else that start-up does meanwhile
-// touches what the loaders use.
-struct ResourceLoader {
+// Start-up loads on two helper threads while the keyboard and mouse are set up (Allegro's X
+// keyboard alone takes about 20 ms): one runs the steps above in their order, the other decodes
+// ahead the JPEG pictures that do not come from the rosters. Both start once the window is open:
+// pictures are made in the window's channel order, which set_gfx_mode sets, and nothing else
+// start-up does meanwhile touches what the loaders use.
+struct Helper {
   pthread_t thread;
   bool started = false;
+};
+
+// Signals stay with the game's own thread.
+void start_helper(Helper& helper, void* (*run)(void*), void* argument) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  helper.started = pthread_create(&helper.thread, nullptr, run, argument) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void join_helper(Helper& helper) {
+  if (helper.started) pthread_join(helper.thread, nullptr);
+  helper.started = false;
+}
+
+struct ResourceLoad {
   const unsigned* seed = nullptr;
   unsigned seed_value = 0;
   bool loaded = false;
 };
 
-void* run_loader(void* loader_pointer) {
-  ResourceLoader& loader = *static_cast<ResourceLoader*>(loader_pointer);
-  loader.loaded = load_game_resources(loader.seed);
+void* run_resource_load(void* load_pointer) {
+  ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
+  load.loaded = load_game_resources(load.seed);
   return nullptr;
 }
 
-void start_loading(ResourceLoader& loader, const unsigned* seed) {
-  if (seed) {
-    loader.seed_value = *seed;
-    loader.seed = &loader.seed_value;
-  }
-  // Signals stay with the game's own thread.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
-  loader.started = pthread_create(&loader.thread, nullptr, run_loader, &loader) == 0;
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+void* run_picture_decoder(void*) {
+  decode_pictures_ahead();
+  return nullptr;
 }
 
-// Whether everything loaded; loads on this thread when no second one could start.
-bool finish_loading(ResourceLoader& loader) {
-  if (!loader.started) return load_game_resources(loader.seed);
-  pthread_join(loader.thread, nullptr);
-  return loader.loaded;
+// The ring first: the first roster card needs it.
+std::vector<PictureAhead> pictures_to_decode_ahead() {
+  std::vector<PictureAhead> pictures;
+  add_card_pictures(pictures);
+  pictures.push_back({data_path(BACKDROP_FILE), 0});
+  add_battle_pictures(pictures);
+  add_map_pictures(pictures);
+  return pictures;
 }
 
 }  // namespace
@@ -264,16 +286,25 @@ bool start_up(bool fullscreen, const unsigned* seed) {
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
-  ResourceLoader loader;
-  start_loading(loader, seed);
+  ask_for_pictures_ahead(pictures_to_decode_ahead());
+  Helper decoder, loader;
+  start_helper(decoder, run_picture_decoder, nullptr);
+  ResourceLoad load;
+  if (seed) {
+    load.seed_value = *seed;
+    load.seed = &load.seed_value;
+  }
+  start_helper(loader, run_resource_load, &load);
   const bool input_ready = install_keyboard() == 0 && install_mouse() >= 0;
-  const bool loaded = finish_loading(loader);
+  if (!loader.started) run_resource_load(&load);  // no thread for it: loaded here
+  join_helper(loader);
+  join_helper(decoder);
   // The checks keep their order: a missing keyboard is reported before any resource.
   if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   fit_mouse_to_window();
   start_frame_clock();
   install_input_latches();
-  return loaded;
+  return load.loaded;
 }
 
 bool load_game_resources(const unsigned* seed) {
