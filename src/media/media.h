@@ -265,6 +265,8 @@ struct XmlConversion {
 // the file is missing, refused or malformed, with the reason in `refusal`; the document then holds
 // nothing.
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
+// The same gate and parse with nothing reported, for a look at a file that will be loaded properly.
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document);
 // The same for bytes already in memory; `name` is the file name the warnings give.
 bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
                      XmlRefusal* refusal = nullptr);

@@ -172,8 +172,10 @@ bool set_up_text_and_random(const unsigned* seed) {
 }
 bool load_heading_font(const unsigned*) { return load_font(heading_font, "Mordane.ttf"); }
 bool load_body_font(const unsigned*) { return load_font(body_font, "GenR1.ttf"); }
-bool load_heroes(const unsigned*) { return load_roster_file("heros.xml", hero_roster); }
-bool load_enemies(const unsigned*) { return load_roster_file("enemy.xml", enemy_roster); }
+constexpr const char* HEROES_FILE = "heros.xml";
+constexpr const char* ENEMIES_FILE = "enemy.xml";
+bool load_heroes(const unsigned*) { return load_roster_file(HEROES_FILE, hero_roster); }
+bool load_enemies(const unsigned*) { return load_roster_file(ENEMIES_FILE, enemy_roster); }
 bool make_parade(const unsigned*) {
   build_parade();
   return true;
@@ -222,11 +224,13 @@ constexpr LoadStep load_steps[] = {
     load_map_pictures,      make_buttons_and_token, prepare_screens,
 };
 
-// Start-up loads on two helper threads while the keyboard and mouse are set up (Allegro's X
-// keyboard alone takes about 20 ms): one runs the steps above in their order, the other decodes
-// ahead the JPEG pictures that do not come from the rosters. Both start once the window is open:
-// pictures are made in the window's channel order, which set_gfx_mode sets, and nothing else
-// start-up does meanwhile touches what the loaders use.
+// Start-up loads on helper threads while the keyboard and mouse are set up (Allegro's X keyboard
+// alone takes about 20 ms): one runs the steps above in their order, two decode ahead the JPEG
+// pictures those steps will load (decoding is most of the loading). They start once the window is
+// open: pictures are made in the window's channel order, which set_gfx_mode sets, and nothing
+// else start-up does meanwhile touches what the loaders use.
+constexpr int PICTURE_DECODERS = 2;
+
 struct Helper {
   pthread_t thread;
   bool started = false;
@@ -263,10 +267,12 @@ void* run_picture_decoder(void*) {
   return nullptr;
 }
 
-// The ring first: the first roster card needs it.
+// In the order the steps load them: the ring first, which every card needs.
 std::vector<PictureAhead> pictures_to_decode_ahead() {
   std::vector<PictureAhead> pictures;
   add_card_pictures(pictures);
+  add_roster_pictures(data_path(HEROES_FILE).c_str(), pictures);
+  add_roster_pictures(data_path(ENEMIES_FILE).c_str(), pictures);
   pictures.push_back({data_path(BACKDROP_FILE), 0});
   add_battle_pictures(pictures);
   add_map_pictures(pictures);
@@ -287,8 +293,8 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
   ask_for_pictures_ahead(pictures_to_decode_ahead());
-  Helper decoder, loader;
-  start_helper(decoder, run_picture_decoder, nullptr);
+  Helper decoders[PICTURE_DECODERS], loader;
+  for (Helper& decoder : decoders) start_helper(decoder, run_picture_decoder, nullptr);
   ResourceLoad load;
   if (seed) {
     load.seed_value = *seed;
@@ -298,7 +304,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   const bool input_ready = install_keyboard() == 0 && install_mouse() >= 0;
   if (!loader.started) run_resource_load(&load);  // no thread for it: loaded here
   join_helper(loader);
-  join_helper(decoder);
+  for (Helper& decoder : decoders) join_helper(decoder);
   // The checks keep their order: a missing keyboard is reported before any resource.
   if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   fit_mouse_to_window();
