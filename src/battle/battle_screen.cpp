@@ -109,7 +109,7 @@ int draw_all_dice(Battle& battle, BITMAP* buffer, int& last_picked_x) {
 // above the hero's name, where it covers no name, portrait, die or prompt. A dark band behind it
 // keeps it readable over the picture, and its fade from bright magenta stops at a shade still far
 // lighter than the band.
-constexpr int MESSAGE_X = 400;
+constexpr int MESSAGE_X = SCREEN_CENTRE_X;
 constexpr int MESSAGE_Y = 262;
 constexpr int MESSAGE_BAND_MARGIN = 10;
 constexpr int MESSAGE_BAND_COLOUR[3] = {16, 8, 16};
@@ -133,13 +133,15 @@ void draw_flash_message(const Battle& battle, BITMAP* buffer) {
   draw_text_mono(buffer, battle.message, MESSAGE_X, MESSAGE_Y, message_colour(battle.message_ticks));
 }
 
-// The tumble's faces come from a source of their own, never the game's: a hash of the die, its
-// roll and the moment, so a frame drawn twice shows the same face.
+// The tumble's faces come from a source of their own, never the game's: a hash of the die's place
+// on the screen, its roll and the moment, so a frame drawn twice shows the same face, and a replay
+// (in another process, with the dice at other addresses) the faces of its recording.
 unsigned tumble_seed = 0x9e3779b9u;
 
 int tumbling_face(const DieSpec& die, int phase) {
-  uint32_t h = tumble_seed ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&die));
-  for (uint32_t part : {static_cast<uint32_t>(die.rolled_at), static_cast<uint32_t>(phase)}) {
+  uint32_t h = tumble_seed;
+  for (uint32_t part : {static_cast<uint32_t>(die.screen_x), static_cast<uint32_t>(die.screen_y),
+                        static_cast<uint32_t>(die.rolled_at), static_cast<uint32_t>(phase)}) {
     h = (h ^ part) * 0x45d9f3bu;
     h ^= h >> 16;
   }
@@ -347,13 +349,13 @@ void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour
 
 void draw_battle(Battle& battle, BITMAP* buffer) {
   if (!battle.images_loaded) load_battle_images(battle);
-  if (battle_images.battle_background) blit(battle_images.battle_background, buffer, 0, 0, 0, 0, 800, 600);
+  if (battle_images.battle_background) blit(battle_images.battle_background, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   draw_fighters(battle, buffer);
 
   int last_picked_x = 0;
   int picked = draw_all_dice(battle, buffer, last_picked_x);
 
-  draw_text_mono(buffer, battle.prompt, 400, 550,
+  draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550,
                  battle.player_turn ? makecol(0, 255, 0) : makecol(255, 0, 0));
   draw_flash_message(battle, buffer);
   draw_refusal(battle, buffer);

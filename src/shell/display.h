@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/media.h"  // the game picture's size and centre line
+
 struct BITMAP;
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
 constexpr int COLOUR_DEPTH = 32;
-constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;  // the line every centred heading and prompt stands on
 
 // ---- The window ----------------------------------------------------------------------------
 
@@ -98,6 +97,8 @@ using InputSource = bool (*)(FrameInput& input);  // false: no more input, the g
 using InputRecorder = void (*)(const FrameInput& input);
 void set_input_source(InputSource source);
 void set_input_recorder(InputRecorder recorder);
+// Whether the frames' input comes from a source (a replay) rather than the live devices.
+bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
 // Makes input the frame's input as a replay would: its keys go into Allegro's queue and
@@ -124,8 +125,13 @@ bool fresh_click();
 // The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
 // left button and its key callback notes Escape entering the key queue, so a press shorter than a
 // frame still counts once. Installed by start_up; without them the frame loop reads states only.
+// The key latch also holds each key back from Allegro's queue until the frame that reads it, so
+// a key typed while a frame runs acts in the next frame, live and in a replay alike.
 void install_input_latches();
 void remove_input_latches();
+// The window's close button, noted for the frame loop (with the latches, or alone in a replay,
+// where it stops the replay).
+void install_close_button();
 
 // Allegro's background functions (the X events) run on the game's own thread, which sleeps
 // until the X connection has something to read instead of waking every millisecond. Installed by
@@ -187,17 +193,22 @@ void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y,
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
 // Input that arrives while it sleeps (wake_frame_clock, called by the input callbacks) ends the
 // sleep at once, leaving the counter where it is: at most one such early frame a tick.
+// In a replay the recording moves the counter: wait_for_retrace then only sends the pictures,
+// and a replay in a window keeps the recorded pace with wait_until_tick.
 void start_frame_clock();
 void wait_for_retrace();
 void wake_frame_clock();
 unsigned long early_frames();  // how many waits input ended early, since the program started
+// Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
+void wait_until_tick(long long tick);
 
 // ---- Sound ----------------------------------------------------------------------------------
 
 // Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
-// driver to the desktop's default device. The driver is installed for the first sound and removed
-// after a few quiet seconds, so a still screen wakes no mixer; without a device, one console line
-// and the game plays silent. Needs allegro_init.
+// driver to the desktop's default device. The driver is installed, on a thread of its own, as soon
+// as a sound may come (idle_sound told so) and removed SOUND_QUIET_SECONDS after the last input and
+// the last sound, so a still screen wakes no mixer; a sound that finds the device closed installs
+// it at once. Without a device, one console line and the game plays silent. Needs allegro_init.
 void install_sound_card_player();
 bool sound_device_open();
 // While on, the background runner calls Allegro's background functions every few milliseconds,

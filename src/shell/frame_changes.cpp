@@ -212,6 +212,7 @@ void wait_for_retrace() {
   if (display_unsent) flush_x_requests();
   display_unsent = false;
   if (!clock_started) start_frame_clock();
+  if (input_replayed()) return;  // the recording moves the counter and sets the pace
   const long long next_tick = ticks_since_start() + 1;
   const bool early = sleep_until(time_of_tick(next_tick), early_frame_tick != retrace_count);
   forget_input_wakes();  // the frame about to run reads all of it
@@ -221,4 +222,11 @@ void wait_for_retrace() {
     return;
   }
   retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
+}
+
+void wait_until_tick(long long tick) {
+  if (!clock_started) start_frame_clock();
+  const timespec wake = time_of_tick(tick);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
 }

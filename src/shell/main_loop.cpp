@@ -55,6 +55,10 @@ constexpr ScreenHandlers screen_table[] = {
 };
 constexpr int SCREEN_COUNT = sizeof screen_table / sizeof screen_table[0];
 
+bool opponent_moving() {
+  return shell.current_screen == BattleScreen && battle.ending == InProgress && !battle.player_turn;
+}
+
 const ScreenHandlers* current_handlers() {
   int index = shell.current_screen;
   return index >= 0 && index < SCREEN_COUNT ? &screen_table[index] : nullptr;
@@ -89,6 +93,13 @@ void present_frame() {
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }
 
+bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int previous_mouse_y,
+                           bool opponent_moving) {
+  const bool moved = input.mouse_x != previous_mouse_x || input.mouse_y != previous_mouse_y;
+  return opponent_moving || moved || input.mouse_b || input.presses || !input.keys.empty() ||
+         !input.game_keys.empty() || input.escape;
+}
+
 void handle_input() {
   if (const ScreenHandlers* handlers = current_handlers()) handlers->input();
 }
@@ -110,6 +121,8 @@ void run_frame() {
     wait_for_retrace();
     run_queued_x_events();
   }
+  // Before the frame's input is taken: a recording then ends with the last frame it drew.
+  if (int signo = pending_exit_signal()) exit(128 + signo);
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
   handle_game_keys(input);
@@ -120,12 +133,13 @@ void run_frame() {
   } else {
     handle_input();
   }
-  idle_sound();
+  idle_sound(frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, opponent_moving()));
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   if (input.escape || input.close) exit(0);
-  if (int signo = pending_exit_signal()) exit(128 + signo);
   shell.prev_mouse_b = input.mouse_b;
+  shell.prev_mouse_x = input.mouse_x;
+  shell.prev_mouse_y = input.mouse_y;
   advance_clock();
   draw_screen();
   present_frame();

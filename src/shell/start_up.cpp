@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -205,7 +206,7 @@ bool make_buttons_and_token(const unsigned*) {
   create_text_buttons();
   marker = create_bitmap(50, 50);
   if (!marker) return report_missing("memory for the party's token");
-  clear_to_color(marker, makecol(255, 0, 255));
+  clear_to_color(marker, mask_colour());
   shell.recruit = nullptr;
   return true;
 }
@@ -279,9 +280,18 @@ std::vector<PictureAhead> pictures_to_decode_ahead() {
   return pictures;
 }
 
+KEYBOARD_DRIVER silent_keyboard;  // zeroed: readkey() then returns the keys put into the queue
+
+// Keys reach the game only through its own queue (a replay's frames): Allegro's readkey() works
+// with a keyboard driver that does nothing.
+void use_silent_keyboard() {
+  memset(&silent_keyboard, 0, sizeof silent_keyboard);
+  keyboard_driver = &silent_keyboard;
+}
+
 }  // namespace
 
-bool start_up(bool fullscreen, const unsigned* seed) {
+bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_quiet_background();
   if (allegro_init() != 0)
     return fail_start_up(std::string("Pipwold can't start: ") +
@@ -301,16 +311,36 @@ bool start_up(bool fullscreen, const unsigned* seed) {
     load.seed = &load.seed_value;
   }
   start_helper(loader, run_resource_load, &load);
-  const bool input_ready = install_keyboard() == 0 && install_mouse() >= 0;
+  bool input_ready = true;
+  if (!live_input) {
+    use_silent_keyboard();
+    install_close_button();
+  } else {
+    input_ready = install_keyboard() == 0 && install_mouse() >= 0;
+  }
   if (!loader.started) run_resource_load(&load);  // no thread for it: loaded here
   join_helper(loader);
   for (Helper& decoder : decoders) join_helper(decoder);
   // The checks keep their order: a missing keyboard is reported before any resource.
   if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
-  fit_mouse_to_window();
+  if (live_input) fit_mouse_to_window();
   start_frame_clock();
-  install_input_latches();
+  if (live_input) install_input_latches();
   return load.loaded;
+}
+
+bool start_up_headless(const unsigned* seed) {
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail_start_up("Pipwold can't start Allegro.");
+  install_exit_signals();
+  set_color_depth(COLOUR_DEPTH);
+  // The window's channel order, so that frames hash as they do in a window.
+  _rgb_r_shift_32 = 16;
+  _rgb_g_shift_32 = 8;
+  _rgb_b_shift_32 = 0;
+  use_silent_keyboard();
+  back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!back_buffer) return report_missing("memory for the back buffer");
+  return load_game_resources(seed);
 }
 
 bool load_game_resources(const unsigned* seed) {

@@ -84,7 +84,7 @@ void draw_with_builtin_font(BITMAP* buffer, const std::vector<std::string>& line
   const FailureLayout& at = failure_layout;
   BITMAP* small = create_bitmap(SCREEN_WIDTH / BUILTIN_SCALE, SCREEN_HEIGHT / BUILTIN_SCALE);
   if (!small) return;
-  clear_to_color(small, makecol(255, 0, 255));
+  clear_to_color(small, mask_colour());
   auto centred = [&](const char* text, int y, const ShellColour& colour) {
     textout_centre_ex(small, font, text, small->w / 2, y / BUILTIN_SCALE, colour.packed(), -1);
   };
@@ -129,6 +129,7 @@ void show_start_up_failure(bool fullscreen) {
     lines.push_back("The game reads its data from " + data);
   else if (is_directory(data) && getcwd(folder, sizeof folder))
     lines.push_back(std::string("The game reads its data from ") + folder + "/" + data);
+  remove_input_latches();  // they hold keys back for frames that will never run
   bool keys = keyboard_driver || install_keyboard() == 0;
   bool mouse = mouse_driver || install_mouse() >= 0;
   if (!keys && !mouse && fullscreen) return;  // nothing could ever close a full screen
