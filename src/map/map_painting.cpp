@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "map/random.h"
 #include "map/world_map.h"
@@ -129,8 +130,15 @@ void prepare_map_background() { decoded_background(); }
 
 void add_map_pictures(std::vector<PictureAhead>& pictures) { pictures.push_back({data_path(BACKGROUND_FILE), 0}); }
 
+void WorldMap::reserve_picture() {
+  if (reserved_picture) return;
+  reserved_picture = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+  if (reserved_picture) clear_bitmap(reserved_picture);
+}
+
 BITMAP* WorldMap::start_picture() {
   ++picture_serial;
+  if (!bitmap) std::swap(bitmap, reserved_picture);
   if (BITMAP* background = decoded_background()) {
     // The last map's picture is painted over whole: a new one would cost its memory afresh.
     const bool reusable = bitmap && bitmap->w == MAP_WIDTH && bitmap->h == MAP_HEIGHT &&

@@ -96,6 +96,9 @@ class WorldMap {
   // Replaces the whole map. False (with a console message) when no map can be made,
   // for instance from an empty catalogue; the map then holds no sites.
   bool generate(int count, float min_distance);
+  // Makes the memory for the first map's picture ahead and touches it (start-up), so the first
+  // generate paints into memory already in use; the map still has no picture until then.
+  void reserve_picture();
 
   // The graph steps of generate, usable without any picture:
   void choose_locations(int count);
@@ -108,6 +111,7 @@ class WorldMap {
 
  private:
   std::vector<std::unique_ptr<Ridge>> owned_ridges;  // every ridge of the current triangulation
+  BITMAP* reserved_picture = nullptr;  // for the first map's picture (reserve_picture)
   bool place_sites_from(int first, int count, float min_distance, bool accept_best);
   int used_sites() const;  // site_count kept within the tables
   void clear_roads();

@@ -200,6 +200,7 @@ bool load_battle_pictures(const unsigned*) {
 // The first new game would otherwise read these in its frame (6-11 ms).
 bool load_map_pictures(const unsigned*) {
   load_map_resources();
+  world_map.reserve_picture();
   return true;
 }
 bool make_buttons_and_token(const unsigned*) {
