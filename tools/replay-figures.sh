@@ -1,28 +1,68 @@
 #!/usr/bin/env bash
-# Prints what recordings cost: the size of an hour of play (the monkey soak's seeded random play,
-# which moves the pointer on half of all frames, far more than a person does) and of the committed
-# games, and how fast a headless replay runs. Usage: tools/replay-figures.sh [BUILD_DIR] [SECONDS]
+# Prints what recordings cost, side by side in one run: the worst realistic hour written through
+# the recorder (the pointer moving on every frame at a hand's speeds), a real session in a private
+# X server with the pointer kept moving by xdotool, scaled to an hour, the committed games per
+# hour, and how fast a headless replay runs.
+# Usage: tools/replay-figures.sh [BUILD_DIR] [SECONDS of the real session, 60 by default]
+# (KEEP_SESSION=FILE keeps the real session's recording.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
-seconds=${2:-3600}
+seconds=${2:-60}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-frames=$((seconds * 70))
+source tools/lib/xvfb.sh
+trap end_session EXIT
+export XDG_CONFIG_HOME="$work/config"
 
-PIPWOLD_SOAK_RECORDING="$work/monkey.recording" "$build/pipwold_soak" "$frames" 5 >/dev/null 2>&1 || true
-bytes=$(wc -c <"$work/monkey.recording")
-ticks=$(awk '/^frames$/{on=1; next} on && /^t/{split($1,a,"t"); t=a[2]} on && /^\*/{n+=substr($1,2); s+=t*substr($1,2); next} on && !/^end/{n++; s+=t} END{print s}' "$work/monkey.recording")
-echo "monkey play: $frames frames, $ticks ticks ($(awk -v t="$ticks" 'BEGIN{printf "%.1f", t/70/60}') minutes of game time): $bytes bytes"
-echo "  per hour of play at 70 frames a second: $(awk -v b="$bytes" -v f="$frames" 'BEGIN{printf "%.0f KB", b/f*252000/1024}')"
+echo "== (a) the worst realistic hour, through the recorder's frame writer"
+"$build/pipwold_recording_size" --keep "$work/hour.recording"
 
+# A smooth path over the map, a new place every 5 ms (faster than the frames, so every frame reads
+# a new one), at the speeds of a hand sweeping the screen: two slow sweeps and a quicker wobble.
+pointer_path() {  # SECONDS
+  awk -v seconds="$1" 'BEGIN {
+    pi = 3.14159265; line = ""
+    for (i = 0; i < seconds * 200; ++i) {
+      t = i * 0.005
+      x = int(400 + 300 * sin(2 * pi * t / 6.1) + 60 * sin(2 * pi * t / 1.3))
+      y = int(300 + 200 * sin(2 * pi * t / 4.3 + 1) + 40 * cos(2 * pi * t / 0.9))
+      line = line " mousemove " x " " y " sleep 0.005"
+      if (i % 200 == 199) { print line; line = "" }  # one xdotool per second of the path
+    }
+    if (line != "") print line
+  }'
+}
+
+echo "== (b) a real session: ${seconds} s on the map with the pointer always moving, under Xvfb"
+start_xvfb
+launch_in "$work" "$work/session.log" "$build/pipwold" --record "$work/session.recording" ||
+  { echo "pipwold opened no window"; cat "$work/session.log"; exit 1; }
+xdotool mousemove 700 500; sleep 0.3
+xdotool keydown Return; sleep 0.12; xdotool keyup Return; sleep 0.5
+started=$(date +%s.%N)
+pointer_path "$seconds" | while read -r moves; do
+  # shellcheck disable=SC2086
+  xdotool $moves
+done
+ended=$(date +%s.%N)
+xdotool keydown Escape; sleep 0.12; xdotool keyup Escape
+wait_game_exit
+[ "$status" = 0 ] || { echo "the recorded game ended with $status"; cat "$work/session.log"; exit 1; }
+echo "moved the pointer for $(awk -v s="$started" -v e="$ended" 'BEGIN{printf "%.1f", e-s}') s; $(grep '^Recorded:' "$work/session.log")"
+"$build/pipwold_recording_size" "$work/session.recording" | sed "s|$work/||"
+if [ -n "${KEEP_SESSION:-}" ]; then cp "$work/session.recording" "$KEEP_SESSION"; fi
+
+echo "== (c) the committed games"
+"$build/pipwold_recording_size" tests/replays/*.recording
+
+echo "== (d) headless replay speed"
 replay_speed() {  # NAME RECORDING
   local start end count
   start=$(date +%s.%N)
   "$build/pipwold" --replay "$2" --headless >"$work/replay.log" 2>&1
   end=$(date +%s.%N)
   count=$(sed -n -E 's/^Replayed: ([0-9]+) frames.*/\1/p' "$work/replay.log")
-  echo "$1: $(wc -c <"$2") bytes, $count frames replayed headless in $(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.2f", e-s}') s: $(awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN{printf "%.0f", n/(e-s)}') frames a second"
+  echo "$1: $count frames replayed headless in $(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.2f", e-s}') s: $(awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN{printf "%.0f", n/(e-s)}') frames a second; $(grep -c '^The replay matches the recording.$' "$work/replay.log" || true) match"
 }
-replay_speed "monkey play" "$work/monkey.recording"
+replay_speed "real session" "$work/session.recording"
 for game in tests/replays/*.recording; do replay_speed "$(basename "$game" .recording)" "$game"; done
