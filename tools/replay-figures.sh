@@ -7,7 +7,7 @@
 # Usage: tools/replay-figures.sh [BUILD_DIR...]   (build by default)
 #   SESSION_SECONDS=60  how long the real session moves the pointer
 #   KEEP_SESSION=FILE   keeps the last real session's recording
-set -euo pipefail
+set -uo pipefail  # not -e: the X session helpers test with && and need their own cleanup
 cd "$(dirname "$0")/.."
 seconds=${SESSION_SECONDS:-60}
 work=$(mktemp -d)
@@ -57,6 +57,7 @@ replay_speed() {  # BUILD NAME RECORDING
   "$1/pipwold" --replay "$3" --headless >"$work/replay.log" 2>&1
   end=$(date +%s.%N)
   count=$(sed -n -E 's/^Replayed: ([0-9]+) frames.*/\1/p' "$work/replay.log")
+  [ -n "$count" ] || { echo "  $2: not replayed: $(head -n 1 "$work/replay.log")"; return 1; }
   echo "  $2: $count frames in $(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.2f", e-s}') s: $(awk -v s="$start" -v e="$end" -v n="$count" 'BEGIN{printf "%.0f", n/(e-s)}') frames a second$(grep -q '^The replay matches the recording.$' "$work/replay.log" && echo ", matches its recording")"
 }
 
@@ -68,8 +69,7 @@ measure() {  # BUILD
   echo "(a) the worst realistic hour, through the recorder's frame writer"
   echo "  $("$build/pipwold_recording_size")"
   echo "(b) a real session: ${seconds} s on the map with the pointer always moving, under Xvfb"
-  real_session "$build"
-  echo "  $("$build/pipwold_recording_size" "$work/session.recording" | sed "s|$work/||")"
+  real_session "$build" && echo "  $("$build/pipwold_recording_size" "$work/session.recording" | sed "s|$work/||")"
   if [ -n "${KEEP_SESSION:-}" ]; then cp "$work/session.recording" "$KEEP_SESSION"; fi
   echo "(c) the committed games"
   for game in "$source"/tests/replays/*.recording; do
