@@ -4,42 +4,83 @@
 # beside the floor program (a window that only presents full frames at the retrace) run the same
 # way. CPU is the run time the kernel's scheduler counted for every thread of the process
 # (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak resident memory
-# (VmHWM) is printed for each scale. Every scale runs in the same X server (2560x1920, room for
-# 3x), the game told its scale by a settings file; the floor is measured once, at 1x.
-# With SOUND=on the game plays into a private PulseAudio null sink (tools/lib/pulse.sh) and every
-# screen is reached by moves that make sounds; by default its settings file has sound off.
-# Usage: [SOUND=on] tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3" by default)
+# (VmHWM) is printed for each scale. Every scale runs in the same X server (by default as large as
+# the largest scale's window), the game told its scale by a settings file; the floor is measured
+# once, at 1x. A closing table puts every screen's scales side by side, each share beside its 1x
+# figure (the game's own CPU, the X server's against S^2 x its 1x share) and the still screens
+# beside the floor.
+# With SOUND=on the game plays into a private PulseAudio null sink (tools/lib/pulse.sh), every
+# screen is reached by moves that make sounds and measured once the sound device has closed itself;
+# by default its settings file has sound off.
+# Usage: [SOUND=on] tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3 4" by default)
+# An entry of SCALES may name another build folder, SCALE:DIR, to run that build's game at that
+# scale in the same run (before and after a change, side by side); its rows say DIR's name.
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 seconds=${2:-5}
-scales=${3:-1 2 3}
+scales=${3:-1 2 3 4}
 work=$(mktemp -d)
 source "$(dirname "$0")/lib/xvfb.sh"
 source "$(dirname "$0")/lib/pulse.sh"
 trap 'end_pulse; end_session' EXIT
-SCREEN=${SCREEN:-2560x1920} start_xvfb || exit 1
+largest=$(printf '%s\n' $scales | sed 's/:.*//' | sort -g | tail -n 1)
+SCREEN=${SCREEN:-$(awk -v s="$largest" 'BEGIN { printf "%dx%d", 800 * s + 0.999, 600 * s + 0.999 }')} start_xvfb || exit 1
+rows="$work/rows"  # "screen|entry|game|xserver", one a row, for the closing table
+: >"$rows"
 export XDG_CONFIG_HOME="$work/config"
 if [ "${SOUND:-off}" = on ]; then start_pulse || exit 1; fi
 echo "sound ${SOUND:-off}"
 
-# Nanoseconds on a CPU, all threads of process $1 together.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
+# Nanoseconds on a CPU, all threads of process $1 together. Printed with %.0f: mawk's %d stops at
+# 2^31 (2.1 s of CPU), which an X server passes within a minute and the game within a few.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
 # Prints "game% xserver%" for the last $seconds seconds.
 measure() {
   local g0 x0 g1 x1
   g0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
   sleep "$seconds"
   g1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
-  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" \
-    'BEGIN { printf "%6.2f %%   %6.2f %%\n", g / s / 1e7, x / s / 1e7 }'
+  read -r game_share x_share <<<"$(awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" \
+    'BEGIN { printf "%.2f %.2f", g / s / 1e7, x / s / 1e7 }')"
+  printf "%6.2f %%   %6.2f %%\n" "$game_share" "$x_share"
 }
-row() { printf "  %-28s%5s  " "$1" "${scale}x"; measure; }
+# Whether process $1 runs: an ended child not yet waited for still answers kill -0.
+alive() { [ -n "$1" ] && [ -r "/proc/$1/stat" ] && ! awk '{ exit $3 != "Z" }' "/proc/$1/stat"; }
+# With sound on, the sound device is open while the game has a stream on the sink; a still screen
+# is measured once the device has closed itself (at most 15 s), as it does after a few quiet seconds.
+device_open() { [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; }
+wait_device_closed() {
+  [ "${SOUND:-off}" = on ] || return 0
+  for _ in $(seq 150); do device_open || break; sleep 0.1; done
+}
+# A row is only taken while both processes run; one that ended says so instead of a false 0 %.
+row() {
+  wait_device_closed
+  printf "  %-28s%9s  " "$1" "$label"
+  if ! alive "$game_pid"; then
+    echo "the game is not running (it ended before this row):"; tail -n 5 "$work/game.log" 2>/dev/null; return
+  fi
+  alive "$xvfb_pid" || { echo "the X server is not running"; return; }
+  measure
+  if alive "$game_pid"; then
+    echo "$1|$entry|$game_share|$x_share" >>"$rows"
+  else
+    echo "  (the game ended during this row: its figure is not whole)"
+  fi
+}
 
 # The game's window: its corner on the screen and its scale, so game pixels can be pointed at.
-scale=1 origin_x=0 origin_y=0
+scale=1 origin_x=0 origin_y=0 window_id="" entry=1 label=1x game_build=$build
+# Says so when the window is not the scale's size (the desktop too small for it).
 find_window() {
-  read -r origin_x origin_y <<<"$(xwininfo -id "$(xdotool search --name '^Pipwold$' | head -n 1)" |
-    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')"
+  local width height
+  window_id=$(xdotool search --name '^Pipwold$' | head -n 1)
+  read -r origin_x origin_y width height <<<"$(xwininfo -id "$window_id" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+         END {print x, y, w, h}')"
+  local want
+  want=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
+  [ "${width}x${height}" = "$want" ] || echo "  (the window is ${width}x${height}, not $want: the rows below are not ${scale}x)"
 }
 # The window pixel at the middle of game pixel ($1, $2).
 wx() { awk -v g="$1" -v s="$scale" -v o="$origin_x" 'BEGIN { printf "%d", o + (g + 0.5) * s }'; }
@@ -49,13 +90,9 @@ move() { xdotool mousemove "$(wx "$1")" "$(wy "$2")"; }
 press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
 click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.4; }
 park() { move "$1" "$2"; sleep 1; }
-# The window's picture, brought back to 800x600 game pixels (each block's middle pixel).
-grab() {
-  local size
-  size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
-  xwd -root -silent | convert xwd:- -crop "$size+$origin_x+$origin_y" +repage \
-    -filter point -resize 800x600\! "$work/shot.png"
-}
+# The window's picture, brought back to 800x600 game pixels (each block's middle pixel). Only the
+# window is read: a whole 4x desktop takes seconds a picture.
+grab() { xwd -id "$window_id" -silent | convert xwd:- -filter point -resize 800x600\! "$work/shot.png"; }
 rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 near() {  # whether the screen shows picture $1's pixel at ($2, $3)
   grab
@@ -65,7 +102,7 @@ near() {  # whether the screen shows picture $1's pixel at ($2, $3)
 }
 shows_site_name() { grab; convert "$work/shot.png" -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
 
-echo "CPU of one core, idle ${seconds} s on each screen:  scale   game     X server"
+echo "CPU of one core, idle ${seconds} s on each screen:      scale   game     X server"
 game_pid=""
 "$build/pipwold_floor" 0 >/dev/null 2>&1 &
 game_pid=$!
@@ -77,9 +114,20 @@ kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 run_screens() {
   mkdir -p "$XDG_CONFIG_HOME/pipwold"
   printf 'scale = %s\nsound = %s\n' "$scale" "${SOUND:-off}" >"$XDG_CONFIG_HOME/pipwold/settings"
-  (cd "$work" && exec "$build/pipwold" >"$work/game.log" 2>&1) &
+  # The same seed every round: the same map, sites and battle at every scale.
+  (cd "$work" && exec "$game_build/pipwold" --seed 1 >"$work/game.log" 2>&1) &
   game_pid=$!
-  for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+  local opened=""
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { opened=1; break; }
+    alive "$game_pid" || break
+    sleep 0.1
+  done
+  if [ -z "$opened" ]; then
+    echo "  ${label}: the game opened no window:"; tail -n 5 "$work/game.log"
+    kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
+    return
+  fi
   sleep 1.5
   find_window
   park 700 580
@@ -105,6 +153,7 @@ run_screens() {
   row "hero equip"
   press a
   park 700 300
+  sleep 2  # the battle's opening message fades out first
   row "battle, player's turn"
   # Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
   # After each pass, wait for the outcome or for the player's green prompt to come back.
@@ -121,12 +170,62 @@ run_screens() {
   [ -n "$outcome" ] || echo "  (the battle did not end: the outcome row below is the battle)"
   park 700 300
   row "outcome"
-  printf "  %-28s%5s  %6s MB\n" "game's peak resident memory" "${scale}x" \
+  printf "  %-28s%9s  %6s MB\n" "game's peak resident memory" "$label" \
     "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
   press Escape
-  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 50); do alive "$game_pid" || break; sleep 0.1; done
   wait "$game_pid" 2>/dev/null
   game_pid=""
 }
 
-for scale in $scales; do run_screens; done
+for entry in $scales; do
+  scale=${entry%%:*} label="${entry%%:*}x" game_build=$build
+  if [ "$entry" != "$scale" ]; then
+    game_build=$(cd "${entry#*:}" && pwd) || continue
+    label="${scale}x:$(basename "${entry#*:}")"
+  fi
+  run_screens
+done
+
+# The closing table: per screen, each scale's shares, and beside each its ratio to the 1x share;
+# the still screens' game share also as a fraction of the floor's.
+echo
+echo "Side by side (ratio: to the same screen at 1x; X target S^2; floor: the game's share / the floor's):"
+# The screens that show a still picture while the player waits (the title's strip, a hovered
+# site's sign and the battle's prompt move).
+still='^(map, no hover|hero choose|hero equip|outcome)$'
+awk -F'|' -v scales="$scales" -v still="$still" '
+  { share[$1 "|" $2] = $3; xshare[$1 "|" $2] = $4; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+  END {
+    count = split(scales, s, " ")
+    floor = share["floor (full frame, 70 Hz)|1"]
+    printf "  %-24s", "game"; header()
+    for (r = 1; r <= n; r++) {
+      name = order[r]; if (name ~ /^floor/) continue
+      printf "  %-24s", name
+      for (i = 1; i <= count; i++) cell(share, name, s[i])
+      if (floor > 0 && name ~ still) {
+        worst = 0; for (i = 1; i <= count; i++) if ((name "|" s[i]) in share && share[name "|" s[i]] > worst) worst = share[name "|" s[i]]
+        printf "   %.3f x floor", worst / floor
+      }
+      printf "\n"
+    }
+    printf "  %-24s", "X server"; header()
+    for (r = 1; r <= n; r++) {
+      name = order[r]; if (name ~ /^floor/) continue
+      printf "  %-24s", name
+      for (i = 1; i <= count; i++) cell(xshare, name, s[i])
+      printf "\n"
+    }
+  }
+  function header(   i, label) {
+    for (i = 1; i <= count; i++) { label = s[i]; sub(/:.*\//, ":", label); sub(/:/, "x:", label); if (label !~ /x/) label = label "x"; printf "%18s", label }
+    printf "\n"
+  }
+  function cell(table, name, entry,   key, base) {
+    key = name "|" entry
+    if (!(key in table)) { printf "%18s", "-"; return }
+    base = table[name "|1"]
+    if (entry == "1" || base <= 0) printf "%9.2f %%       ", table[key]
+    else printf "%9.2f %% %5.2fx", table[key], table[key] / base
+  }' "$rows"

@@ -11,5 +11,8 @@ out=$(mkdir -p "${1:-build/screens}" && cd "${1:-build/screens}" && pwd)
 if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
 bash tools/build.sh >/dev/null
 build/pipwold_screens "$out" "${2:-1}" ${3:+"$3"} >/dev/null
-for f in "$out"/*.bmp; do convert "$f" -strip -define png:exclude-chunks=date,time "${f%.bmp}.png" && rm "$f"; done
+# 255 colours without dithering: a third of the size, and text and dice stay crisp.
+for f in "$out"/*.bmp; do
+  convert "$f" -strip +dither -colors 255 -define png:exclude-chunks=date,time "PNG8:${f%.bmp}.png" && rm "$f"
+done
 ls "$out"

@@ -40,7 +40,7 @@ void use_plain_background() {
   BITMAP*& background = battle_images.battle_background;
   if (background && background->w > 0) return;
   if (background) destroy_bitmap(background);
-  background = create_bitmap(800, 600);
+  background = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (background) clear_to_color(background, makecol(0, 0, 0));
 }
 
@@ -50,7 +50,7 @@ BITMAP* drawn_target_mark() {
   BITMAP* mark = create_bitmap(TARGET_MARK_SIZE, TARGET_MARK_SIZE);
   if (!mark) return nullptr;
   const int red = makecol(255, 40, 40);
-  clear_to_color(mark, makecol(255, 0, 255));
+  clear_to_color(mark, mask_colour());
   circle(mark, 8, 8, 6, red);
   circle(mark, 8, 8, 5, red);
   circlefill(mark, 8, 8, 1, red);

@@ -109,7 +109,7 @@ int draw_all_dice(Battle& battle, BITMAP* buffer, int& last_picked_x) {
 // above the hero's name, where it covers no name, portrait, die or prompt. A dark band behind it
 // keeps it readable over the picture, and its fade from bright magenta stops at a shade still far
 // lighter than the band.
-constexpr int MESSAGE_X = 400;
+constexpr int MESSAGE_X = SCREEN_CENTRE_X;
 constexpr int MESSAGE_Y = 262;
 constexpr int MESSAGE_BAND_MARGIN = 10;
 constexpr int MESSAGE_BAND_COLOUR[3] = {16, 8, 16};
@@ -349,13 +349,13 @@ void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour
 
 void draw_battle(Battle& battle, BITMAP* buffer) {
   if (!battle.images_loaded) load_battle_images(battle);
-  if (battle_images.battle_background) blit(battle_images.battle_background, buffer, 0, 0, 0, 0, 800, 600);
+  if (battle_images.battle_background) blit(battle_images.battle_background, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   draw_fighters(battle, buffer);
 
   int last_picked_x = 0;
   int picked = draw_all_dice(battle, buffer, last_picked_x);
 
-  draw_text_mono(buffer, battle.prompt, 400, 550,
+  draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550,
                  battle.player_turn ? makecol(0, 255, 0) : makecol(255, 0, 0));
   draw_flash_message(battle, buffer);
   draw_refusal(battle, buffer);

@@ -83,7 +83,7 @@ struct NamePicture {
 
 // The smallest box holding every pixel of the picture that is not magenta.
 void find_drawn_box(NamePicture& kept) {
-  const int mask = makecol_depth(kept.depth, 255, 0, 255);
+  const int mask = mask_colour(kept.depth);
   kept.left = kept.picture->w;
   kept.top = kept.picture->h;
   for (int y = 0; y < kept.picture->h; ++y)
@@ -104,7 +104,7 @@ std::vector<NamePicture> name_pictures;
 // edge) the first is the picture, magenta where nothing was drawn.
 BITMAP* make_name_picture(const char* name, int gold, int width, int depth, int anchor_x, int anchor_y) {
   const int w = 2 * width + 2 * NAME_MARGIN + 8, h = NAME_HEIGHT + 2 * NAME_MARGIN + 8;
-  const int mask = makecol_depth(depth, 255, 0, 255), other = makecol_depth(depth, 0, 255, 0);
+  const int mask = mask_colour(depth), other = makecol_depth(depth, 0, 255, 0);
   BITMAP* picture = create_bitmap_ex(depth, w, h);
   BITMAP* check = create_bitmap_ex(depth, w, h);
   bool same = picture && check;

@@ -31,13 +31,13 @@ void make_shared_images() {
   if (!circle_mask) {
     circle_mask = create_bitmap(CARD_SIZE, CARD_SIZE);
     if (!circle_mask) return;
-    clear_to_color(circle_mask, makecol(255, 0, 255));
+    clear_to_color(circle_mask, mask_colour());
     circlefill(circle_mask, DISC_CENTRE, DISC_CENTRE, DISC_RADIUS, makecol(0, 0, 255));
   }
 }
 
 void cut_to_disc(BITMAP* card) {
-  const int mask = makecol(255, 0, 255);
+  const int mask = mask_colour();
   if (!circle_mask) return;
   // 32-bit memory bitmaps (every card in the game) are cut row by row: the same pixels as
   // getpixel/putpixel, without two calls for each of the 40,000 pixels of 33 cards at start-up.

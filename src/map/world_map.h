@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "media/media.h"
+
 struct BITMAP;
 
 enum LocationKind { Forest = 0, Ruins = 1, Town = 2 };
@@ -35,7 +37,7 @@ void load_location_catalogue(const std::string& path);
 void reset_location_catalogue();
 
 constexpr int MAX_SITES = 30;
-constexpr int MAP_WIDTH = 800, MAP_HEIGHT = 600;
+constexpr int MAP_WIDTH = SCREEN_WIDTH, MAP_HEIGHT = SCREEN_HEIGHT;  // the map fills the screen
 
 // Sites keep their centres in this field, so that icons and roads stay on the picture.
 constexpr int SITE_MIN_X = 170, SITE_END_X = 678;  // x in 170..677

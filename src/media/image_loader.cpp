@@ -40,8 +40,14 @@ int FileByteSource::read(unsigned char* buffer, int max_bytes, bool& eof) {
   return static_cast<int>(n);
 }
 
+// The mask's channels sit at the ends of their range, so "within tolerance of it" is one comparison each.
+static_assert(MASK_RED == 255 && MASK_GREEN == 0 && MASK_BLUE == 255, "the key tests below assume magenta");
+
+int mask_colour(int depth) { return makecol_depth(depth, MASK_RED, MASK_GREEN, MASK_BLUE); }
+int mask_colour() { return makecol(MASK_RED, MASK_GREEN, MASK_BLUE); }
+
 bool is_keyed_colour(int red, int green, int blue, int tolerance) {
-  return red > 255 - tolerance && green < tolerance && blue > 255 - tolerance;
+  return red > MASK_RED - tolerance && green < MASK_GREEN + tolerance && blue > MASK_BLUE - tolerance;
 }
 
 namespace {
@@ -72,7 +78,7 @@ template <bool red_high>
 VECTORISED void copy_rgbx_row(uint32_t* line, const unsigned char* row, int width, int tolerance,
                               uint32_t mask) {
   // Comparisons on the byte values as signed ints (tolerance may exceed 255 or be 0).
-  const int high = 255 - tolerance, low = tolerance;
+  const int high = MASK_RED - tolerance, low = MASK_GREEN + tolerance;  // MASK_BLUE is MASK_RED
   for (int x = 0; x < width; ++x) {
     uint32_t v;
     std::memcpy(&v, row + 4 * x, 4);
@@ -88,7 +94,7 @@ VECTORISED void copy_rgbx_row(uint32_t* line, const unsigned char* row, int widt
 // store through the row could alias Allegro's globals and force a reload for every pixel).
 void copy_row_32(uint32_t* line, const unsigned char* row, int width, int stride, int tolerance) {
   const int red_shift = _rgb_r_shift_32, green_shift = _rgb_g_shift_32, blue_shift = _rgb_b_shift_32;
-  const uint32_t mask = static_cast<uint32_t>(makecol32(255, 0, 255));
+  const uint32_t mask = static_cast<uint32_t>(mask_colour(32));
   if (tolerance < 0) tolerance = 0;  // keys nothing, as any tolerance below 1 does
   if (stride == 4 && green_shift == 8 && red_shift == 16 && blue_shift == 0)
     return copy_rgbx_row<true>(line, row, width, tolerance, mask);
@@ -101,7 +107,7 @@ void copy_row_32(uint32_t* line, const unsigned char* row, int width, int stride
 }
 
 void copy_row_to(BITMAP* bitmap, int y, const unsigned char* row, int width, int stride, int tolerance) {
-  const int mask = makecol(255, 0, 255);
+  const int mask = mask_colour();
   if (bitmap_color_depth(bitmap) == 32 && is_memory_bitmap(bitmap)) {
     // The game's own bitmaps take the same colours written straight into the row: several times
     // faster than a putpixel per pixel, which matters for every picture loaded at start-up.

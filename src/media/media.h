@@ -16,6 +16,19 @@ struct BITMAP;
 struct FT_FaceRec_;
 class TiXmlDocument;
 
+// ---- The game's picture -------------------------------------------------------------------
+
+// Every screen is drawn into one picture of this size; centred headings and prompts stand on its
+// centre line.
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;
+// Magenta: pixels of this colour are transparent in masked blits and where a picture is keyed.
+constexpr int MASK_RED = 255, MASK_GREEN = 0, MASK_BLUE = 255;
+// The mask colour packed for bitmaps of the given colour depth, or of the current depth.
+int mask_colour(int depth);
+int mask_colour();
+
 // ---- Where the data is --------------------------------------------------------------------
 
 // The gamedata folder every loader reads: "gamedata" (beside the program, the working directory

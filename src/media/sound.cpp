@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -48,7 +49,7 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 
 std::vector<SoundId> recording;
 void record_sound(SoundId id, int) { recording.push_back(id); }
-void record_nothing() {}
+void record_nothing(bool) {}
 constexpr SoundPlayer recorder = {record_sound, record_nothing};
 
 }  // namespace
@@ -167,9 +168,19 @@ void play_sound(SoundId id) {
   if (player && switched_on) player->play(id, current_volume);
 }
 
-void idle_sound() {
-  if (player) player->idle();
+void idle_sound(bool sound_may_come) {
+  if (player) player->idle(switched_on && sound_may_come);
 }
+
+void note_sound_may_come(SoundDeviceClock& clock, double now) {
+  clock.wanted_until = std::max(clock.wanted_until, now + SOUND_QUIET_SECONDS);
+}
+
+void note_sound_playing(SoundDeviceClock& clock, double ends) {
+  clock.wanted_until = std::max(clock.wanted_until, ends + SOUND_QUIET_SECONDS);
+}
+
+bool sound_device_wanted(const SoundDeviceClock& clock, double now) { return now < clock.wanted_until; }
 
 std::vector<SoundId>& recorded_sounds() { return recording; }
 const SoundPlayer* recording_sound_player() { return &recorder; }

@@ -50,14 +50,28 @@ std::vector<WavSound> load_game_sounds();
 // Whatever plays the sounds: the sound card's player (src/shell) or a test's recorder.
 struct SoundPlayer {
   void (*play)(SoundId id, int volume);  // volume 0 to 255
-  void (*idle)();                        // once a frame: a player may close its device when quiet
+  // Once a frame. sound_may_come: the frame brought input or the opponent is moving, so a sound
+  // may follow soon; a player may open its device then and close it when all stays quiet.
+  void (*idle)(bool sound_may_come);
 };
+
+// When a sound device is wanted open: from a frame that may bring a sound, and while a sound
+// plays, until SOUND_QUIET_SECONDS after the later of the two. Opening ahead of the sound keeps
+// the device's start-up out of the sound's way; closing keeps a still screen from mixing silence.
+constexpr double SOUND_QUIET_SECONDS = 3.0;
+struct SoundDeviceClock {
+  double wanted_until = -1.0;  // in seconds of a monotonic clock
+};
+void note_sound_may_come(SoundDeviceClock& clock, double now);
+void note_sound_playing(SoundDeviceClock& clock, double ends);
+bool sound_device_wanted(const SoundDeviceClock& clock, double now);
 void set_sound_player(const SoundPlayer* player);  // null: nothing plays
 // Sound on or off and its volume, as the player set them (the settings file keeps them).
 void set_sound_switch(bool on, int volume);
 bool sound_switched_on();
 void play_sound(SoundId id);
-void idle_sound();  // the frame loop calls it once a frame
+// The frame loop calls it once a frame; with sound switched off nothing is ever about to come.
+void idle_sound(bool sound_may_come);
 
 // The tests' player: remembers what was asked for, in order.
 std::vector<SoundId>& recorded_sounds();

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/media.h"  // the game picture's size and centre line
+
 struct BITMAP;
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
 constexpr int COLOUR_DEPTH = 32;
-constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;  // the line every centred heading and prompt stands on
 
 // ---- The window ----------------------------------------------------------------------------
 
@@ -169,6 +168,18 @@ void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
 // Sends what changed since the last call from back_buffer to the display.
 void show_frame_changes();
 
+// A rectangle of the frame, in game pixels.
+struct FrameRect {
+  int x, y, w, h;
+  bool operator==(const FrameRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+// The part of r inside the 800×600 frame (w or h 0 when none is).
+FrameRect clipped_to_frame(const FrameRect& r);
+// Drops empty rectangles and joins two that overlap into their bounding box where the box is no
+// larger than the two together (a cursor's old and new places, a cursor over a changed band), so
+// each pixel is sent once and in as few requests as that allows.
+void join_overlapping(std::vector<FrameRect>& rects);
+
 // The display the frames go to: the game's window, where the X server scales the 1× rectangles
 // (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the
 // game's size that then holds exactly the 1× pixels sent to it (the tests compare it with a
@@ -202,9 +213,10 @@ void wait_until_tick(long long tick);
 // ---- Sound ----------------------------------------------------------------------------------
 
 // Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
-// driver to the desktop's default device. The driver is installed for the first sound and removed
-// after a few quiet seconds, so a still screen wakes no mixer; without a device, one console line
-// and the game plays silent. Needs allegro_init.
+// driver to the desktop's default device. The driver is installed, on a thread of its own, as soon
+// as a sound may come (idle_sound told so) and removed SOUND_QUIET_SECONDS after the last input and
+// the last sound, so a still screen wakes no mixer; a sound that finds the device closed installs
+// it at once. Without a device, one console line and the game plays silent. Needs allegro_init.
 void install_sound_card_player();
 bool sound_device_open();
 // While on, the background runner calls Allegro's background functions every few milliseconds,

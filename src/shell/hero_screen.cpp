@@ -61,7 +61,7 @@ void draw_hero_picture(BITMAP* buffer) {
   ttf_draw_centred(buffer, heading_font, "Opponent", 500, 120, gold);
   if (battle.enemy) {
     ttf_set_height(body_font, 30);
-    draw_text_box(buffer, body_font, battle.enemy->bio.c_str(), 350, 150, 650, 600, white);
+    draw_text_box(buffer, body_font, battle.enemy->bio.c_str(), 350, 150, 650, SCREEN_HEIGHT, white);
   }
   rectfill(buffer, 250, 340, 750, 345, gold);
 

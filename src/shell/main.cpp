@@ -82,6 +82,7 @@ void start_sound_and_pace(const CommandLine& command, unsigned tumble_seed) {
   if (command.headless) return;
   install_sound_card_player();
   apply_sound_settings();
+  idle_sound(true);  // a sound may come at once: the first opening (the slowest) is done before it
 }
 
 // The recording is read and checked whole before the game starts: a damaged one plays nothing.

@@ -55,6 +55,10 @@ constexpr ScreenHandlers screen_table[] = {
 };
 constexpr int SCREEN_COUNT = sizeof screen_table / sizeof screen_table[0];
 
+bool opponent_moving() {
+  return shell.current_screen == BattleScreen && battle.ending == InProgress && !battle.player_turn;
+}
+
 const ScreenHandlers* current_handlers() {
   int index = shell.current_screen;
   return index >= 0 && index < SCREEN_COUNT ? &screen_table[index] : nullptr;
@@ -87,6 +91,13 @@ void present_frame() {
   show_frame_changes();  // only what changed
   flush_x_requests();    // on its way to the X server now, not at the next frame's wait
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
+}
+
+bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int previous_mouse_y,
+                           bool opponent_moving) {
+  const bool moved = input.mouse_x != previous_mouse_x || input.mouse_y != previous_mouse_y;
+  return opponent_moving || moved || input.mouse_b || input.presses || !input.keys.empty() ||
+         !input.game_keys.empty() || input.escape;
 }
 
 void handle_input() {
@@ -122,11 +133,13 @@ void run_frame() {
   } else {
     handle_input();
   }
-  idle_sound();
+  idle_sound(frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, opponent_moving()));
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   if (input.escape || input.close) exit(0);
   shell.prev_mouse_b = input.mouse_b;
+  shell.prev_mouse_x = input.mouse_x;
+  shell.prev_mouse_y = input.mouse_y;
   advance_clock();
   draw_screen();
   present_frame();

@@ -35,11 +35,11 @@ void draw_site_text(BITMAP* buffer, const MapSite& site) {
   int white = white_text.packed();
   ttf_set_height(body_font, 30);
   for (int dx = 0; dx < 5; ++dx) {
-    for (int dy = 0; dy < 5; ++dy) ttf_draw_mono_centred(buffer, body_font, name, 400 + dx, 480 + dy, dark);
+    for (int dy = 0; dy < 5; ++dy) ttf_draw_mono_centred(buffer, body_font, name, SCREEN_CENTRE_X + dx, 480 + dy, dark);
     ttf_draw_centred(buffer, body_font, name, 402, 482, white);
   }
   ttf_set_height(body_font, 20);
-  draw_text_box(buffer, body_font, site.description.c_str(), 200, 530, 600, 600, white);
+  draw_text_box(buffer, body_font, site.description.c_str(), 200, 530, 600, SCREEN_HEIGHT, white);
 }
 
 // The party's progress, in the dark strip's bottom-left corner: left of where a hovered site's

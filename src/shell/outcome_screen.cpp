@@ -33,7 +33,7 @@ void draw_outcome_picture(BITMAP* buffer) {
   const char* heading = heading_for(shell.battle_result);
   draw_screen_heading(buffer, heading);
   ttf_set_height(body_font, 30);
-  draw_text_box(buffer, body_font, shell.outcome_message.c_str(), 200, 200, 600, 600,
+  draw_text_box(buffer, body_font, shell.outcome_message.c_str(), 200, 200, 600, SCREEN_HEIGHT,
                 white_text.packed());
   if (const Fighter* fighter = panel_fighter()) draw_fighter_panel(buffer, 300, 360, *fighter, true, false);
   ttf_set_height(body_font, hint_height);

@@ -35,6 +35,7 @@ struct ShellState {
   float float_cos = 0.0f;
   int last_retrace = 0;
   int prev_mouse_b = 0;
+  int prev_mouse_x = 0, prev_mouse_y = 0;  // where the pointer was in the previous frame
   BITMAP* cursor_image = nullptr;
 };
 
@@ -268,6 +269,12 @@ void toggle_rules_page();
 // the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
 // double click acts only on the screen where it began.
 void enter_screen(GameScreen screen);
+
+// Whether a frame may bring a sound soon, so the sound device is opened ahead of it: the player
+// moved the pointer, pressed a button or a key since the previous frame, or the opponent is
+// playing its turn (its steps sound with no input at all).
+bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int previous_mouse_y,
+                           bool opponent_moving);
 
 void draw_screen();
 void present_frame();

@@ -1,11 +1,17 @@
 // sound_device.cpp -- the sound card's player behind play_sound: Allegro's digital driver, opened
-// for the first sound and closed again once the game has been quiet for a while, because an
-// installed driver mixes silence without end and keeps the game awake on a still screen.
+// as soon as a sound may come (the player's input, the opponent's turn) and closed again once the
+// game has been quiet for a while, because an installed driver mixes silence without end and
+// keeps the game awake on a still screen.
 #include <allegro.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "media/sound.h"
@@ -13,18 +19,19 @@
 
 namespace {
 
-// Long enough that a battle's sounds (about one a second) keep one device open; short enough
-// that a still screen soon stops costing anything.
-constexpr double QUIET_BEFORE_CLOSE_S = 3.0;
-// The driver's own buffer is what a new sound waits behind: four periods of 128 frames at the
-// samples' 22050 Hz keep it near 23 ms. An override is never written back to a config file.
-constexpr char DRIVER_CONFIG[] = "[sound]\nsound_freq = 22050\nalsa_fragsize = 128\nalsa_numfrags = 4\n";
+// The driver's own buffer is what a new sound waits behind: three periods of 128 frames at the
+// samples' 22050 Hz keep it near 17 ms. An override is never written back to a config file.
+constexpr char DRIVER_CONFIG[] = "[sound]\nsound_freq = 22050\nalsa_fragsize = 128\nalsa_numfrags = 3\n";
 
 SAMPLE* samples[SOUND_COUNT] = {};
 double sample_seconds[SOUND_COUNT] = {};
-bool device_open = false;
-bool device_missing = false;  // said once on the console; the game then plays silent
-double quiet_from = 0.0;      // when the last sound started will have ended
+// Opening: a thread of its own is installing the driver; only it writes the state then.
+// Missing: said once on the console; the game then plays silent.
+enum class DeviceState { Closed, Opening, Open, Missing };
+std::atomic<DeviceState> device_state{DeviceState::Closed};
+pthread_t opener;
+bool opener_running = false;  // joined by the frame loop's thread
+SoundDeviceClock device_clock;
 
 double now_s() {
   timespec now;
@@ -47,43 +54,78 @@ SAMPLE* make_sample(const WavSound& sound) {
   return sample;
 }
 
-bool open_device() {
-  if (device_open) return true;
-  if (device_missing) return false;
+// Installs the driver: ~20 ms through PulseAudio's ALSA plug-in, most of it waiting for the
+// sound server's answers. Touches no state the frame loop reads until it is done.
+DeviceState install_driver() {
   hurry_background(true);  // the driver is fed from the background runner
   override_config_data(DRIVER_CONFIG, sizeof DRIVER_CONFIG - 1);
   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
     hurry_background(false);
-    device_missing = true;
     printf("Sound: no sound device (%s); the game plays silent.\n",
            allegro_error[0] ? allegro_error : "none found");
-    return false;
+    return DeviceState::Missing;
   }
   set_volume_per_voice(1);  // one voice at half scale: two overlapping sounds stay clear of clipping
-  device_open = true;
-  return true;
+  return DeviceState::Open;
+}
+
+void* open_in_background(void*) {
+  device_state = install_driver();
+  return nullptr;
+}
+
+// Waits for an opening under way to end.
+void finish_opening() {
+  if (!opener_running) return;
+  pthread_join(opener, nullptr);
+  opener_running = false;
+}
+
+// Starts opening the device on a thread of its own, so the frame that asked goes on at once.
+void open_ahead() {
+  if (device_state != DeviceState::Closed) return;
+  device_state = DeviceState::Opening;
+  sigset_t all, previous;  // signals go to the game's own thread, which the exit handlers expect
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  opener_running = pthread_create(&opener, nullptr, open_in_background, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!opener_running) device_state = install_driver();
+}
+
+bool open_device() {
+  if (device_state == DeviceState::Closed) device_state = install_driver();
+  finish_opening();
+  return device_state == DeviceState::Open;
 }
 
 void close_device() {
-  if (!device_open) return;
+  if (device_state != DeviceState::Open) return;
+  finish_opening();
   remove_sound();
   hurry_background(false);
-  device_open = false;
+  device_state = DeviceState::Closed;
 }
 
 void play_on_card(SoundId id, int volume) {
   const int index = static_cast<int>(id);
   if (index < 0 || index >= SOUND_COUNT || !samples[index] || !open_device()) return;
   play_sample(samples[index], volume, 128, 1000, 0);
-  const double ends = now_s() + sample_seconds[index];
-  if (ends > quiet_from) quiet_from = ends;
+  note_sound_playing(device_clock, now_s() + sample_seconds[index]);
 }
 
-void close_when_quiet() {
-  if (device_open && now_s() > quiet_from + QUIET_BEFORE_CLOSE_S) close_device();
+void open_or_close(bool sound_may_come) {
+  const double now = now_s();
+  if (device_state != DeviceState::Opening) finish_opening();
+  if (sound_may_come) {
+    note_sound_may_come(device_clock, now);
+    open_ahead();
+  } else if (device_state == DeviceState::Open && !sound_device_wanted(device_clock, now)) {
+    close_device();
+  }
 }
 
-constexpr SoundPlayer card_player = {play_on_card, close_when_quiet};
+constexpr SoundPlayer card_player = {play_on_card, open_or_close};
 
 }  // namespace
 
@@ -94,6 +136,7 @@ void install_sound_card_player() {
     sample_seconds[i] = sounds[i].frequency ? double(sounds[i].sample_count()) / sounds[i].frequency : 0.0;
   }
   set_sound_player(&card_player);
+  atexit(finish_opening);  // before Allegro's own exit removes the driver (exit runs these in reverse)
 }
 
-bool sound_device_open() { return device_open; }
+bool sound_device_open() { return device_state == DeviceState::Open; }

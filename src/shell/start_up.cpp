@@ -225,7 +225,7 @@ bool load_game_resources(const unsigned* seed) {
   create_text_buttons();
   marker = create_bitmap(50, 50);
   if (!marker) return report_missing("memory for the party's token");
-  clear_to_color(marker, makecol(255, 0, 255));
+  clear_to_color(marker, mask_colour());
   shell.recruit = nullptr;
   return true;
 }

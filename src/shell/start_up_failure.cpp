@@ -84,7 +84,7 @@ void draw_with_builtin_font(BITMAP* buffer, const std::vector<std::string>& line
   const FailureLayout& at = failure_layout;
   BITMAP* small = create_bitmap(SCREEN_WIDTH / BUILTIN_SCALE, SCREEN_HEIGHT / BUILTIN_SCALE);
   if (!small) return;
-  clear_to_color(small, makecol(255, 0, 255));
+  clear_to_color(small, mask_colour());
   auto centred = [&](const char* text, int y, const ShellColour& colour) {
     textout_centre_ex(small, font, text, small->w / 2, y / BUILTIN_SCALE, colour.packed(), -1);
   };

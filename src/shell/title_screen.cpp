@@ -27,7 +27,7 @@ constexpr SizeChoice size_choices[] = {
 constexpr int menu_rows = static_cast<int>(sizeof size_choices / sizeof size_choices[0]);
 static_assert(menu_rows == MENU_ROWS, "one box per menu row");
 
-constexpr int menu_centre_x = 400;
+constexpr int menu_centre_x = SCREEN_CENTRE_X;
 constexpr int menu_top = 200;
 constexpr int menu_line_height = 30;  // the heading font's height for the menu
 constexpr int menu_row_half_width = 110;  // wider than the widest row's text
@@ -63,7 +63,7 @@ void draw_refusal(BITMAP* buffer) {
   const char* reason = no_game_reason();
   if (!reason) return;
   ttf_set_height(body_font, refusal_height);
-  ttf_draw_centred(buffer, body_font, reason, 400, refusal_top, refusal_text.packed());
+  ttf_draw_centred(buffer, body_font, reason, SCREEN_CENTRE_X, refusal_top, refusal_text.packed());
 }
 
 const SizeChoice* find_size_choice(const char* text) {
@@ -144,9 +144,9 @@ void build_title_layer(BITMAP* buffer) {
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   ttf_set_height(heading_font, 120);
   ttf_draw_centred(buffer, heading_font, game_title, 405, 45, shadow_text.packed());
-  ttf_draw_centred(buffer, heading_font, game_title, 400, 40, gold_text.packed());
+  ttf_draw_centred(buffer, heading_font, game_title, SCREEN_CENTRE_X, 40, gold_text.packed());
   ttf_set_height(body_font, 40);
-  ttf_draw_centred(buffer, body_font, credit_line, 400, 550, gold_text.packed());
+  ttf_draw_centred(buffer, body_font, credit_line, SCREEN_CENTRE_X, 550, gold_text.packed());
   draw_menu(buffer);
   draw_refusal(buffer);
 }
