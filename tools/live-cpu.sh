@@ -2,83 +2,97 @@
 # Runs the real game in a private Xvfb, visits every screen with xdotool and prints, for each, the
 # CPU share of one core used by the game and by the X server while the player sits idle there,
 # beside the floor program (a window that only presents full frames at the retrace) run the same
-# way. At each scale the walk is made twice, with sound off and with sound on (the game plays into
-# a private PulseAudio null sink, tools/lib/pulse.sh); with sound on each screen is measured once
-# the sound device has closed itself, as it does on a still screen, and how long after the last
-# input that took is printed. CPU is the run time the kernel's scheduler counted for every thread
-# of the process (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak
-# resident memory (VmHWM) is printed for each run. Every scale runs in the same X server
-# (2560x1920, room for 3x), the game told its scale and sound by a settings file; the floor is
-# measured once, at 1x.
-# Usage: tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3" by default)
+# way. CPU is the run time the kernel's scheduler counted for every thread of the process
+# (/proc/PID/task/*/schedstat, in nanoseconds) over a few seconds; the game's peak resident memory
+# (VmHWM) is printed for each scale. Every scale runs in the same X server (by default as large as
+# the largest scale's window), the game told its scale by a settings file; the floor is measured
+# once, at 1x. A closing table puts every screen's scales side by side, each share beside its 1x
+# figure (the game's own CPU, the X server's against S^2 x its 1x share) and the still screens
+# beside the floor.
+# With SOUND=on the game plays into a private PulseAudio null sink (tools/lib/pulse.sh), every
+# screen is reached by moves that make sounds and measured once the sound device has closed itself;
+# by default its settings file has sound off.
+# Usage: [SOUND=on] tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3 4" by default)
+# An entry of SCALES may name another build folder, SCALE:DIR, to run that build's game at that
+# scale in the same run (before and after a change, side by side); its rows say DIR's name.
 set -u
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 seconds=${2:-5}
-scales=${3:-1 2 3}
+scales=${3:-1 2 3 4}
 work=$(mktemp -d)
 source "$(dirname "$0")/lib/xvfb.sh"
 source "$(dirname "$0")/lib/pulse.sh"
 trap 'end_pulse; end_session' EXIT
-SCREEN=${SCREEN:-2560x1920} start_xvfb || exit 1
-start_pulse || exit 1
+largest=$(printf '%s\n' $scales | sed 's/:.*//' | sort -g | tail -n 1)
+SCREEN=${SCREEN:-$(awk -v s="$largest" 'BEGIN { printf "%dx%d", 800 * s + 0.999, 600 * s + 0.999 }')} start_xvfb || exit 1
+rows="$work/rows"  # "screen|entry|game|xserver", one a row, for the closing table
+: >"$rows"
+export XDG_CONFIG_HOME="$work/config"
+if [ "${SOUND:-off}" = on ]; then start_pulse || exit 1; fi
+echo "sound ${SOUND:-off}"
 
-# Nanoseconds on a CPU, all threads of process $1 together.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }  # %d stops at 2^31 in mawk
-# The threads of process $1, by id.
-threads() { ls /proc/"$1"/task 2>/dev/null | tr '\n' ' '; }
-# Prints "game% xserver%" for the next $seconds seconds. A thread that ends takes its time with it,
-# so a measurement in which the game's threads changed is made again (at most twice more).
+# Nanoseconds on a CPU, all threads of process $1 together. Printed with %.0f: mawk's %d stops at
+# 2^31 (2.1 s of CPU), which an X server passes within a minute and the game within a few.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
+# Prints "game% xserver%" for the last $seconds seconds.
 measure() {
-  local g0 x0 g1 x1 t0 try
-  for try in 1 2 3; do
-    t0=$(threads "$game_pid")
-    g0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
-    sleep "$seconds"
-    g1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
-    [ "$t0" = "$(threads "$game_pid")" ] && break
-  done
-  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" -v same="$([ "$t0" = "$(threads "$game_pid")" ] && echo 1)" \
-    'BEGIN { printf "%5.2f %%  %5.2f %%%s", g / s / 1e7, x / s / 1e7, same ? "" : " (threads changed)" }'
+  local g0 x0 g1 x1
+  g0=$(cpu_ns "$game_pid"); x0=$(cpu_ns "$xvfb_pid")
+  sleep "$seconds"
+  g1=$(cpu_ns "$game_pid"); x1=$(cpu_ns "$xvfb_pid")
+  read -r game_share x_share <<<"$(awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s="$seconds" \
+    'BEGIN { printf "%.2f %.2f", g / s / 1e7, x / s / 1e7 }')"
+  printf "%6.2f %%   %6.2f %%\n" "$game_share" "$x_share"
 }
-# The sound device is open while the game has a stream on the sink.
+# Whether process $1 runs: an ended child not yet waited for still answers kill -0.
+alive() { [ -n "$1" ] && [ -r "/proc/$1/stat" ] && ! awk '{ exit $3 != "Z" }' "/proc/$1/stat"; }
+# With sound on, the sound device is open while the game has a stream on the sink; a still screen
+# is measured once the device has closed itself (at most 15 s), as it does after a few quiet seconds.
 device_open() { [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; }
-# Waits (at most 15 s) for the device to close; prints how long after the last input it closed.
-now() { date +%s.%N; }
-last_input=$(now)
 wait_device_closed() {
+  [ "${SOUND:-off}" = on ] || return 0
   for _ in $(seq 150); do device_open || break; sleep 0.1; done
-  awk -v a="$last_input" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'
 }
-declare -A figures waits memory
-order=()
+# A row is only taken while both processes run; one that ended says so instead of a false 0 %.
 row() {
-  local name="$1 ${scale}x"
-  [ "$sound" = on ] && waits[$name]=$(wait_device_closed)
-  [ "$sound" = off ] && order+=("$name")
-  figures[$name,$sound]=$(measure)
+  wait_device_closed
+  printf "  %-28s%9s  " "$1" "$label"
+  if ! alive "$game_pid"; then
+    echo "the game is not running (it ended before this row):"; tail -n 5 "$work/game.log" 2>/dev/null; return
+  fi
+  alive "$xvfb_pid" || { echo "the X server is not running"; return; }
+  measure
+  if alive "$game_pid"; then
+    echo "$1|$entry|$game_share|$x_share" >>"$rows"
+  else
+    echo "  (the game ended during this row: its figure is not whole)"
+  fi
 }
 
 # The game's window: its corner on the screen and its scale, so game pixels can be pointed at.
-scale=1 origin_x=0 origin_y=0
+scale=1 origin_x=0 origin_y=0 window_id="" entry=1 label=1x game_build=$build
+# Says so when the window is not the scale's size (the desktop too small for it).
 find_window() {
-  read -r origin_x origin_y <<<"$(xwininfo -id "$(xdotool search --name '^Pipwold$' | head -n 1)" |
-    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')"
+  local width height
+  window_id=$(xdotool search --name '^Pipwold$' | head -n 1)
+  read -r origin_x origin_y width height <<<"$(xwininfo -id "$window_id" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+         END {print x, y, w, h}')"
+  local want
+  want=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
+  [ "${width}x${height}" = "$want" ] || echo "  (the window is ${width}x${height}, not $want: the rows below are not ${scale}x)"
 }
 # The window pixel at the middle of game pixel ($1, $2).
 wx() { awk -v g="$1" -v s="$scale" -v o="$origin_x" 'BEGIN { printf "%d", o + (g + 0.5) * s }'; }
 wy() { awk -v g="$1" -v s="$scale" -v o="$origin_y" 'BEGIN { printf "%d", o + (g + 0.5) * s }'; }
-move() { xdotool mousemove "$(wx "$1")" "$(wy "$2")"; last_input=$(now); }
+move() { xdotool mousemove "$(wx "$1")" "$(wy "$2")"; }
 
-press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; last_input=$(now); sleep 0.4; }
-click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; last_input=$(now); sleep 0.4; }
+press() { xdotool keydown "$1"; sleep 0.12; xdotool keyup "$1"; sleep 0.4; }
+click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.4; }
 park() { move "$1" "$2"; sleep 1; }
-# The window's picture, brought back to 800x600 game pixels (each block's middle pixel).
-grab() {
-  local size
-  size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
-  xwd -root -silent | convert xwd:- -crop "$size+$origin_x+$origin_y" +repage \
-    -filter point -resize 800x600\! "$work/shot.png"
-}
+# The window's picture, brought back to 800x600 game pixels (each block's middle pixel). Only the
+# window is read: a whole 4x desktop takes seconds a picture.
+grab() { xwd -id "$window_id" -silent | convert xwd:- -filter point -resize 800x600\! "$work/shot.png"; }
 rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 near() {  # whether the screen shows picture $1's pixel at ($2, $3)
   grab
@@ -88,21 +102,32 @@ near() {  # whether the screen shows picture $1's pixel at ($2, $3)
 }
 shows_site_name() { grab; convert "$work/shot.png" -crop 300x44+250+476 -depth 8 txt:- | grep -qi "#3C2802"; }
 
-echo "CPU of one core, idle ${seconds} s on each screen"
+echo "CPU of one core, idle ${seconds} s on each screen:      scale   game     X server"
 game_pid=""
 "$build/pipwold_floor" 0 >/dev/null 2>&1 &
 game_pid=$!
 sleep 1.5
-floor=$(measure)
+row "floor (full frame, 70 Hz)"
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
 
 # Every screen at one scale.
 run_screens() {
   mkdir -p "$XDG_CONFIG_HOME/pipwold"
-  printf 'scale = %s\nsound = %s\n' "$scale" "$sound" >"$XDG_CONFIG_HOME/pipwold/settings"
-  (cd "$work" && exec "$build/pipwold" >"$work/game.log" 2>&1) &
+  printf 'scale = %s\nsound = %s\n' "$scale" "${SOUND:-off}" >"$XDG_CONFIG_HOME/pipwold/settings"
+  # The same seed every round: the same map, sites and battle at every scale.
+  (cd "$work" && exec "$game_build/pipwold" --seed 1 >"$work/game.log" 2>&1) &
   game_pid=$!
-  for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+  local opened=""
+  for _ in $(seq 100); do
+    xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { opened=1; break; }
+    alive "$game_pid" || break
+    sleep 0.1
+  done
+  if [ -z "$opened" ]; then
+    echo "  ${label}: the game opened no window:"; tail -n 5 "$work/game.log"
+    kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
+    return
+  fi
   sleep 1.5
   find_window
   park 700 580
@@ -110,10 +135,6 @@ run_screens() {
   press Return
   park 790 590
   row "map, no hover"
-  press F1
-  park 790 590
-  row "rules page (F1) over the map"
-  press a
   found=""
   for y in 90 138 186 234 282 330 378 426; do
     for x in 180 228 276 324 372 420 468 516 564 612 660; do
@@ -124,7 +145,7 @@ run_screens() {
       near "$build/gamedata/blank.jpg" 10 300 && { found=2; break 2; }
     done
   done
-  [ "$found" = 2 ] || echo "  (${scale}x, sound $sound: no site joined by a road was found: the rows below are the map)"
+  [ "$found" = 2 ] || echo "  (no site joined by a road was found: the rows below are the map)"
   park 700 300
   row "hero choose"
   move 520 587; sleep 0.3; click
@@ -132,6 +153,7 @@ run_screens() {
   row "hero equip"
   press a
   park 700 300
+  sleep 2  # the battle's opening message fades out first
   row "battle, player's turn"
   # Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
   # After each pass, wait for the outcome or for the player's green prompt to come back.
@@ -145,30 +167,65 @@ run_screens() {
       sleep 0.3
     done
   done
-  [ -n "$outcome" ] || echo "  (${scale}x, sound $sound: the battle did not end: the outcome row below is the battle)"
+  [ -n "$outcome" ] || echo "  (the battle did not end: the outcome row below is the battle)"
   park 700 300
   row "outcome"
-  kill -0 "$game_pid" 2>/dev/null || { echo "  (${scale}x, sound $sound: the game ended early)"; tail -n 5 "$work/game.log"; }
-  memory[${scale}x,$sound]=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")
+  printf "  %-28s%9s  %6s MB\n" "game's peak resident memory" "$label" \
+    "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
   press Escape
-  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 50); do alive "$game_pid" || break; sleep 0.1; done
   wait "$game_pid" 2>/dev/null
   game_pid=""
 }
 
-for scale in $scales; do
-  for sound in off on; do run_screens; done
+for entry in $scales; do
+  scale=${entry%%:*} label="${entry%%:*}x" game_build=$build
+  if [ "$entry" != "$scale" ]; then
+    game_build=$(cd "${entry#*:}" && pwd) || continue
+    label="${scale}x:$(basename "${entry#*:}")"
+  fi
+  run_screens
 done
 
-# The game's share as a part of the floor's game share.
-of_floor() { awk -v g="$1" -v f="$floor" 'BEGIN { split(g, a, " "); split(f, b, " "); if (a[1] != "" && b[1] > 0) printf "%.3f", a[1] / b[1] }'; }
-printf "  %-33s %-17s %-17s %-9s %s\n" "" "sound off" "sound on" "on/floor" "sound on: device closed"
-printf "  %-33s %-17s %-17s %-9s %s\n" "" "game    X server" "game    X server" "(game)" "after the last input"
-printf "  %-33s %s\n" "floor (full frame, 70 Hz) 1x" "$floor"
-for name in "${order[@]}"; do
-  on=${figures[$name,on]:-}
-  printf "  %-33s %-17s %-17s %-9s %s s\n" "$name" "${figures[$name,off]:-}" "$on" "$(of_floor "$on")" "${waits[$name]:-?}"
-done
-for scale in $scales; do
-  printf "  %-33s %s MB / %s MB\n" "peak resident memory ${scale}x" "${memory[${scale}x,off]:-?}" "${memory[${scale}x,on]:-?}"
-done
+# The closing table: per screen, each scale's shares, and beside each its ratio to the 1x share;
+# the still screens' game share also as a fraction of the floor's.
+echo
+echo "Side by side (ratio: to the same screen at 1x; X target S^2; floor: the game's share / the floor's):"
+# The screens that show a still picture while the player waits (the title's strip, a hovered
+# site's sign and the battle's prompt move).
+still='^(map, no hover|hero choose|hero equip|outcome)$'
+awk -F'|' -v scales="$scales" -v still="$still" '
+  { share[$1 "|" $2] = $3; xshare[$1 "|" $2] = $4; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+  END {
+    count = split(scales, s, " ")
+    floor = share["floor (full frame, 70 Hz)|1"]
+    printf "  %-24s", "game"; header()
+    for (r = 1; r <= n; r++) {
+      name = order[r]; if (name ~ /^floor/) continue
+      printf "  %-24s", name
+      for (i = 1; i <= count; i++) cell(share, name, s[i])
+      if (floor > 0 && name ~ still) {
+        worst = 0; for (i = 1; i <= count; i++) if ((name "|" s[i]) in share && share[name "|" s[i]] > worst) worst = share[name "|" s[i]]
+        printf "   %.3f x floor", worst / floor
+      }
+      printf "\n"
+    }
+    printf "  %-24s", "X server"; header()
+    for (r = 1; r <= n; r++) {
+      name = order[r]; if (name ~ /^floor/) continue
+      printf "  %-24s", name
+      for (i = 1; i <= count; i++) cell(xshare, name, s[i])
+      printf "\n"
+    }
+  }
+  function header(   i, label) {
+    for (i = 1; i <= count; i++) { label = s[i]; sub(/:.*\//, ":", label); sub(/:/, "x:", label); if (label !~ /x/) label = label "x"; printf "%18s", label }
+    printf "\n"
+  }
+  function cell(table, name, entry,   key, base) {
+    key = name "|" entry
+    if (!(key in table)) { printf "%18s", "-"; return }
+    base = table[name "|1"]
+    if (entry == "1" || base <= 0) printf "%9.2f %%       ", table[key]
+    else printf "%9.2f %% %5.2fx", table[key], table[key] / base
+  }' "$rows"

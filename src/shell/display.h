@@ -168,6 +168,18 @@ void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
 // Sends what changed since the last call from back_buffer to the display.
 void show_frame_changes();
 
+// A rectangle of the frame, in game pixels.
+struct FrameRect {
+  int x, y, w, h;
+  bool operator==(const FrameRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+// The part of r inside the 800×600 frame (w or h 0 when none is).
+FrameRect clipped_to_frame(const FrameRect& r);
+// Drops empty rectangles and joins two that overlap into their bounding box where the box is no
+// larger than the two together (a cursor's old and new places, a cursor over a changed band), so
+// each pixel is sent once and in as few requests as that allows.
+void join_overlapping(std::vector<FrameRect>& rects);
+
 // The display the frames go to: the game's window, where the X server scales the 1× rectangles
 // (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the
 // game's size that then holds exactly the 1× pixels sent to it (the tests compare it with a

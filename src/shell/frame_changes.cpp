@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "shell/shell.h"
 
@@ -73,11 +74,10 @@ timespec time_of_tick(long long n) {
 
 Rect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
 
-void send_rect(const Rect& r) {
-  int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-  int x1 = std::min(r.x + r.w, SCREEN_WIDTH), y1 = std::min(r.y + r.h, SCREEN_HEIGHT);
-  if (x1 > x0 && y1 > y0) display_rectangle(back_buffer, x0, y0, x1 - x0, y1 - y0);
-}
+// The rectangles of one present, kept between frames so a frame allocates nothing.
+std::vector<FrameRect> outgoing;
+
+void add_rect(const Rect& r) { outgoing.push_back(clipped_to_frame({r.x, r.y, r.w, r.h})); }
 
 }  // namespace
 
@@ -126,13 +126,16 @@ void show_frame_changes() {
   const bool cursor_moved = cursor.on != shown_cursor.on || cursor.x != shown_cursor.x ||
                             cursor.y != shown_cursor.y || cursor.image != shown_cursor.image;
   if (display_filled && !changes.whole && changes.count == 0 && !cursor_moved) return;
+  outgoing.clear();
   if (!display_filled || changes.whole) {
-    send_rect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
+    add_rect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
   } else {
-    for (int i = 0; i < changes.count; ++i) send_rect(changes.rects[i]);
-    if (shown_cursor.on) send_rect(cursor_rect(shown_cursor));
-    if (cursor.on) send_rect(cursor_rect(cursor));
+    for (int i = 0; i < changes.count; ++i) add_rect(changes.rects[i]);
+    if (shown_cursor.on) add_rect(cursor_rect(shown_cursor));
+    if (cursor.on) add_rect(cursor_rect(cursor));
   }
+  join_overlapping(outgoing);
+  for (const FrameRect& r : outgoing) display_rectangle(back_buffer, r.x, r.y, r.w, r.h);
   display_filled = true;
   display_unsent = true;
   shown_cursor = cursor;

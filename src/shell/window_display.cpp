@@ -2,16 +2,24 @@
 // window, where the 1× pixels go to a server-side copy of the frame and the X server scales the
 // changed rectangles onto the window (XRender: nearest for whole scales, bilinear otherwise).
 // Where the server has no XRender, pixman scales them in the game and the scaled pixels are sent.
+// Pixels reach the server through shared memory (MIT-SHM), as Allegro's own 1× window does: the
+// server's copy of the frame is a pixmap over the game's memory where the server offers one, else
+// it takes each rectangle from shared memory (XShmPutImage); through the socket only where the
+// server can't share memory with the game (a remote display).
 #include "shell/allegro_private.h"
 
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 #include <pixman.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,16 +29,27 @@ namespace {
 
 BITMAP* memory_display = nullptr;
 
+// A 32-bit image in memory the X server reads too: pixels written there go to a drawable with one
+// small request (XShmPutImage) instead of travelling through the socket.
+struct SharedImage {
+  XShmSegmentInfo segment = {};
+  XImage* image = nullptr;
+};
+
 struct ServerScaling {
   Pixmap frame = 0;  // the 1× frame, kept by the X server
   Picture frame_picture = 0;
   Picture window_picture = 0;
   GC gc = nullptr;
+  SharedImage upload;  // the changed rectangles' 1× pixels on their way to frame, where shared
+  bool frame_is_upload = false;  // frame is a pixmap over upload's memory itself: no copy to send
 };
 
 struct GameScaling {
-  std::vector<uint32_t> pixels;  // the scaled picture, window_w × window_h
+  std::vector<uint32_t> pixels;  // the scaled picture, window_w × window_h, where not shared
   XImage* image = nullptr;
+  SharedImage shared;  // else the scaled picture itself, in shared memory
+  uint32_t* data() const { return reinterpret_cast<uint32_t*>(image->data); }
 };
 
 struct WindowDisplay {
@@ -69,6 +88,84 @@ WindowRect scaled_rect(const PictureLayout& layout, int x, int y, int w, int h) 
   return {wx0, wy0, wx1 - wx0, wy1 - wy0};
 }
 
+// ---- Shared memory ----------------------------------------------------------------------------
+
+bool attach_refused = false;
+int note_attach_refused(Display*, XErrorEvent*) {
+  attach_refused = true;
+  return 0;
+}
+
+// Asks the server to attach the segment and waits for its answer (once per window size, never per
+// frame): a server on another machine takes the request and then fails it.
+bool server_attached(XShmSegmentInfo& segment) {
+  XSync(_xwin.display, False);
+  attach_refused = false;
+  int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(note_attach_refused);
+  const bool sent = XShmAttach(_xwin.display, &segment);
+  XSync(_xwin.display, False);
+  XSetErrorHandler(previous);
+  return sent && !attach_refused;
+}
+
+void free_shared_image(SharedImage& shared) {
+  if (!shared.image) return;
+  XShmDetach(_xwin.display, &shared.segment);
+  shared.image->data = nullptr;
+  XDestroyImage(shared.image);
+  shmdt(shared.segment.shmaddr);
+  shared = {};
+}
+
+// A w × h image of 32-bit rows without padding in shared memory; false where the server has no
+// MIT-SHM or can't reach the game's memory. PIPWOLD_SHM=off sends through the socket, for tests.
+bool make_shared_image(SharedImage& shared, int w, int h) {
+  const char* asked = std::getenv("PIPWOLD_SHM");
+  if ((asked && std::string_view(asked) == "off") || !XShmQueryExtension(_xwin.display)) return false;
+  XImage* image = XShmCreateImage(_xwin.display, _xwin.visual, 24, ZPixmap, nullptr, &shared.segment, w, h);
+  if (!image) return false;
+  const int id = image->bits_per_pixel == 32 && image->bytes_per_line == w * 4
+                     ? shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600)
+                     : -1;
+  void* memory = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    XDestroyImage(image);
+    shared = {};
+    return false;
+  }
+  shared.segment.shmid = id;
+  shared.segment.shmaddr = image->data = static_cast<char*>(memory);
+  shared.segment.readOnly = False;
+  const bool attached = server_attached(shared.segment);
+  shmctl(id, IPC_RMID, nullptr);  // the segment goes once both sides let go, also if the game dies
+  if (!attached) {
+    image->data = nullptr;
+    XDestroyImage(image);
+    shmdt(memory);
+    shared = {};
+    return false;
+  }
+  shared.image = image;
+  return true;
+}
+
+// Whether the server can make a pixmap whose pixels are a shared image's memory, so that what the
+// game writes there is the pixmap, with no request to copy it.
+bool offers_shared_pixmaps() {
+  int major, minor;
+  Bool pixmaps = False;
+  return XShmQueryVersion(_xwin.display, &major, &minor, &pixmaps) && pixmaps &&
+         XShmPixmapFormat(_xwin.display) == ZPixmap;
+}
+
+// Copies a rectangle of frame's rows into the shared image at the same place.
+void copy_into(const SharedImage& shared, BITMAP* frame, int x, int y, int w, int h) {
+  for (int row = y; row < y + h; ++row)
+    std::memcpy(shared.image->data + static_cast<size_t>(row) * shared.image->bytes_per_line + x * 4,
+                frame->line[row] + x * 4, static_cast<size_t>(w) * 4);
+}
+
 // ---- back_buffer as an X image --------------------------------------------------------------
 
 XImage* frame_as_image(BITMAP* frame) {
@@ -100,6 +197,7 @@ void free_server_scaling() {
   if (s.window_picture) XRenderFreePicture(_xwin.display, s.window_picture);
   if (s.frame) XFreePixmap(_xwin.display, s.frame);
   if (s.gc) XFreeGC(_xwin.display, s.gc);
+  free_shared_image(s.upload);
   s = {};
 }
 
@@ -111,7 +209,11 @@ bool make_server_scaling() {
   if (!window_format || !frame_format) return false;
   ServerScaling& s = window.server;
   if (!s.frame) {
-    s.frame = XCreatePixmap(_xwin.display, _xwin.window, SCREEN_WIDTH, SCREEN_HEIGHT, 24);
+    make_shared_image(s.upload, SCREEN_WIDTH, SCREEN_HEIGHT);
+    s.frame_is_upload = s.upload.image && offers_shared_pixmaps();
+    s.frame = s.frame_is_upload ? XShmCreatePixmap(_xwin.display, _xwin.window, s.upload.image->data, &s.upload.segment,
+                                                   SCREEN_WIDTH, SCREEN_HEIGHT, 24)
+                                : XCreatePixmap(_xwin.display, _xwin.window, SCREEN_WIDTH, SCREEN_HEIGHT, 24);
     s.gc = XCreateGC(_xwin.display, s.frame, 0, nullptr);
     XRenderPictureAttributes pad = {};
     pad.repeat = RepeatPad;  // a filtered edge pixel reads its own colour beyond the edge, not black
@@ -132,7 +234,9 @@ void composite(const WindowRect& r) {
 
 void free_game_scaling() {
   GameScaling& g = window.game;
-  if (g.image) {
+  if (g.shared.image) {
+    free_shared_image(g.shared);
+  } else if (g.image) {
     g.image->data = nullptr;
     XDestroyImage(g.image);
   }
@@ -142,9 +246,22 @@ void free_game_scaling() {
 void make_game_scaling() {
   GameScaling& g = window.game;
   const PictureLayout& l = window.layout;
+  if (make_shared_image(g.shared, l.w, l.h)) {
+    g.image = g.shared.image;
+    return;
+  }
   g.pixels.assign(static_cast<size_t>(l.w) * l.h, 0);
   g.image = XCreateImage(_xwin.display, _xwin.visual, 24, ZPixmap, 0, reinterpret_cast<char*>(g.pixels.data()),
                          l.w, l.h, 32, l.w * 4);
+}
+
+// Sends the window rectangle (x, y, w, h) of image to the window, at the picture's corner.
+void put_on_window(XImage* image, bool shared, int x, int y, int w, int h) {
+  const PictureLayout& l = window.layout;
+  if (shared)
+    XShmPutImage(_xwin.display, _xwin.window, _xwin.gc, image, x, y, l.x + x, l.y + y, w, h, False);
+  else
+    XPutImage(_xwin.display, _xwin.window, _xwin.gc, image, x, y, l.x + x, l.y + y, w, h);
 }
 
 // ---- Painting the window --------------------------------------------------------------------
@@ -176,20 +293,30 @@ void redraw_window(int x, int y, int w, int h) {
   if (window.path == ScalePath::ServerScaled)
     composite({0, 0, l.w, l.h});
   else
-    XPutImage(_xwin.display, _xwin.window, _xwin.gc, window.game.image, 0, 0, l.x, l.y, l.w, l.h);
+    put_on_window(window.game.image, window.game.shared.image, 0, 0, l.w, l.h);
   XUNLOCK();
 }
 
+// The server reads the shared memory when it takes a request, so a later frame may overwrite a
+// rectangle before an earlier request has read it: the later frame then sends that rectangle
+// again, and the window ends with the newest pixels.
 void send_server_scaled(BITMAP* frame, int x, int y, int w, int h) {
-  XPutImage(_xwin.display, window.server.frame, window.server.gc, frame_as_image(frame), x, y, x, y, w, h);
+  ServerScaling& s = window.server;
+  if (s.frame_is_upload) {
+    copy_into(s.upload, frame, x, y, w, h);
+  } else if (s.upload.image) {
+    copy_into(s.upload, frame, x, y, w, h);
+    XShmPutImage(_xwin.display, s.frame, s.gc, s.upload.image, x, y, x, y, w, h, False);
+  } else {
+    XPutImage(_xwin.display, s.frame, s.gc, frame_as_image(frame), x, y, x, y, w, h);
+  }
   composite(scaled_rect(window.layout, x, y, w, h));
 }
 
 void send_game_scaled(BITMAP* frame, int x, int y, int w, int h) {
   const WindowRect r = scaled_rect(window.layout, x, y, w, h);
-  scale_with_pixman(frame, window.layout, r.x, r.y, r.w, r.h, window.game.pixels.data());
-  XPutImage(_xwin.display, _xwin.window, _xwin.gc, window.game.image, r.x, r.y, window.layout.x + r.x,
-            window.layout.y + r.y, r.w, r.h);
+  scale_with_pixman(frame, window.layout, r.x, r.y, r.w, r.h, window.game.data());
+  put_on_window(window.game.image, window.game.shared.image, r.x, r.y, r.w, r.h);
 }
 
 bool window_is_plain(const PictureLayout& l) {

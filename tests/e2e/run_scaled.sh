@@ -3,7 +3,9 @@
 # with the pipwold / Pipwold class and an icon; the picture is the 1x frame in 2x2 blocks, the
 # cursor too; a click lands on the menu row under it; Ctrl+Minus makes the window 1.5x and the next
 # run remembers it; --scale wins for its run; the full-screen program fills a 4K desktop with the
-# largest 4:3 picture, black beside it. Usage: run_scaled.sh BUILD_DIR
+# largest 4:3 picture, black beside it. At 1.5x the title's still top shows the same picture
+# whichever way it is made: scaled by the X server or by pixman in the game, its pixels sent
+# through shared memory or through the socket. Usage: run_scaled.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
@@ -66,6 +68,34 @@ if "$build/pipwold" --help 2>&1 | grep -q -- "--scale"; then
   check "--scale 1 wins over the remembered scale" wait_geometry 800x600+880+420
   close_game
 fi
+
+# title_top NAME [ENV...]: the 1.5x window's top 495 rows (game rows 0-329: the heading, above the
+# strip and the menu) into NAME.png, from a run with the given environment.
+title_top() {
+  local name=$1
+  shift
+  launch_in "$work" "$work/game.log" env "$@" "$build/pipwold" --scale 1.5 || { cat "$work/game.log"; return 1; }
+  wait_geometry 1200x900+680+270 || return 1
+  xdotool mousemove 100 100; sleep 0.5  # the pointer off the window
+  xwd -root -silent | convert xwd:- -crop 1200x495+680+270 +repage "$work/$name.png"
+  grep -c SYSV "/proc/$game_pid/maps" >"$work/$name.segments"  # shared memory segments it holds
+  close_game
+}
+# Pixels of picture $1 that differ from $2 by more than a rounding step.
+differing() { compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/ .*//'; }
+title_top server || fail "the game opens at 1.5x"
+for way in "pixman PIPWOLD_SCALER=pixman" "server-socket PIPWOLD_SHM=off" \
+           "pixman-socket PIPWOLD_SCALER=pixman PIPWOLD_SHM=off"; do
+  read -r name env <<<"$way"
+  # shellcheck disable=SC2086
+  title_top "$name" $env || { fail "the game opens at 1.5x ($env)"; continue; }
+  check "1.5x made with $env shows the X server's picture" [ "$(differing "$name" server)" -le 100 ]
+done
+# Allegro's own 1x picture holds one segment; the scaled pixels hold another unless sent by socket.
+check "the scaled pixels go through shared memory" \
+  [ "$(cat "$work/server.segments")" -gt "$(cat "$work/server-socket.segments")" ]
+check "pixman's scaled pixels go through shared memory" \
+  [ "$(cat "$work/pixman.segments")" -gt "$(cat "$work/pixman-socket.segments")" ]
 kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null
 
 SCREEN=3840x2160 start_xvfb 4k || exit 1
