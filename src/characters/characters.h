@@ -53,11 +53,17 @@ extern Roster enemy_roster;
 // Appends one Fighter per named `pipman` record of the file (as many as 256 MiB of cards hold);
 // prints what it reads, "ERR! Can't load %s\n" for a file that is missing or refused, and one
 // report_load_problem line for every refusal and repair.
+struct PictureAhead;
 void load_roster(const char* path, Roster& list);
+// Adds the portraits a roster file names to the pictures start-up decodes ahead (media.h); reads
+// the file quietly: load_roster reports what is wrong with it.
+void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures);
 
 // Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.
 // Consumes the picture.
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour);
+// Adds the card's ring picture to the pictures start-up decodes ahead (media.h).
+void add_card_pictures(std::vector<PictureAhead>& pictures);
 // The card's background: row i mixes the colours with t = i × 0.005 in single precision.
 void draw_card_gradient(BITMAP* card, int top_colour, int bottom_colour);
 // Supplies the ring frame that every later card gets (null: no frame), instead of loading

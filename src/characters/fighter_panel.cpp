@@ -81,6 +81,13 @@ struct NamePicture {
   int left = 0, top = 0, right = -1, bottom = -1;  // the drawn pixels within the picture
 };
 
+// A pixel of a memory bitmap within its clip rectangle: 32-bit rows are read directly (a
+// getpixel call per pixel was a third of making a name's picture).
+int pixel_of(BITMAP* bitmap, int x, int y) {
+  if (bitmap_color_depth(bitmap) == 32) return reinterpret_cast<const int32_t*>(bitmap->line[y])[x];
+  return getpixel(bitmap, x, y);
+}
+
 // The smallest box holding every pixel of the picture that is not magenta.
 void find_drawn_box(NamePicture& kept) {
   const int mask = mask_colour(kept.depth);
@@ -88,7 +95,7 @@ void find_drawn_box(NamePicture& kept) {
   kept.top = kept.picture->h;
   for (int y = 0; y < kept.picture->h; ++y)
     for (int x = 0; x < kept.picture->w; ++x) {
-      if (getpixel(kept.picture, x, y) == mask) continue;
+      if (pixel_of(kept.picture, x, y) == mask) continue;
       kept.left = std::min(kept.left, x);
       kept.right = std::max(kept.right, x);
       kept.top = std::min(kept.top, y);
@@ -116,7 +123,7 @@ BITMAP* make_name_picture(const char* name, int gold, int width, int depth, int 
   }
   for (int y = 0; same && y < h; ++y)
     for (int x = 0; same && x < w; ++x) {
-      const int a = getpixel(picture, x, y), b = getpixel(check, x, y);
+      const int a = pixel_of(picture, x, y), b = pixel_of(check, x, y);
       const bool drawn = b != other || a != mask;
       const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
       if (drawn && (a != b || a == mask || edge)) same = false;

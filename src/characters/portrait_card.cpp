@@ -79,6 +79,10 @@ BITMAP* set_card_ring(BITMAP* frame) {
   return previous;
 }
 
+void add_card_pictures(std::vector<PictureAhead>& pictures) {
+  pictures.push_back({data_path(RING_FILE), RING_TOLERANCE});
+}
+
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour) {
   BITMAP* card = create_bitmap(CARD_SIZE, CARD_SIZE);
   make_shared_images();

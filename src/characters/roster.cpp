@@ -136,17 +136,27 @@ bool file_exists(const char* path) {
 
 constexpr const char* NO_PICTURE = "card drawn without a picture";
 
+// The picture file a `pic` attribute names, or why it is refused.
+bool portrait_path(const char* pic, std::string& full_path, std::string& refusal) {
+  std::string inside;
+  if (!path_inside_data_dir(pic, inside)) {
+    refusal = "picture path " + quoted(pic) + (pic[0] ? " leaves gamedata" : " is empty");
+    return false;
+  }
+  full_path = data_path(inside);
+  if (full_path.size() >= static_cast<size_t>(PATH_BYTES)) {
+    refusal = "picture path longer than " + std::to_string(PATH_BYTES - 1) + " bytes";
+    return false;
+  }
+  return true;
+}
+
 // The fighter's picture from gamedata, or null (a plain card) when the path is refused or the
 // picture can't be read.
 BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, const char* pic) {
-  std::string inside;
-  if (!path_inside_data_dir(pic, inside)) {
-    warn(at, record, "picture path " + quoted(pic) + (pic[0] ? " leaves gamedata" : " is empty"), NO_PICTURE);
-    return nullptr;
-  }
-  const std::string full_path = data_path(inside);
-  if (full_path.size() >= static_cast<size_t>(PATH_BYTES)) {
-    warn(at, record, "picture path longer than " + std::to_string(PATH_BYTES - 1) + " bytes", NO_PICTURE);
+  std::string full_path, refusal;
+  if (!portrait_path(pic, full_path, refusal)) {
+    warn(at, record, refusal, NO_PICTURE);
     return nullptr;
   }
   const char* path = full_path.c_str();
@@ -249,6 +259,21 @@ Fighter* read_fighter(const Reading& at, const TiXmlElement* record) {
 }
 
 }  // namespace
+
+void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures) {
+  TiXmlDocument document;
+  if (!read_xml_file_quietly(path, document)) return;
+  const TiXmlElement* set = document.FirstChildElement("pipset");
+  size_t kept = 0;
+  for (const TiXmlElement* record = set ? set->FirstChildElement("pipman") : nullptr;
+       record && kept < MAX_FIGHTERS_PER_FILE; record = record->NextSiblingElement("pipman")) {
+    if (!record->Attribute("name")) continue;
+    ++kept;
+    std::string full_path, refusal;
+    const char* pic = record->Attribute("pic");
+    if (pic && portrait_path(pic, full_path, refusal)) pictures.push_back({full_path, PORTRAIT_TOLERANCE});
+  }
+}
 
 void load_roster(const char* path, Roster& list) {
   TiXmlDocument document;

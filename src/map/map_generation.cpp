@@ -25,6 +25,11 @@ bool name_in_use(const MapSite* sites, int used, const std::string& name) {
 
 }  // namespace
 
+void load_map_resources() {
+  if (location_catalogue.empty()) load_location_catalogue(data_path(CATALOGUE_FILE).c_str());
+  prepare_map_background();
+}
+
 bool WorldMap::generate(int count, float min_distance) {
   BITMAP* clean = start_picture();
   site_count = std::min(count, MAX_SITES);

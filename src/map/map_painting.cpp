@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "map/random.h"
 #include "map/world_map.h"
@@ -125,16 +126,33 @@ void draw_site_icons(BITMAP* dst, const MapSite* sites, int count) {
   }
 }
 
+void prepare_map_background() { decoded_background(); }
+
+void add_map_pictures(std::vector<PictureAhead>& pictures) { pictures.push_back({data_path(BACKGROUND_FILE), 0}); }
+
+void WorldMap::reserve_picture() {
+  if (reserved_picture) return;
+  reserved_picture = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+  if (reserved_picture) clear_bitmap(reserved_picture);
+}
+
 BITMAP* WorldMap::start_picture() {
-  if (bitmap) destroy_bitmap(bitmap);
   ++picture_serial;
+  if (!bitmap) std::swap(bitmap, reserved_picture);
   if (BITMAP* background = decoded_background()) {
-    bitmap = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+    // The last map's picture is painted over whole: a new one would cost its memory afresh.
+    const bool reusable = bitmap && bitmap->w == MAP_WIDTH && bitmap->h == MAP_HEIGHT &&
+                          bitmap_color_depth(bitmap) == bitmap_color_depth(background);
+    if (!reusable) {
+      if (bitmap) destroy_bitmap(bitmap);
+      bitmap = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
+    }
     if (bitmap) {
       blit(background, bitmap, 0, 0, 0, 0, MAP_WIDTH, MAP_HEIGHT);
       return background;  // the untouched copy the road painter reads; finish_picture keeps it
     }
   }
+  if (bitmap) destroy_bitmap(bitmap);
   bitmap = load_jpeg_masked(data_path(BACKGROUND_FILE).c_str(), 0);
   if (!paintable(bitmap))
     report_load_problem(data_path(BACKGROUND_FILE), 0, last_picture_problem(),

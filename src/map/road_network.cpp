@@ -167,6 +167,35 @@ bool WorldMap::is_connected() const {
   return std::all_of(visited, visited + n, [](bool v) { return v; });
 }
 
+namespace {
+
+// The roads whose loss would cut a connected map in two (bridges, found from the depth-first
+// order and the lowest order each subtree reaches), all at once instead of one search per road.
+struct BridgeSearch {
+  const WorldMap& map;
+  int n;
+  int order[MAX_SITES] = {};
+  int low[MAX_SITES] = {};
+  int visited = 0;
+  bool bridge[MAX_SITES][MAX_SITES] = {};
+
+  void visit(int a, int parent) {
+    order[a] = low[a] = ++visited;
+    for (int b = 0; b < n; ++b) {
+      if (b == a || !map.roads[a][b].road) continue;
+      if (!order[b]) {
+        visit(b, a);
+        low[a] = std::min(low[a], low[b]);
+        if (low[b] > order[a]) bridge[a][b] = bridge[b][a] = true;
+      } else if (b != parent) {
+        low[a] = std::min(low[a], order[b]);
+      }
+    }
+  }
+};
+
+}  // namespace
+
 // Any road whose loss keeps every site reachable may go; one is picked at random, and the
 // candidates are gathered afresh after every removal, until only a tree is left.
 void WorldMap::prune_to_tree(const std::function<void(int j, int k)>& on_road_removed) {
@@ -174,12 +203,12 @@ void WorldMap::prune_to_tree(const std::function<void(int j, int k)>& on_road_re
   std::vector<std::pair<int, int>> candidates;
   for (;;) {
     candidates.clear();
+    if (n == 0 || !is_connected()) return;  // no loss can keep a cut map whole
+    BridgeSearch search{*this, n};
+    search.visit(0, -1);
     for (int j = 1; j < n; ++j) {
       for (int k = 0; k < j; ++k) {
-        if (!roads[j][k].road) continue;
-        roads[j][k].road = roads[k][j].road = 0;
-        if (is_connected()) candidates.emplace_back(j, k);
-        roads[j][k].road = roads[k][j].road = 1;
+        if (roads[j][k].road && !search.bridge[j][k]) candidates.emplace_back(j, k);
       }
     }
     if (candidates.empty()) return;

@@ -32,6 +32,14 @@ extern std::vector<BITMAP*> location_icons;  // forest, ruins, town strips of 64
 extern BITMAP* mountain_strip;               // six 16×15 sprites side by side
 
 void load_location_catalogue(const std::string& path);
+// Reads the game's catalogue with its icon strips and decodes the map's background picture, so that
+// the first new game finds them ready (start-up calls it; generate reads whatever is still missing).
+void load_map_resources();
+// Decodes gamedata/map.jpg once for the maps to come (map_painting.cpp).
+void prepare_map_background();
+// Adds the map's background to the pictures start-up decodes ahead (media.h).
+struct PictureAhead;
+void add_map_pictures(std::vector<PictureAhead>& pictures);
 // Empties the catalogue and frees the icon strips and the mountain strip, so that the next
 // generate (or a test) loads a catalogue afresh.
 void reset_location_catalogue();
@@ -88,6 +96,9 @@ class WorldMap {
   // Replaces the whole map. False (with a console message) when no map can be made,
   // for instance from an empty catalogue; the map then holds no sites.
   bool generate(int count, float min_distance);
+  // Makes the memory for the first map's picture ahead and touches it (start-up), so the first
+  // generate paints into memory already in use; the map still has no picture until then.
+  void reserve_picture();
 
   // The graph steps of generate, usable without any picture:
   void choose_locations(int count);
@@ -100,6 +111,7 @@ class WorldMap {
 
  private:
   std::vector<std::unique_ptr<Ridge>> owned_ridges;  // every ridge of the current triangulation
+  BITMAP* reserved_picture = nullptr;  // for the first map's picture (reserve_picture)
   bool place_sites_from(int first, int count, float min_distance, bool accept_best);
   int used_sites() const;  // site_count kept within the tables
   void clear_roads();

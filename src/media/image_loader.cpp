@@ -1,9 +1,13 @@
 // image_loader.cpp -- JPEG files into Allegro bitmaps with a magenta colour key, read through
-// a FileByteSource.
+// a FileByteSource; pictures decoded ahead on another thread are handed out as they are asked for.
 #include <allegro.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <string>
 
 #include "media/media.h"
 
@@ -125,6 +129,8 @@ std::string picture_problem;
 struct JpegLoad {
   BITMAP* bitmap;
   int rows;  // rows delivered and drawn
+  std::string problem;
+  bool opened = true;
 };
 
 JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
@@ -133,10 +139,7 @@ JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
   const int height = decoder.image_height();
   BITMAP* bitmap = create_bitmap(width, height);
   // Without memory for the picture the caller gets an empty one, as for a file that failed.
-  if (!bitmap) {
-    picture_problem = "not enough memory for the picture";
-    return {create_bitmap(0, 0), 0};
-  }
+  if (!bitmap) return {create_bitmap(0, 0), 0, "not enough memory for the picture"};
   decoder.start_decoding();
   const unsigned char* row = nullptr;
   int row_bytes = 0;
@@ -145,8 +148,44 @@ JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
     copy_row_to(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
   // rows the decoder never delivers stay black
   if (y < height) rectfill(bitmap, 0, y, width - 1, height - 1, 0);
-  picture_problem = decoder.reason();
-  return {bitmap, y};
+  return {bitmap, y, decoder.reason()};
+}
+
+JpegLoad decode_jpeg_file(const char* path, int tolerance) {
+  FileByteSource source(path);
+  JpegLoad load = decode_jpeg(source, tolerance);
+  load.opened = source.is_open();
+  return load;
+}
+
+// Pictures asked for ahead, in the order they are decoded; each is handed out once, to the first
+// load_jpeg_masked of its file and tolerance.
+struct AheadPicture {
+  std::string path;
+  int tolerance;
+  bool started = false, decoded = false;
+  JpegLoad load{nullptr, 0, ""};
+};
+std::mutex ahead_mutex;
+std::condition_variable ahead_decoded;
+std::list<AheadPicture> ahead;
+
+// The picture decoded ahead for the file, waiting for it while it is being decoded; false when
+// none was asked for or its decoding has not begun (the caller then decodes it itself).
+bool take_ahead(const char* path, int tolerance, JpegLoad& load) {
+  std::unique_lock<std::mutex> lock(ahead_mutex);
+  for (auto it = ahead.begin(); it != ahead.end(); ++it) {
+    if (it->path != path || it->tolerance != tolerance) continue;
+    if (!it->started) {
+      ahead.erase(it);
+      return false;
+    }
+    ahead_decoded.wait(lock, [&] { return it->decoded; });
+    load = std::move(it->load);
+    ahead.erase(it);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -154,16 +193,50 @@ JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
 const std::string& last_picture_problem() { return picture_problem; }
 void set_last_picture_problem(const std::string& reason) { picture_problem = reason; }
 
-BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) { return decode_jpeg(source, tolerance).bitmap; }
+BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
+  JpegLoad load = decode_jpeg(source, tolerance);
+  picture_problem = load.problem;
+  return load.bitmap;
+}
 
 BITMAP* load_jpeg_masked(const char* path, int tolerance) {
-  FileByteSource source(path);
-  JpegLoad load = decode_jpeg(source, tolerance);
-  if (!source.is_open()) picture_problem = PICTURE_UNREADABLE;
+  JpegLoad load{nullptr, 0, ""};
+  if (!path || !take_ahead(path, tolerance, load)) load = decode_jpeg_file(path, tolerance);
+  picture_problem = load.opened ? load.problem : PICTURE_UNREADABLE;
   // An empty picture is the caller's to report, with what the game does without it; a picture
   // that has a size but is damaged or left black is reported here.
   if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;
   const char* consequence = load.rows > 0 ? "drawn as far as it decodes" : "drawn black";
   report_load_problem(path ? path : "", 0, picture_problem, consequence);
   return load.bitmap;
+}
+
+void ask_for_pictures_ahead(const std::vector<PictureAhead>& pictures) {
+  std::lock_guard<std::mutex> lock(ahead_mutex);
+  for (const PictureAhead& picture : pictures) ahead.push_back({picture.path, picture.tolerance});
+}
+
+void decode_pictures_ahead() {
+  for (;;) {
+    std::string path;
+    int tolerance = 0;
+    {
+      std::lock_guard<std::mutex> lock(ahead_mutex);
+      auto next = ahead.begin();
+      while (next != ahead.end() && next->started) ++next;
+      if (next == ahead.end()) return;
+      path = next->path;
+      tolerance = next->tolerance;
+      next->started = true;
+    }
+    JpegLoad load = decode_jpeg_file(path.c_str(), tolerance);
+    std::lock_guard<std::mutex> lock(ahead_mutex);
+    for (AheadPicture& picture : ahead) {
+      if (picture.path != path || picture.tolerance != tolerance || !picture.started || picture.decoded) continue;
+      picture.load = std::move(load);
+      picture.decoded = true;
+      break;
+    }
+    ahead_decoded.notify_all();
+  }
 }

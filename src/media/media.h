@@ -224,6 +224,17 @@ class FileByteSource : public ByteSource {
 // knows what the game does without it (last_picture_problem says why).
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
+// Pictures decoded ahead, on a thread of their own, while the game loads other things: asked for
+// by file and tolerance, then decoded in that order by decode_pictures_ahead. load_jpeg_masked of
+// the same file and tolerance takes the decoded picture (waiting while it is being decoded) and
+// reports its problems then, in the caller's order; one whose decoding has not begun it decodes
+// itself. Each is handed out once. Make them after the window is open, in its channel order.
+struct PictureAhead {
+  std::string path;
+  int tolerance;
+};
+void ask_for_pictures_ahead(const std::vector<PictureAhead>& pictures);
+void decode_pictures_ahead();  // returns once every picture asked for has been decoded or taken
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 
@@ -267,6 +278,8 @@ struct XmlConversion {
 // the file is missing, refused or malformed, with the reason in `refusal`; the document then holds
 // nothing.
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
+// The same gate and parse with nothing reported, for a look at a file that will be loaded properly.
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document);
 // The same for bytes already in memory; `name` is the file name the warnings give.
 bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
                      XmlRefusal* refusal = nullptr);

@@ -443,8 +443,10 @@ int xml_nesting_bound(const std::string& text) {
   return scan.failed_at == std::string::npos ? scan.deepest : -1;
 }
 
-bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
-                     XmlRefusal* refusal) {
+namespace {
+
+bool parse_gated(const std::string& bytes, const char* name, TiXmlDocument& document, XmlRefusal* refusal,
+                 bool report_conversion) {
   document.Clear();
   std::string text;
   XmlConversion conversion;
@@ -466,9 +468,22 @@ bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& 
     document.Clear();
     return false;
   }
-  if (!conversion.what.empty())
+  if (report_conversion && !conversion.what.empty())
     report_load_problem(name ? name : "", conversion.line, conversion.what, conversion.consequence);
   return true;
+}
+
+}  // namespace
+
+bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
+                     XmlRefusal* refusal) {
+  return parse_gated(bytes, name, document, refusal, true);
+}
+
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document) {
+  document.Clear();
+  std::string bytes;
+  return read_capped(path, bytes, nullptr) && parse_gated(bytes, path, document, nullptr, false);
 }
 
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal) {

@@ -4,10 +4,14 @@
 // it on to the X server and paces the loop.
 #include <allegro.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -49,6 +53,10 @@ bool display_unsent = false;  // pictures went to the display since the last flu
 
 timespec clock_start;
 bool clock_started = false;
+// Written by the input callbacks: a sleeping frame clock wakes for it, once a tick.
+int input_wake_fd = -1;
+int early_frame_tick = -1;  // the tick whose early frame has run
+unsigned long early_frame_count = 0;
 
 long long ns_since_start() {
   timespec now;
@@ -178,18 +186,71 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
 void start_frame_clock() {
   clock_gettime(CLOCK_MONOTONIC, &clock_start);
   clock_started = true;
+  early_frame_tick = -1;
+  if (input_wake_fd < 0) input_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
+
+void wake_frame_clock() {
+  if (input_wake_fd < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(input_wake_fd, &one, sizeof one);
+}
+
+unsigned long early_frames() { return early_frame_count; }
+
+namespace {
+
+void forget_input_wakes() {
+  if (input_wake_fd < 0) return;
+  uint64_t count;
+  [[maybe_unused]] ssize_t got = read(input_wake_fd, &count, sizeof count);
+}
+
+timespec time_until(const timespec& wake) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long ns = (wake.tv_sec - now.tv_sec) * NS_PER_SECOND + (wake.tv_nsec - now.tv_nsec);
+  if (ns < 0) ns = 0;
+  return {static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
+}
+
+// Sleeps until the moment, or until input arrives when it may: true when input ended the sleep.
+bool sleep_until(const timespec& wake, bool input_may_wake) {
+  if (!input_may_wake || input_wake_fd < 0) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+    return false;
+  }
+  for (;;) {
+    pollfd input = {input_wake_fd, POLLIN, 0};
+    const timespec left = time_until(wake);
+    const int ready = ppoll(&input, 1, &left, nullptr);
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+}  // namespace
 
 // What went to the display lies in Xlib's buffer until a flush. vsync() under X sends it with an
 // XSync, a round trip that keeps the game and the X server waiting on each other every frame; a
 // flush just before the frame loop sleeps sends it without waiting for an answer.
+// Input that arrives while the loop sleeps starts the frame at once, without moving the counter:
+// at most one such early frame a tick, so the animation keeps its pace and a pointer moving
+// without pause costs at most two frames a tick.
 void wait_for_retrace() {
   if (display_unsent) flush_x_requests();
   display_unsent = false;
   if (!clock_started) start_frame_clock();
   if (input_replayed()) return;  // the recording moves the counter and sets the pace
   const long long next_tick = ticks_since_start() + 1;
-  wait_until_tick(next_tick);
+  const bool early = sleep_until(time_of_tick(next_tick), early_frame_tick != retrace_count);
+  forget_input_wakes();  // the frame about to run reads all of it
+  if (early && ticks_since_start() < next_tick) {
+    early_frame_tick = retrace_count;
+    ++early_frame_count;
+    return;
+  }
   retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
 }
 

@@ -50,8 +50,10 @@ bool held_from_before = false;
 int quiet_until_tick = 0;
 bool quiet_running = false;
 
+// Any move or button change wakes the frame clock, so the next picture shows it at once.
 void count_press(int flags) {
   if (flags & MOUSE_FLAG_LEFT_DOWN) left_presses.fetch_add(1);
+  wake_frame_clock();
 }
 END_OF_STATIC_FUNCTION(count_press)
 
@@ -59,6 +61,7 @@ END_OF_STATIC_FUNCTION(count_press)
 // Escape, keeps the game's own keys out of the queue, and logs the rest for a recording.
 int note_key(int key) {
   if (putting_keys_back) return key;
+  wake_frame_clock();
   GameKey game_key;
   if (game_key_of(key, key_shifts, game_key)) {
     game_keys.push(game_key);

@@ -207,6 +207,15 @@ void start_encounter() {
 
 }  // namespace
 
+void prepare_map_screen() {
+  if (!layer.under_token) layer.under_token = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!layer.under_token) return;
+  draw_text_at(layer.under_token, body_font, PROGRESS_HEIGHT, "Explored 0123456789 of", PROGRESS_X, PROGRESS_Y,
+               dim_gold_text.packed());
+  draw_quit_button(layer.under_token);
+  clear_bitmap(layer.under_token);
+}
+
 void draw_map_screen(BITMAP* buffer) {
   const MapLayerKey key = current_layer_key();
   if (!layer.under_token) layer.under_token = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);

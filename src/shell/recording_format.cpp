@@ -1,6 +1,7 @@
 // recording_format.cpp -- a recording's text: the header, one line per frame that changed
-// something ("t2 m410,215 b1 p1 k1c0d", "d3,-1" for a small step of the pointer), "*N" for N
-// frames that changed nothing, and the end line;
+// something ("t2 m410,215 b1 p1 k1c0d", "d30,-1" for a step of the pointer), ">cAc0bB" for frames
+// that only moved the pointer a little (two characters a frame), "*N" for N frames that changed
+// nothing, and the end line;
 // written as the game goes, and read back only after the whole file has been checked.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,81 @@ std::string shown(const std::string& word) {
   return text;
 }
 
+// One axis of a small step as one character: '0', 'a'..'z' for 1..26, 'A'..'Z' for -1..-26.
+char step_char(int step) {
+  if (step == 0) return '0';
+  return static_cast<char>(step > 0 ? 'a' + step - 1 : 'A' - step - 1);
+}
+
+bool step_of(char c, int& step) {
+  if (c == '0') step = 0;
+  else if (c >= 'a' && c <= 'z') step = c - 'a' + 1;
+  else if (c >= 'A' && c <= 'Z') step = -(c - 'A' + 1);
+  else return false;
+  return true;
+}
+
+bool is_small(int step) { return step >= -SMALL_STEP && step <= SMALL_STEP; }
+
+// Whether a frame changed nothing but the pointer's place, by a small step on each axis.
+bool only_stepped(const FrameInput& frame, const FrameInput& before) {
+  return frame.ticks == before.ticks && frame.mouse_b == before.mouse_b && frame.presses == 0 && frame.keys.empty() &&
+         frame.game_keys.empty() && !frame.escape && !frame.close && is_small(frame.mouse_x - before.mouse_x) &&
+         is_small(frame.mouse_y - before.mouse_y);
+}
+
+// Writes what the writer holds back: its line of small steps, then its frames that changed nothing.
+void write_held_back(FrameWriter& writer, std::string& out) {
+  if (!writer.steps.empty()) out += ">" + writer.steps + "\n";
+  writer.steps.clear();
+  if (writer.unchanged_run > 0) out += "*" + std::to_string(writer.unchanged_run) + "\n";
+  writer.unchanged_run = 0;
+}
+
+void add_step(FrameWriter& writer, int dx, int dy, std::string& out) {
+  writer.steps += step_char(dx);
+  writer.steps += step_char(dy);
+  if (writer.steps.size() >= 2 * STEPS_PER_LINE) write_held_back(writer, out);
+}
+
+// A frame that only moves a little joins the line of steps; a pause of a frame or two before it
+// costs less written into that line as still steps than as a run of its own.
+void write_step(FrameWriter& writer, const FrameInput& frame, std::string& out) {
+  if (writer.unchanged_run > 2) write_held_back(writer, out);
+  for (; writer.unchanged_run > 0; --writer.unchanged_run) add_step(writer, 0, 0, out);
+  add_step(writer, frame.mouse_x - writer.previous.mouse_x, frame.mouse_y - writer.previous.mouse_y, out);
+  writer.previous.mouse_x = frame.mouse_x;
+  writer.previous.mouse_y = frame.mouse_y;
+}
+
+// The frames of a line of small steps, checked whole: false with the reason.
+bool take_steps(FrameReader& reader, const std::string& line, size_t line_at, std::string& why) {
+  const size_t count = line.size() - 1;
+  if (count == 0 || count % 2 != 0 || count > 2 * STEPS_PER_LINE)
+    return why = "a line of steps holds 1 to " + std::to_string(STEPS_PER_LINE) + " pairs of characters", false;
+  int step = 0;
+  for (size_t i = 1; i < line.size(); ++i)
+    if (!step_of(line[i], step)) return why = "a step '" + shown(line.substr(i, 1)) + "' that is no step", false;
+  reader.steps_at = line_at + 1;
+  reader.steps_end = line_at + line.size();
+  return true;
+}
+
+// The next frame of the line of steps being read.
+bool next_step(FrameReader& reader, std::string& why) {
+  const std::string& text = reader.recording->text;
+  int dx = 0, dy = 0;
+  step_of(text[reader.steps_at], dx);
+  step_of(text[reader.steps_at + 1], dy);
+  reader.steps_at += 2;
+  FrameInput& state = reader.state;
+  if (std::abs(state.mouse_x + dx) > RECORDED_MAX_POINTER || std::abs(state.mouse_y + dy) > RECORDED_MAX_POINTER)
+    return why = "a pointer step that leaves the range", false;
+  state.mouse_x += dx;
+  state.mouse_y += dy;
+  return true;
+}
+
 // Applies one word of a frame line to frame; false with the reason.
 bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why) {
   long long value = 0;
@@ -141,12 +217,18 @@ std::string format_recording_header(const RecordingHeader& header) {
 }
 
 void write_recorded_frame(FrameWriter& writer, const FrameInput& frame, std::string& out) {
+  const bool moved = frame.mouse_x != writer.previous.mouse_x || frame.mouse_y != writer.previous.mouse_y;
+  if (moved && only_stepped(frame, writer.previous)) {
+    ++writer.frames;
+    write_step(writer, frame, out);
+    return;
+  }
   std::string line;
   auto add = [&line](const std::string& word) { line += (line.empty() ? "" : " ") + word; };
   const FrameInput& before = writer.previous;
   if (frame.ticks != before.ticks) add("t" + std::to_string(frame.ticks));
-  if (frame.mouse_x != before.mouse_x || frame.mouse_y != before.mouse_y) {
-    // A move by a few pixels is shorter written as the step than as the place.
+  if (moved) {
+    // A move by some pixels is shorter written as the step than as the place.
     const std::string place = "m" + std::to_string(frame.mouse_x) + "," + std::to_string(frame.mouse_y);
     const std::string step =
         "d" + std::to_string(frame.mouse_x - before.mouse_x) + "," + std::to_string(frame.mouse_y - before.mouse_y);
@@ -167,16 +249,14 @@ void write_recorded_frame(FrameWriter& writer, const FrameInput& frame, std::str
     ++writer.unchanged_run;
     return;
   }
-  if (writer.unchanged_run > 0) out += "*" + std::to_string(writer.unchanged_run) + "\n";
-  writer.unchanged_run = 0;
+  write_held_back(writer, out);
   out += line + "\n";
   writer.previous = frame;
   clear_events(writer.previous);
 }
 
 void write_recording_end(FrameWriter& writer, const std::string& last_hash, std::string& out) {
-  if (writer.unchanged_run > 0) out += "*" + std::to_string(writer.unchanged_run) + "\n";
-  writer.unchanged_run = 0;
+  write_held_back(writer, out);
   out += "end " + std::to_string(writer.frames) + " " + last_hash + "\n";
 }
 
@@ -196,10 +276,16 @@ bool next_recorded_frame(FrameReader& reader, FrameInput& frame, std::string& wh
     frame = reader.state;
     return true;
   }
+  if (reader.steps_at < reader.steps_end) {
+    if (!next_step(reader, why)) return why = at_line(reader.line, why), false;
+    frame = reader.state;
+    return true;
+  }
   const std::string& text = reader.recording->text;
   if (reader.at >= text.size() || text.compare(reader.at, 4, "end ") == 0) return false;
   std::string line;
   ++reader.line;
+  const size_t line_at = reader.at;
   if (!take_line(text, reader.at, line)) return why = at_line(reader.line, "cut short in the middle of the line"), false;
   if (line.empty()) return why = at_line(reader.line, "an empty line where a frame belongs"), false;
   if (line[0] == '*') {
@@ -207,6 +293,11 @@ bool next_recorded_frame(FrameReader& reader, FrameInput& frame, std::string& wh
     if (!read_whole(line.substr(1), 1, RECORDED_MAX_RUN, run))
       return why = at_line(reader.line, "a run of frames '" + shown(line) + "' out of range"), false;
     reader.repeats_left = run - 1;
+    frame = reader.state;
+    return true;
+  }
+  if (line[0] == '>') {
+    if (!take_steps(reader, line, line_at, why) || !next_step(reader, why)) return why = at_line(reader.line, why), false;
     frame = reader.state;
     return true;
   }

@@ -13,9 +13,13 @@
 
 struct BITMAP;
 
-constexpr int RECORDING_FORMAT = 1;
+constexpr int RECORDING_FORMAT = 2;
+// A frame that only moves the pointer a little is written as two characters, one for each axis,
+// in a line of such frames: the pointer moving on every frame of an hour stays near half a MB.
+constexpr int SMALL_STEP = 26;         // pixels a frame on each axis: 'a'..'z' +1..+26, 'A'..'Z' -1..-26
+constexpr int STEPS_PER_LINE = 35;     // half a second of frames
 // Limits on what a recording may claim, so a damaged one cannot ask for absurd amounts.
-constexpr long long RECORDING_MAX_BYTES = 16LL * 1024 * 1024;  // about 16 hours of play
+constexpr long long RECORDING_MAX_BYTES = 16LL * 1024 * 1024;  // a day of the busiest play
 constexpr int RECORDED_MAX_TICKS = 10 * 60 * 60 * 70;          // one frame of ten hours at most
 constexpr int RECORDED_MAX_KEYS = 64;                           // keys in one frame
 constexpr int RECORDED_MAX_PRESSES = 1000;
@@ -51,6 +55,7 @@ std::string format_recording_header(const RecordingHeader& header);
 struct FrameWriter {
   FrameInput previous;
   long long unchanged_run = 0;  // frames like the one before, not yet written
+  std::string steps;            // small steps of the pointer not yet written, two characters a frame
   long long frames = 0;
 };
 // Appends the lines for one more frame (possibly none yet) to out.
@@ -72,6 +77,7 @@ struct FrameReader {
   int line = 0;
   FrameInput state;            // the pointer, buttons and ticks carry over from frame to frame
   long long repeats_left = 0;  // frames like the last one still to give
+  size_t steps_at = 0, steps_end = 0;  // the small steps of a line still to give
 };
 FrameReader read_frames_of(const Recording& recording);
 // The next frame: true with it in frame; false at the end, or with a reason in why when the line

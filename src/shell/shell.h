@@ -125,6 +125,8 @@ void build_parade();
 void enter_title_screen();
 void advance_title_strip(int elapsed);
 void draw_title_screen(BITMAP* buffer);
+// Draws the title's kept picture ahead (start-up), so that the first frame only shows it.
+void prepare_title_screen();
 void handle_title_input();
 // Generates a map and a one-hero party; false (with a message) when no game can start.
 bool start_new_game(int site_count, float min_distance);
@@ -141,6 +143,9 @@ void handle_hero_input();
 // ---- Map screen ----------------------------------------------------------------------------
 
 void draw_map_screen(BITMAP* buffer);
+// Makes the map's kept picture and renders the glyphs of its progress line and Quit button ahead
+// (start-up), so that the first map's frame only draws.
+void prepare_map_screen();
 void handle_map_input();
 
 // ---- Outcome -------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
-// start_up.cpp -- opens the display, loads every resource that lives for the whole run, and finds
-// gamedata beside the executable or in the installed tree's data folder.
+// start_up.cpp -- opens the display, loads every resource that lives for the whole run (on helper
+// threads while the keyboard and mouse are set up), and finds gamedata beside the executable or in
+// the installed tree's data folder.
 #include <allegro.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,8 +86,10 @@ bool load_cursor(BITMAP*& cursor, const std::string& name) {
   return cursor != nullptr || report_missing(path);
 }
 
+constexpr const char* BACKDROP_FILE = "blank.jpg";
+
 bool load_backdrop() {
-  const std::string path = data_path("blank.jpg");
+  const std::string path = data_path(BACKDROP_FILE);
   backdrop = load_jpeg_masked(path.c_str(), 0);
   return (backdrop && backdrop->w > 0) || report_missing(path);
 }
@@ -155,6 +160,127 @@ bool change_to_executable_directory() {
 
 namespace {
 
+// The steps of loading, in the order their failures are checked: each loads one resource (or a
+// family of them) and returns false, its message given, when start-up cannot go on.
+bool set_up_text_and_random(const unsigned* seed) {
+  ttf_engine_init();
+  ttf_set_background(-1);
+  if (seed)
+    seed_random(*seed);
+  else
+    seed_random_from_clock();
+  return true;
+}
+bool load_heading_font(const unsigned*) { return load_font(heading_font, "Mordane.ttf"); }
+bool load_body_font(const unsigned*) { return load_font(body_font, "GenR1.ttf"); }
+constexpr const char* HEROES_FILE = "heros.xml";
+constexpr const char* ENEMIES_FILE = "enemy.xml";
+bool load_heroes(const unsigned*) { return load_roster_file(HEROES_FILE, hero_roster); }
+bool load_enemies(const unsigned*) { return load_roster_file(ENEMIES_FILE, enemy_roster); }
+bool make_parade(const unsigned*) {
+  build_parade();
+  return true;
+}
+bool load_cursors(const unsigned*) {
+  if (!load_cursor(cursor_arrow, "cursor.bmp")) return false;
+  if (!load_cursor(cursor_blocked, "cursorX.bmp")) return false;
+  shell.cursor_image = cursor_arrow;
+  return true;
+}
+bool load_title_backdrop(const unsigned*) { return load_backdrop(); }
+bool set_up_screens(const unsigned*) {
+  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
+  shell.current_site = &world_map.sites[0];
+  return true;
+}
+bool load_battle_pictures(const unsigned*) {
+  load_battle_images(battle);
+  return true;
+}
+// The first new game would otherwise read these in its frame (6-11 ms).
+bool load_map_pictures(const unsigned*) {
+  load_map_resources();
+  world_map.reserve_picture();
+  return true;
+}
+bool make_buttons_and_token(const unsigned*) {
+  create_text_buttons();
+  marker = create_bitmap(50, 50);
+  if (!marker) return report_missing("memory for the party's token");
+  clear_to_color(marker, mask_colour());
+  shell.recruit = nullptr;
+  return true;
+}
+// The first frame would otherwise draw the whole title (3-5 ms, its glyphs rendered afresh), and
+// the first map's frame make its kept picture and the glyphs of its text.
+bool prepare_screens(const unsigned*) {
+  prepare_title_screen();
+  prepare_map_screen();
+  return true;
+}
+
+using LoadStep = bool (*)(const unsigned* seed);
+constexpr LoadStep load_steps[] = {
+    set_up_text_and_random, load_heading_font,      load_body_font, load_heroes,         load_enemies,
+    make_parade,            load_cursors,           load_title_backdrop, set_up_screens, load_battle_pictures,
+    load_map_pictures,      make_buttons_and_token, prepare_screens,
+};
+
+// Start-up loads on helper threads while the keyboard and mouse are set up (Allegro's X keyboard
+// alone takes about 20 ms): one runs the steps above in their order, two decode ahead the JPEG
+// pictures those steps will load (decoding is most of the loading). They start once the window is
+// open: pictures are made in the window's channel order, which set_gfx_mode sets, and nothing
+// else start-up does meanwhile touches what the loaders use.
+constexpr int PICTURE_DECODERS = 2;
+
+struct Helper {
+  pthread_t thread;
+  bool started = false;
+};
+
+// Signals stay with the game's own thread.
+void start_helper(Helper& helper, void* (*run)(void*), void* argument) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  helper.started = pthread_create(&helper.thread, nullptr, run, argument) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void join_helper(Helper& helper) {
+  if (helper.started) pthread_join(helper.thread, nullptr);
+  helper.started = false;
+}
+
+struct ResourceLoad {
+  const unsigned* seed = nullptr;
+  unsigned seed_value = 0;
+  bool loaded = false;
+};
+
+void* run_resource_load(void* load_pointer) {
+  ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
+  load.loaded = load_game_resources(load.seed);
+  return nullptr;
+}
+
+void* run_picture_decoder(void*) {
+  decode_pictures_ahead();
+  return nullptr;
+}
+
+// In the order the steps load them: the ring first, which every card needs.
+std::vector<PictureAhead> pictures_to_decode_ahead() {
+  std::vector<PictureAhead> pictures;
+  add_card_pictures(pictures);
+  add_roster_pictures(data_path(HEROES_FILE).c_str(), pictures);
+  add_roster_pictures(data_path(ENEMIES_FILE).c_str(), pictures);
+  pictures.push_back({data_path(BACKDROP_FILE), 0});
+  add_battle_pictures(pictures);
+  add_map_pictures(pictures);
+  return pictures;
+}
+
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: readkey() then returns the keys put into the queue
 
 // Keys reach the game only through its own queue (a replay's frames): Allegro's readkey() works
@@ -177,16 +303,31 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
+  ask_for_pictures_ahead(pictures_to_decode_ahead());
+  Helper decoders[PICTURE_DECODERS], loader;
+  for (Helper& decoder : decoders) start_helper(decoder, run_picture_decoder, nullptr);
+  ResourceLoad load;
+  if (seed) {
+    load.seed_value = *seed;
+    load.seed = &load.seed_value;
+  }
+  start_helper(loader, run_resource_load, &load);
+  bool input_ready = true;
   if (!live_input) {
     use_silent_keyboard();
     install_close_button();
-  } else if (install_keyboard() != 0 || install_mouse() < 0) {
-    return fail_start_up("Pipwold can't start: no keyboard or mouse.");
+  } else {
+    input_ready = install_keyboard() == 0 && install_mouse() >= 0;
   }
+  if (!loader.started) run_resource_load(&load);  // no thread for it: loaded here
+  join_helper(loader);
+  for (Helper& decoder : decoders) join_helper(decoder);
+  // The checks keep their order: a missing keyboard is reported before any resource.
+  if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   if (live_input) fit_mouse_to_window();
   start_frame_clock();
   if (live_input) install_input_latches();
-  return load_game_resources(seed);
+  return load.loaded;
 }
 
 bool start_up_headless(const unsigned* seed) {
@@ -204,28 +345,7 @@ bool start_up_headless(const unsigned* seed) {
 }
 
 bool load_game_resources(const unsigned* seed) {
-  ttf_engine_init();
-  ttf_set_background(-1);
-  if (seed)
-    seed_random(*seed);
-  else
-    seed_random_from_clock();
-  if (!load_font(heading_font, "Mordane.ttf")) return false;
-  if (!load_font(body_font, "GenR1.ttf")) return false;
-  if (!load_roster_file("heros.xml", hero_roster)) return false;
-  if (!load_roster_file("enemy.xml", enemy_roster)) return false;
-  build_parade();
-  if (!load_cursor(cursor_arrow, "cursor.bmp")) return false;
-  if (!load_cursor(cursor_blocked, "cursorX.bmp")) return false;
-  shell.cursor_image = cursor_arrow;
-  if (!load_backdrop()) return false;
-  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
-  shell.current_site = &world_map.sites[0];
-  load_battle_images(battle);
-  create_text_buttons();
-  marker = create_bitmap(50, 50);
-  if (!marker) return report_missing("memory for the party's token");
-  clear_to_color(marker, mask_colour());
-  shell.recruit = nullptr;
+  for (LoadStep step : load_steps)
+    if (!step(seed)) return false;
   return true;
 }

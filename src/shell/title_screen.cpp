@@ -188,6 +188,14 @@ void advance_title_strip(int elapsed) {
   }
 }
 
+void prepare_title_screen() {
+  if (!title_layer.picture) title_layer.picture = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!title_layer.picture || !backdrop) return;
+  build_title_layer(title_layer.picture);
+  title_layer.key = current_title_key();
+  title_layer.built = true;
+}
+
 void draw_title_screen(BITMAP* buffer) {
   if (!title_layer.picture) title_layer.picture = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   // Without a backdrop the title is drawn over whatever the buffer holds, so nothing is kept.
@@ -204,7 +212,9 @@ void draw_title_screen(BITMAP* buffer) {
     title_layer.key = key;
     title_layer.built = true;
   }
-  if (buffer == back_buffer && same_picture && title_layer.drawn_frame + 1 == frame_number()) {
+  // drawn_frame 0: never drawn into back_buffer, also when the picture was prepared at start-up.
+  const bool drawn_last_frame = title_layer.drawn_frame != 0 && title_layer.drawn_frame + 1 == frame_number();
+  if (buffer == back_buffer && same_picture && drawn_last_frame) {
     frame_changes_only();
     if (!(strip == title_layer.strip)) {
       blit(title_layer.picture, buffer, 0, strip_top, 0, strip_top, SCREEN_WIDTH, portrait_size);

@@ -11,6 +11,7 @@
 #include "characters/card_ring_guard.h"
 #include "characters/characters.h"
 #include "characters/roster_support.h"
+#include "media/media.h"
 #include "support/headless.h"
 
 namespace {
@@ -316,6 +317,25 @@ TEST_F(RosterTest, PicturePathsInsideGamedataAreLoaded) {
   }
   ASSERT_EQ(chdir(here), 0);
   std::filesystem::remove_all(dir);
+}
+
+// The portraits start-up decodes ahead are the ones load_roster will load, in its order, read
+// without a word: the file's faults are load_roster's to report.
+TEST_F(RosterTest, PicturesAheadAreTheRecordsPortraitsInOrder) {
+  const std::string path = write_roster(
+      "ahead.xml",
+      "<pipset><pipman name=\"A\" pic=\"faces/a.jpg\"/><pipman pic=\"faces/nameless.jpg\"/>"
+      "<pipman name=\"Out\" pic=\"../b.jpg\"/><pipman name=\"Plain\"/>"
+      "<pipman name=\"C\" pic=\"./faces/c.jpg\"/></pipset>");
+  std::vector<PictureAhead> pictures;
+  testing::internal::CaptureStdout();
+  add_roster_pictures(path.c_str(), pictures);
+  add_roster_pictures(roster_fixture("malformed.xml").c_str(), pictures);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0].path, data_path("faces/a.jpg"));
+  EXPECT_EQ(pictures[1].path, data_path("faces/c.jpg"));
+  for (const PictureAhead& picture : pictures) EXPECT_EQ(picture.tolerance, 70);
 }
 
 TEST_F(RosterTest, PictureKeyedAtTolerance70) {

@@ -1,10 +1,11 @@
 // image_loader_test.cpp -- JPEG files into bitmaps: pixels, the colour key, grey pictures,
-// failed and damaged files, and the file byte source.
+// failed and damaged files, the file byte source, and pictures decoded ahead on another thread.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
 
 #include <string>
+#include <thread>
 
 #include "jpeg/jpeg_test_support.h"
 #include "media/media.h"
@@ -276,3 +277,60 @@ TEST(JpegLoader, FastRowsFollowTheKeyRuleInBothChannelOrders) {
   _rgb_r_shift_32 = r32;
   _rgb_b_shift_32 = b32;
 }
+
+namespace {
+
+// A picture decoded ahead is the one the loader would have made, handed out once to the load of its
+// file and tolerance, with its damage reported at that load, in the caller's order; one whose
+// decoding never began is decoded by the load itself.
+TEST(PicturesAhead, TakenOnceWithTheirProblemsReportedWhenLoaded) {
+  const std::string intact = jpeg_fixture("baseline_444.jpg"), damaged = jpeg_fixture("truncated.jpg");
+  const std::string never = jpeg_fixture("odd_13x7.jpg");
+  ask_for_pictures_ahead({{intact, 0}, {damaged, 0}});
+  testing::internal::CaptureStdout();
+  std::thread decoder(decode_pictures_ahead);
+  decoder.join();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is reported before the load";
+  ask_for_pictures_ahead({{never, 0}});  // no decoder runs for it
+
+  clear_load_problems();
+  testing::internal::CaptureStdout();
+  BITMAP* damaged_picture = load_jpeg_masked(damaged.c_str(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), damaged + ": JPEG data is damaged (Premature end of JPEG file)"
+                                                    " \xe2\x80\x94 drawn as far as it decodes\n");
+  EXPECT_EQ(last_picture_problem(), "JPEG data is damaged (Premature end of JPEG file)");
+  expect_pixels_equal(damaged_picture, read_reference(jpeg_fixture("truncated.ppm")));
+
+  BITMAP* intact_picture = load_jpeg_masked(intact.c_str(), 0);
+  EXPECT_EQ(last_picture_problem(), "");
+  expect_pixels_equal(intact_picture, read_reference(jpeg_fixture("baseline_444.ppm")));
+  BITMAP* again = load_jpeg_masked(intact.c_str(), 0);
+  EXPECT_NE(again, intact_picture) << "handed out once: a second load decodes the file";
+  expect_pixels_equal(again, read_reference(jpeg_fixture("baseline_444.ppm")));
+  BITMAP* undecoded = load_jpeg_masked(never.c_str(), 0);
+  expect_pixels_equal(undecoded, read_reference(jpeg_fixture("odd_13x7.ppm")));
+  for (BITMAP* picture : {damaged_picture, intact_picture, again, undecoded}) destroy_bitmap(picture);
+  clear_load_problems();
+}
+
+// A load that asks while the picture is being decoded waits for it rather than decoding it twice.
+TEST(PicturesAhead, ALoadWaitsForThePictureBeingDecoded) {
+  const std::string big = jpeg_fixture("progressive_8192.jpg");
+  ask_for_pictures_ahead({{big, 0}});
+  testing::internal::CaptureStdout();
+  std::thread decoder(decode_pictures_ahead);
+  BITMAP* picture = load_jpeg_masked(big.c_str(), 0);  // taken ahead of the decoder or from it
+  decoder.join();
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(picture, nullptr);
+  BITMAP* fresh = load_jpeg_masked(big.c_str(), 0);
+  ASSERT_EQ(picture->w, fresh->w);
+  ASSERT_EQ(picture->h, fresh->h);
+  for (int y = 0; y < picture->h; y += 97)
+    for (int x = 0; x < picture->w; x += 97) ASSERT_EQ(pixel_at(picture, x, y), pixel_at(fresh, x, y));
+  destroy_bitmap(picture);
+  destroy_bitmap(fresh);
+  clear_load_problems();
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // frame_clock_test.cpp -- the game's own retrace counter, without a display: every wait moves it,
-// it counts 70 ticks a second of real time, and a long frame is caught up rather than slowed down.
+// it counts 70 ticks a second of real time, a long frame is caught up rather than slowed down, and
+// input wakes a sleeping clock at once, once a tick.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,42 @@ TEST(FrameClock, ALongFrameIsCaughtUpAtTheNextWait) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // seven ticks' worth of drawing
   wait_for_retrace();
   EXPECT_GE(retrace_count, before + 8) << "the seven ticks it missed and the one it waited for";
+}
+
+// Input arriving while the clock sleeps starts the frame at once without moving the counter; more
+// input within the same tick waits for the next tick. Counted in ticks and early frames, not time:
+// a wait that a busy machine delays past its tick is an ordinary frame, and the next try counts.
+TEST(FrameClock, InputStartsOneEarlyFrameATick) {
+  start_frame_clock();
+  int early_frames_seen = 0;
+  for (int attempt = 0; attempt < 20 && early_frames_seen < 3; ++attempt) {
+    wait_for_retrace();
+    const int tick = retrace_count;
+    const unsigned long early_before = early_frames();
+    wake_frame_clock();
+    wait_for_retrace();
+    if (early_frames() == early_before) {
+      EXPECT_GT(retrace_count, tick) << "a wait that was not early moves the counter";
+      continue;
+    }
+    ++early_frames_seen;
+    EXPECT_EQ(early_frames(), early_before + 1);
+    EXPECT_EQ(retrace_count, tick) << "an early frame leaves the animation clock where it was";
+    wake_frame_clock();  // more input within the same tick
+    wait_for_retrace();
+    EXPECT_EQ(early_frames(), early_before + 1) << "a second early frame in one tick";
+    EXPECT_GT(retrace_count, tick);
+  }
+  EXPECT_GE(early_frames_seen, 3);
+}
+
+TEST(FrameClock, InputThatAFrameAlreadyReadWakesNoLaterSleep) {
+  start_frame_clock();
+  wake_frame_clock();
+  wait_for_retrace();  // early: the frame it starts reads that input
+  const unsigned long early_before = early_frames();
+  for (int frame = 0; frame < 5; ++frame) wait_for_retrace();
+  EXPECT_EQ(early_frames(), early_before);
 }
 
 }  // namespace

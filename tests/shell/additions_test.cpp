@@ -80,7 +80,9 @@ TEST_F(AdditionsTest, RulesPageOpensOverEveryScreenAndAnyKeyOrClickReturnsToIt) 
     }
     EXPECT_TRUE(rules_page_open());
     EXPECT_EQ(shell.current_screen, c.screen) << "the screen's input step did not run";
-    if (c.screen == BattleScreen) EXPECT_EQ(battle.step_ticks, step_ticks);
+    if (c.screen == BattleScreen) {
+      EXPECT_EQ(battle.step_ticks, step_ticks);
+    }
     EXPECT_TRUE(shows_colour_in(DIM_GOLD, 200, 560, 600, 600)) << "the page's closing hint";
     if (c.close_with_key) queue_key(KEY_A, 'a');
     frame(790, 590, c.close_with_key ? 0 : 1);

@@ -32,7 +32,9 @@ TEST(GameKeys, WhichKeysAreTheGamesOwn) {
   for (const Row& row : rows) {
     GameKey found = GameKey::Rules;
     EXPECT_EQ(game_key_of(row.scancode << 8, row.shifts, found), row.is_game_key) << row.what;
-    if (row.is_game_key) EXPECT_EQ(found, row.game_key) << row.what;
+    if (row.is_game_key) {
+      EXPECT_EQ(found, row.game_key) << row.what;
+    }
   }
 }
 

@@ -1,16 +1,19 @@
 // recording_test.cpp -- the recording file: frames written as changes come back as they were,
-// an hour that changes nothing stays a few lines, and damaged recordings (cut, another version,
-// garbage, absurd sizes, not a file) are refused with their reasons before anything plays.
+// an hour that changes nothing stays a few lines, an hour of the pointer always moving stays
+// under 1 MB, and damaged recordings (cut, another version, garbage, absurd sizes, not a file)
+// are refused with their reasons before anything plays.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "replays/hand_path.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 
@@ -61,11 +64,38 @@ std::vector<FrameInput> sample_game() {
   frames.push_back(frame(2, 215, 33, 1));  // held: no new press
   frames.push_back(frame(1, -3, 599, 0));
   frames.push_back(frame(1, 1, 597, 0));  // a small step
+  // The pointer always moving, by every small step and a few larger ones, with short and long
+  // pauses and a late frame among the steps.
+  int x = 1, y = 597;
+  for (int i = 0; i < 120; ++i) {
+    const bool pause = i == 10 || i == 20 || i == 21 || (i >= 30 && i < 34);
+    if (!pause) x += i % 53 - SMALL_STEP, y += SMALL_STEP - i % 53;
+    if (i == 52) x += 1;  // one pixel more than a small step
+    if (i == 105) y -= 1;
+    frames.push_back(frame(i == 50 ? 2 : 1, x, y));
+  }
   FrameInput end = frame(1, -3, 599);
   end.escape = true;
   end.close = true;
   frames.push_back(end);
   return frames;
+}
+
+// A crash keeps what was written: whenever the recording stops, what it wrote so far replays
+// the first frames exactly.
+TEST(RecordingFile, WhatIsWrittenSoFarIsAlwaysAWholeBeginning) {
+  const std::vector<FrameInput> frames = sample_game();
+  std::string text = format_recording_header(test_header());
+  FrameWriter writer;
+  for (size_t n = 0; n < frames.size(); ++n) {
+    write_recorded_frame(writer, frames[n], text);
+    Recording recording;
+    std::string why;
+    ASSERT_TRUE(parse_recording(text, version, recording, why)) << "after frame " << n << ": " << why;
+    const std::vector<FrameInput> so_far = frames_of(recording);
+    ASSERT_LE(so_far.size(), n + 1);
+    EXPECT_TRUE(std::equal(so_far.begin(), so_far.end(), frames.begin())) << "after frame " << n;
+  }
 }
 
 TEST(RecordingFile, FramesComeBackAsTheyWereRecorded) {
@@ -93,6 +123,19 @@ TEST(RecordingFile, OnlyChangesAreWritten) {
   EXPECT_EQ(recording.frame_count, 70 * 3600);
 }
 
+// The worst realistic hour: a hand that never rests, clicks and keys at a busy player's rate.
+TEST(RecordingFile, AnHourOfThePointerAlwaysMovingStaysUnderOneMegabyte) {
+  HandPath hand;
+  std::vector<FrameInput> frames;
+  for (long long i = 0; i < HAND_HOUR_FRAMES; ++i) frames.push_back(next_hand_frame(hand));
+  const std::string text = recording_of(frames);
+  EXPECT_LE(text.size(), 1024u * 1024u) << "bytes in an hour";
+  Recording recording;
+  std::string why;
+  ASSERT_TRUE(parse_recording(text, version, recording, why)) << why;
+  EXPECT_TRUE(frames_of(recording) == frames);
+}
+
 // A crash loses the end line but not the frames written before it: such a recording still plays.
 TEST(RecordingFile, ARecordingWithoutItsEndLineStillPlays) {
   Recording recording;
@@ -105,7 +148,7 @@ TEST(RecordingFile, ARecordingWithoutItsEndLineStillPlays) {
 struct Damage {
   const char* what;
   std::string text;
-  const char* reason;  // a part of the reason given
+  std::string reason;  // a part of the reason given
 };
 
 std::string header_then(const std::string& frames) { return format_recording_header(test_header()) + frames; }
@@ -117,6 +160,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
   const std::string good = recording_of(sample_game());
+  const std::string frame_total = std::to_string(sample_game().size());
   const std::string sixty_five_keys = [] {
     std::string line;
     for (int i = 0; i < 65; ++i) line += (i ? " k" : "k") + std::to_string(41 + i % 9);
@@ -125,7 +169,8 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
   const Damage rows[] = {
       {"empty", "", "an empty file"},
       {"garbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a Pipwold recording"},
-      {"a newer format", replaced(good, "recording 1", "recording 2"), "recording format 2; this game reads format 1"},
+      {"a newer format", replaced(good, "recording 2", "recording 3"), "recording format 3; this game reads format 2"},
+      {"the older format", replaced(good, "recording 2", "recording 1"), "recording format 1; this game reads format 2"},
       {"another game version", replaced(good, "game 1.0.0", "game 0.9.0"), "recorded by Pipwold 0.9.0; this is Pipwold 1.0.0"},
       {"cut in the header", good.substr(0, 30), "cut short in its header"},
       {"cut in a frame line", good.substr(0, good.find("k430d") + 3), "cut short in the middle of the line"},
@@ -144,7 +189,14 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
       {"a NUL byte", header_then(std::string("t1\0\n", 4)), "line 7: 't1?' is not part of a frame"},
       {"an empty line", header_then("t1\n\n"), "line 8: an empty line"},
       {"more ticks than a game runs", header_then("t2000000\n*2000\n"), "more frames or ticks"},
-      {"an end line that miscounts", replaced(good, "end 57", "end 58"), "the end line counts 58 frames, the file holds 57"},
+      {"an empty line of steps", header_then(">\n"), "line 7: a line of steps holds 1 to 35 pairs"},
+      {"half a step", header_then(">aBc\n"), "1 to 35 pairs"},
+      {"too many steps in a line", header_then(">" + std::string(72, 'a') + "\n"), "1 to 35 pairs"},
+      {"a step that is no step", header_then(">a-\n"), "a step '-' that is no step"},
+      {"steps that leave the range", header_then("m99990,0\n>z0z0\n"), "line 8: a pointer step that leaves the range"},
+      {"cut in a line of steps", header_then("t1\n>aaaa"), "line 8: cut short in the middle of the line"},
+      {"an end line that miscounts", replaced(good, "end " + frame_total, "end 9" + frame_total),
+       "the end line counts 9" + frame_total + " frames, the file holds " + frame_total},
       {"a malformed end line", replaced(good, "0123456789abcdef", "xyz"), "'end FRAMES HASH'"},
       {"more after the end line", good + "t1\n", "more after the end line"},
   };
