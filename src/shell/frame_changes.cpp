@@ -86,20 +86,19 @@ void take_cursor_off() {
   cursor.on = false;
 }
 
-// The picture back_buffer held before a still screen drew itself again, without the cursor.
+// A copy of the still picture the last frame drew or kept, without the cursor or a note: every
+// still picture that draws into back_buffer brings it up to date, whole after a first draw and
+// only its changed boxes after drawing again, so the next frame can tell what it changed.
 BITMAP* shown_picture = nullptr;
 
-bool keep_shown_picture() {
-  if (!back_buffer) return false;
-  if (shown_picture && (shown_picture->w != back_buffer->w || shown_picture->h != back_buffer->h)) {
+void copy_whole_picture() {
+  if (shown_picture && (shown_picture->w != back_buffer->w || shown_picture->h != back_buffer->h ||
+                        bitmap_color_depth(shown_picture) != bitmap_color_depth(back_buffer))) {
     destroy_bitmap(shown_picture);
     shown_picture = nullptr;
   }
   if (!shown_picture) shown_picture = create_bitmap_ex(bitmap_color_depth(back_buffer), back_buffer->w, back_buffer->h);
-  if (!shown_picture) return false;
-  take_cursor_off();
-  blit(back_buffer, shown_picture, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
-  return true;
+  if (shown_picture) blit(back_buffer, shown_picture, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
 }
 
 }  // namespace
@@ -166,13 +165,17 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
   const bool follows = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial;
   if (follows && key == still.key) {
     frame_changes_only();
-  } else if (follows && keep_shown_picture()) {
+  } else if (follows && shown_picture) {
+    take_cursor_off();
     draw(buffer);
     frame_changes_only();
-    for (const FrameRect& r : changed_boxes(shown_picture, buffer, MAX_CHANGED_RECTS - changes.count))
+    for (const FrameRect& r : changed_boxes(shown_picture, buffer, MAX_CHANGED_RECTS - changes.count)) {
+      blit(buffer, shown_picture, r.x, r.y, r.x, r.y, r.w, r.h);
       frame_changed(r.x, r.y, r.w, r.h);
+    }
   } else {
     draw(buffer);
+    if (buffer == back_buffer) copy_whole_picture();
   }
   if (buffer != back_buffer) return;
   still.key = std::move(key);
