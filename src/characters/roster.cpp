@@ -129,11 +129,7 @@ bool reported_about(const std::string& file, size_t since) {
   return false;
 }
 
-bool file_exists(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (file) fclose(file);
-  return file != nullptr;
-}
+bool file_exists(const char* path) { return regular_file_problem(path) != "missing"; }
 
 constexpr const char* NO_PICTURE = "card drawn without a picture";
 

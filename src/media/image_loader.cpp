@@ -18,7 +18,7 @@ void FileByteSource::open(const char* path) {
   if (file) std::fclose(file);
   at_eof = false;
   failed = false;
-  file = path ? std::fopen(path, "rb") : nullptr;
+  file = open_regular_stream(path, &open_problem);
 }
 
 int FileByteSource::read(unsigned char* buffer, int max_bytes, bool& eof) {
@@ -153,7 +153,7 @@ BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) { return decode
 BITMAP* load_jpeg_masked(const char* path, int tolerance) {
   FileByteSource source(path);
   JpegLoad load = decode_jpeg(source, tolerance);
-  if (!source.is_open()) picture_problem = PICTURE_UNREADABLE;
+  if (!source.is_open()) picture_problem = unreadable_picture(source.why_not_open());
   // An empty picture is the caller's to report, with what the game does without it; a picture
   // that has a size but is damaged or left black is reported here.
   if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;

@@ -59,8 +59,20 @@ std::string format_load_problem(const LoadProblem& problem);
 // The `what` of a picture file that is missing or cannot be opened; a file that was read but
 // refused has its own reason in last_picture_problem().
 constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
+// PICTURE_UNREADABLE for a missing file, else the reason open_regular_file gave.
+std::string unreadable_picture(const std::string& open_problem);
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
+
+// ---- Data files ---------------------------------------------------------------------------
+
+// Every data file is opened through these: they never block (a FIFO without a writer would wait
+// for ever) and refuse anything but a regular file. A descriptor or stream open for reading, or
+// -1 / null with the reason in `why` ("missing", "a FIFO, not a regular file").
+int open_regular_file(const char* path, std::string* why = nullptr);
+FILE* open_regular_stream(const char* path, std::string* why = nullptr);
+// "" when path is a regular file that opens, else the reason it is refused.
+std::string regular_file_problem(const char* path);
 
 // ---- TrueType text -------------------------------------------------------------------------
 
@@ -118,6 +130,14 @@ int ttf_engine_init();
 // Null for a missing file, a file FreeType cannot open, and a font with absurd metrics (which also
 // gets one report_load_problem line naming the file).
 TtfFont* ttf_load(const char* path);
+// Why the last ttf_load gave null ("missing", "a FIFO, not a regular file", "not a TrueType font
+// the game can read"), or "".
+const std::string& ttf_load_problem();
+// The one test of a font that both the game and the data checker make: it must draw letters at
+// every height the screens use (a font may open and measure, yet draw nothing: a character map of
+// digits only, empty glyphs, a hinting program FreeType aborts). "" for a usable font, else what
+// is wrong; for null, why ttf_load refused it.
+std::string ttf_font_problem(TtfFont* font);
 int ttf_set_height(TtfFont* font, int height);
 int ttf_height(const TtfFont* font);
 void ttf_set_spacing(TtfFont* font, int spacing);
@@ -182,9 +202,12 @@ class FileByteSource : public ByteSource {
   void open(const char* path);
   int read(unsigned char* buffer, int max_bytes, bool& eof) override;
   bool is_open() const { return file != nullptr; }
+  // Why the last open failed ("missing", "a FIFO, not a regular file"), or "".
+  const std::string& why_not_open() const { return open_problem; }
 
  private:
   FILE* file = nullptr;
+  std::string open_problem;
   bool at_eof = false;
   bool failed = false;
 };

@@ -105,15 +105,9 @@ void check_picture(const CheckedFile& file) {
 
 void check_font(const CheckedFile& file) {
   TtfFont* font = ttf_load(file.path);
-  if (!font) {
-    report_unusable(file, "not a TrueType font the game can read");
-    return;
-  }
-  for (int height : {20, 50}) {  // the heights the screens set, to render a line of glyphs
-    ttf_set_height(font, height);
-    ttf_text_width(font, "Pipwold: 0123456789 \xc3\x86lfric");
-  }
-  ttf_free(font);
+  const std::string problem = ttf_font_problem(font);
+  if (font) ttf_free(font);
+  if (!problem.empty()) report_unusable(file, problem.c_str());
 }
 
 void check_roster(const CheckedFile& file, size_t since) {

@@ -35,39 +35,26 @@ bool report_missing(const char* what) {
   return fail_start_up(std::string("Pipwold can't start: ") + what + " is missing or unreadable.");
 }
 
-bool file_readable(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (!file) return false;
-  fclose(file);
-  return true;
+// The reason a loader gave for a file it could not use ("missing", "a FIFO, not a regular file").
+bool report_unusable(const char* path, const std::string& why) {
+  if (why.empty() || why == "missing" || why == PICTURE_UNREADABLE) return report_missing(path);
+  return fail_start_up(std::string("Pipwold can't start: ") + path + ": " + why + ".");
 }
 
-// A font cut short may still open and measure, but draw nothing: a sample line must light pixels.
-bool font_draws(TtfFont* font) {
-  BITMAP* sample = create_bitmap(200, 40);
-  if (!sample) return true;
-  clear_bitmap(sample);
-  ttf_set_height(font, 30);
-  ttf_draw(sample, font, "Pipwold", 0, 0, makecol(255, 255, 255));
-  bool lit = false;
-  for (int y = 0; y < sample->h && !lit; ++y)
-    for (int x = 0; x < sample->w && !lit; ++x) lit = getpixel(sample, x, y) != 0;
-  destroy_bitmap(sample);
-  return lit;
-}
+bool file_readable(const char* path) { return regular_file_problem(path).empty(); }
 
+// A font cut short may still open and measure, but draw nothing: the data checker's font test.
 bool load_font(TtfFont*& font, const char* path) {
   font = ttf_load(path);
-  if (font && !font_draws(font)) {
-    report_load_problem(path, 0, "the font draws no letters", "the game cannot start", LoadSeverity::CannotStart);
-    ttf_free(font);
-    font = nullptr;
-  }
-  return font != nullptr || report_missing(path);
+  const std::string problem = ttf_font_problem(font);
+  if (problem.empty()) return true;
+  if (font) ttf_free(font);
+  font = nullptr;
+  return report_unusable(path, problem);
 }
 
 bool load_roster_file(const char* path, Roster& roster) {
-  if (!file_readable(path)) return report_missing(path);
+  if (!file_readable(path)) return report_unusable(path, regular_file_problem(path));
   load_roster(path, roster);
   if (roster.empty())
     report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
@@ -76,12 +63,12 @@ bool load_roster_file(const char* path, Roster& roster) {
 
 bool load_cursor(BITMAP*& cursor, const char* path) {
   cursor = load_bmp_checked(path);
-  return cursor != nullptr || report_missing(path);
+  return cursor != nullptr || report_unusable(path, last_picture_problem());
 }
 
 bool load_backdrop() {
   backdrop = load_jpeg_masked("gamedata/blank.jpg", 0);
-  return (backdrop && backdrop->w > 0) || report_missing("gamedata/blank.jpg");
+  return (backdrop && backdrop->w > 0) || report_unusable("gamedata/blank.jpg", last_picture_problem());
 }
 
 }  // namespace

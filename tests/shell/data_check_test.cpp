@@ -1,6 +1,7 @@
 // data_check_test.cpp -- pipwold --check on the shipped gamedata, on a modder's folder with several
 // faults, on an empty folder and on one with each file the game reads taken away in turn.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -205,6 +206,45 @@ TEST_F(DataCheck, RefusedAndDamagedPicturesSayWhy) {
         "mod/dice_sm.jpg: JPEG data is damaged (Premature end of JPEG file)" + DASH + "drawn as far as it decodes\n",
         "mod/mapicon_town.bmp: BMP compressed with RLE8 is not supported" + DASH + "its sites are not drawn on the map\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+}
+
+// Files a modder or an attacker may leave in gamedata, each refused with its reason in one line
+// and never waited on: a FIFO, a device, fonts that open but draw no letters.
+TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
+  enum class Make { Fifo, DeviceLink, Fixture };
+  struct Row {
+    const char* file;
+    Make make;
+    const char* fixture;
+    std::string line;  // the start of the line the checker prints
+    int status = 2;    // most of these files stop the game
+  };
+  const Row rows[] = {
+      {"heros.xml", Make::Fifo, "", "mod/heros.xml: a FIFO, not a regular file" + DASH + "no fighters read from it"},
+      {"ring.jpg", Make::Fifo, "", "mod/ring.jpg: a FIFO, not a regular file" + DASH, 1},
+      {"Mordane.ttf", Make::Fifo, "", "mod/Mordane.ttf: a FIFO, not a regular file" + DASH + "the game can't start"},
+      {"maplocs.xml", Make::DeviceLink, "", "mod/maplocs.xml: a character device, not a regular file" + DASH},
+      {"cursor.bmp", Make::DeviceLink, "", "mod/cursor.bmp: a character device, not a regular file" + DASH},
+      {"GenR1.ttf", Make::Fixture, "media/digits_only.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"GenR1.ttf", Make::Fixture, "media/empty_letters.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"GenR1.ttf", Make::Fixture, "media/hinting_abort.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.fixture);
+    fs::remove_all(root / "mod");
+    make_mod("mod");
+    const fs::path target = root / "mod" / row.file;
+    fs::remove(target);
+    switch (row.make) {
+      case Make::Fifo: ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); break;
+      case Make::DeviceLink: fs::create_symlink("/dev/zero", target); break;
+      case Make::Fixture: fs::copy_file(fixture_path(row.fixture), target); break;
+    }
+    const CheckRun run = check("mod");
+    EXPECT_EQ(run.status, row.status);
+    const std::string text = joined(run.lines);
+    EXPECT_NE(text.find(row.line), std::string::npos) << row.line << "\nin:\n" << text;
+  }
 }
 
 }  // namespace
