@@ -12,6 +12,7 @@ struct JpegImage {
   BITMAP** slot;
   const char* path;
   int tolerance;
+  const PictureUse* use;
 };
 
 constexpr const char* TARGET_MARK_PATH = "gamedata/targetmark.bmp";
@@ -19,17 +20,17 @@ constexpr int TARGET_MARK_SIZE = 16;
 
 // In loading order; the target mark (a BMP) comes between the background and the icons.
 // The two small dice are the fighter panel's (characters), loaded here with the rest of the set.
-const JpegImage BACKGROUND = {&battle_images.battle_background, "gamedata/bg_temp.jpg", 0};
+const JpegImage BACKGROUND = {&battle_images.battle_background, "gamedata/bg_temp.jpg", 0, &SCREEN_PICTURE};
 const JpegImage ICONS[] = {
-    {&battle_images.die_icon_normal, "gamedata/diceicon_normal.jpg", 80},
-    {&battle_images.die_icon_captured, "gamedata/diceicon_dead.jpg", 80},
-    {&battle_images.die_icon_selected, "gamedata/diceicon_sel.jpg", 80},
-    {&panel_images.small_die, "gamedata/dice_sm.jpg", 80},
-    {&panel_images.small_die_alt, "gamedata/dice_sm_swing.jpg", 80},
+    {&battle_images.die_icon_normal, "gamedata/diceicon_normal.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_captured, "gamedata/diceicon_dead.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_selected, "gamedata/diceicon_sel.jpg", 80, &DICE_PICTURE},
+    {&panel_images.small_die, "gamedata/dice_sm.jpg", 80, &DICE_PICTURE},
+    {&panel_images.small_die_alt, "gamedata/dice_sm_swing.jpg", 80, &DICE_PICTURE},
 };
 
 void load_jpeg_image(const JpegImage& image, const char* consequence) {
-  BITMAP* picture = load_jpeg_masked(image.path, image.tolerance);
+  BITMAP* picture = load_jpeg_for(image.path, image.tolerance, *image.use);
   *image.slot = picture;
   if (!picture || picture->w == 0) report_load_problem(image.path, 0, last_picture_problem(), consequence);
 }

@@ -23,7 +23,7 @@ BITMAP* circle_mask = nullptr;
 
 void make_shared_images() {
   if (!ring_ready) {
-    ring = load_jpeg_masked(RING_PATH, RING_TOLERANCE);
+    ring = load_jpeg_for(RING_PATH, RING_TOLERANCE, CARD_FRAME_PICTURE);
     ring_ready = true;
     if (!drawable(ring))
       report_load_problem(RING_PATH, 0, last_picture_problem(), "portraits are drawn without their ring");

@@ -148,9 +148,9 @@ BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, con
   char path[PATH_BYTES];
   snprintf(path, sizeof path, "%s%s", DATA_DIR, inside.c_str());
   const size_t before = load_problems().size();
-  BITMAP* picture = load_jpeg_masked(path, PORTRAIT_TOLERANCE);
+  BITMAP* picture = load_jpeg_shared(path, PORTRAIT_TOLERANCE, PORTRAIT_PICTURE);
   // The picture loader names its own faults; say something only when it did not.
-  if ((!picture || picture->w == 0) && !reported_about(path, before))
+  if ((!picture || picture->w == 0) && !reported_about(path, before) && !start_up_cancelled())
     warn(at, record,
          std::string("picture ") + path + (file_exists(path) ? ": " + last_picture_problem() : " is missing"),
          NO_PICTURE);
@@ -262,6 +262,7 @@ void load_roster(const char* path, Roster& list) {
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;
        record = record->NextSiblingElement("pipman")) {
     ++number;
+    if (start_up_cancelled()) return;
     if (kept == MAX_FIGHTERS_PER_FILE) {
       report_load_problem(path, record->Row(),
                           "more than " + std::to_string(MAX_FIGHTERS_PER_FILE) + " fighters (their cards would take over " +

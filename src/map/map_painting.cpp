@@ -50,7 +50,7 @@ BITMAP* decoded_background() {
                           ':' + std::to_string(_rgb_r_shift_32) + std::to_string(_rgb_b_shift_32);
   if (key != picture_key) {
     if (picture) destroy_bitmap(picture);
-    picture = load_jpeg_masked(BACKGROUND_PATH, 0);
+    picture = load_jpeg_for(BACKGROUND_PATH, 0, SCREEN_PICTURE);
     picture_key = key;
   }
   const bool whole = picture && picture->w == MAP_WIDTH && picture->h == MAP_HEIGHT &&
@@ -135,7 +135,7 @@ BITMAP* WorldMap::start_picture() {
       return background;  // the untouched copy the road painter reads; finish_picture keeps it
     }
   }
-  bitmap = load_jpeg_masked(BACKGROUND_PATH, 0);
+  bitmap = load_jpeg_for(BACKGROUND_PATH, 0, SCREEN_PICTURE);
   if (!paintable(bitmap))
     report_load_problem(BACKGROUND_PATH, 0, last_picture_problem(),
                         "the map is drawn on black, its sites found by pointing");

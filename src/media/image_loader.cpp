@@ -2,8 +2,13 @@
 // a FileByteSource.
 #include <allegro.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "media/media.h"
 
@@ -121,10 +126,32 @@ struct JpegLoad {
   int rows;  // rows delivered and drawn
 };
 
-JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
-  JpegDecoder decoder(source, false);
-  const int width = decoder.image_width();
-  const int height = decoder.image_height();
+long long budget_left = -1;  // unbounded until a start-up sets it
+long long budget_total = -1;
+long long work_done = 0;
+
+JpegLimits limits_for(const PictureUse& use) {
+  JpegLimits limits;
+  limits.max_side = use.max_side;
+  limits.used_width = use.drawn_width;
+  limits.used_height = use.drawn_height;
+  limits.max_work = budget_left < 0 || !use.budgeted ? -1 : budget_left;
+  limits.cancelled = start_up_cancelled;
+  limits.use = use.name;
+  return limits;
+}
+
+JpegLoad decode_jpeg(ByteSource& source, int tolerance, const PictureUse& use = ANY_PICTURE) {
+  JpegDecoder decoder(source, false, limits_for(use));
+  struct Charge {  // whatever way decoding ends, its work counts
+    JpegDecoder& decoder;
+    ~Charge() {
+      if (budget_left >= 0) budget_left = std::max(0LL, budget_left - decoder.work_done());
+      work_done += decoder.work_done();
+    }
+  } charge{decoder};
+  const int width = decoder.output_width();
+  const int height = decoder.output_height();
   BITMAP* bitmap = create_bitmap(width, height);
   // Without memory for the picture the caller gets an empty one, as for a file that failed.
   if (!bitmap) {
@@ -140,6 +167,15 @@ JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
   // rows the decoder never delivers stay black
   if (y < height) rectfill(bitmap, 0, y, width - 1, height - 1, 0);
   picture_problem = decoder.reason();
+  const int error = decoder.error_code();
+  if (error == JpegOverBudget)
+    picture_problem = "decoding it would pass the " + std::to_string(budget_total / 1000000) +
+                      " million pixels all portraits may take together at start-up";
+  // A picture refused part-way for its cost is refused whole, like one refused at its header.
+  if (error == JpegOverBudget || error == JpegCancelled) {
+    destroy_bitmap(bitmap);
+    return {create_bitmap(0, 0), 0};
+  }
   return {bitmap, y};
 }
 
@@ -150,14 +186,70 @@ void set_last_picture_problem(const std::string& reason) { picture_problem = rea
 
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) { return decode_jpeg(source, tolerance).bitmap; }
 
-BITMAP* load_jpeg_masked(const char* path, int tolerance) {
+BITMAP* load_jpeg_masked(const char* path, int tolerance) { return load_jpeg_for(path, tolerance, ANY_PICTURE); }
+
+BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use) {
   FileByteSource source(path);
-  JpegLoad load = decode_jpeg(source, tolerance);
+  JpegLoad load = decode_jpeg(source, tolerance, use);
   if (!source.is_open()) picture_problem = unreadable_picture(source.why_not_open());
   // An empty picture is the caller's to report, with what the game does without it; a picture
-  // that has a size but is damaged or left black is reported here.
-  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;
+  // that has a size but is damaged or left black is reported here. A stopped start-up says nothing.
+  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0 || start_up_cancelled()) return load.bitmap;
   const char* consequence = load.rows > 0 ? "drawn as far as it decodes" : "drawn black";
   report_load_problem(path ? path : "", 0, picture_problem, consequence);
   return load.bitmap;
 }
+
+namespace {
+
+// A file as it is on disk, with the way it is read: the same key means the same pixels.
+using SharedKey = std::tuple<dev_t, ino_t, off_t, long, long, int, const char*, int, int>;
+
+struct SharedPicture {
+  BITMAP* picture;  // kept; each caller gets a copy
+  std::string problem;
+};
+
+std::map<SharedKey, SharedPicture> shared_pictures;
+
+bool shared_key(const char* path, int tolerance, const PictureUse& use, SharedKey& key) {
+  struct stat info;
+  if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  key = SharedKey(info.st_dev, info.st_ino, info.st_size, static_cast<long>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec, tolerance, use.name, use.drawn_width, use.drawn_height);
+  return true;
+}
+
+BITMAP* copy_of(BITMAP* picture) {
+  BITMAP* copy = create_bitmap(picture->w, picture->h);
+  if (copy) blit(picture, copy, 0, 0, 0, 0, picture->w, picture->h);
+  return copy;
+}
+
+}  // namespace
+
+BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use) {
+  SharedKey key;
+  if (!shared_key(path, tolerance, use, key)) return load_jpeg_for(path, tolerance, use);
+  auto found = shared_pictures.find(key);
+  if (found == shared_pictures.end()) {
+    BITMAP* picture = load_jpeg_for(path, tolerance, use);
+    if (!picture || start_up_cancelled()) return picture;
+    found = shared_pictures.emplace(key, SharedPicture{picture, picture_problem}).first;
+  }
+  picture_problem = found->second.problem;
+  return copy_of(found->second.picture);
+}
+
+void clear_shared_pictures() {
+  for (auto& entry : shared_pictures) destroy_bitmap(entry.second.picture);
+  shared_pictures.clear();
+}
+
+void reset_picture_budget(long long pixels) {
+  budget_left = pixels;
+  budget_total = pixels;
+  work_done = 0;
+}
+
+long long picture_work_done() { return work_done; }

@@ -219,6 +219,47 @@ class FileByteSource : public ByteSource {
 // knows what the game does without it (last_picture_problem says why).
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
+
+// What a picture is for: the largest side its file may declare (a progressive file keeps its whole
+// picture in memory, about 6 bytes a pixel, whatever part is drawn) and the part of it, from the
+// top-left corner, that the game draws (0: all of it). Nothing past that part is decoded.
+struct PictureUse {
+  const char* name;  // for the refusal: "JPEG 8192×8192 is larger than 2048 for a portrait"
+  int max_side;
+  int drawn_width, drawn_height;
+  // Refused once the picture budget is spent: the pictures a mod may have any number of. The
+  // game's fixed set of other pictures is bounded by their sides alone, and never starved.
+  bool budgeted;
+};
+constexpr PictureUse ANY_PICTURE{nullptr, JPEG_MAX_SIDE, 0, 0, false};
+constexpr PictureUse PORTRAIT_PICTURE{"a portrait", 2048, 200, 200, true};
+constexpr PictureUse CARD_FRAME_PICTURE{"a card frame", 2048, 0, 0, false};
+constexpr PictureUse SCREEN_PICTURE{"a screen picture", 4096, 0, 0, false};
+constexpr PictureUse DICE_PICTURE{"a dice picture", 1024, 0, 0, false};
+// load_jpeg_masked within a use's bounds and the start-up's picture budget.
+BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use);
+// The same, decoding each file once: a file met again (the same file, unchanged, at the same
+// tolerance and use) is copied from the first decoding, and a refusal is given again without
+// reading. Until clear_shared_pictures().
+BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use);
+void clear_shared_pictures();
+
+// The decoding work the portraits may take together, in decoded pixels (a progressive picture's
+// area once per scan): a portrait that would pass it is refused with a message naming it. The
+// shipped data takes about 13 million, and 4,000 million take a few seconds.
+constexpr long long PICTURE_BUDGET_PIXELS = 4000LL * 1000 * 1000;
+// Unbounded (-1) until a start-up or the data checker sets it.
+void reset_picture_budget(long long pixels = PICTURE_BUDGET_PIXELS);
+long long picture_work_done();
+
+// ---- Stopping start-up ---------------------------------------------------------------------
+
+// Asked for by a signal handler (async-signal-safe) or the window's close button: every loader,
+// on whichever thread it runs, stops at its next check (between files, between records, and
+// while a picture decodes).
+void cancel_start_up();
+bool start_up_cancelled();
+void clear_start_up_cancel();  // for the tests, which stop many start-ups in one process
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 

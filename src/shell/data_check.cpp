@@ -29,6 +29,7 @@ struct CheckedFile {
   int width, height; // the size the game draws it at; 0 where any size will do
   LoadSeverity severity;    // of the file missing or unreadable
   const char* consequence;  // what the game does then
+  const PictureUse* use = &ANY_PICTURE;  // of a JPEG picture: the bounds the game reads it with
 };
 
 constexpr const char* NO_START = "the game can't start";
@@ -39,18 +40,18 @@ constexpr CheckedFile GAME_FILES[] = {
     {"gamedata/GenR1.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
     {"gamedata/heros.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
     {"gamedata/enemy.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
-    {"gamedata/ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring"},
+    {"gamedata/ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring", &CARD_FRAME_PICTURE},
     {"gamedata/cursor.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
     {"gamedata/cursorX.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
-    {"gamedata/blank.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::CannotStart, NO_START},
-    {"gamedata/bg_temp.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "battles drawn without a background"},
+    {"gamedata/blank.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::CannotStart, NO_START, &SCREEN_PICTURE},
+    {"gamedata/bg_temp.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "battles drawn without a background", &SCREEN_PICTURE},
     {"gamedata/targetmark.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::Repaired, "a plain drawn mark is used"},
-    {"gamedata/diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"gamedata/diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"gamedata/diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"gamedata/dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"gamedata/dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"gamedata/map.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "maps drawn without a background"},
+    {"gamedata/diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"gamedata/diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"gamedata/diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"gamedata/dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"gamedata/dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"gamedata/map.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "maps drawn without a background", &SCREEN_PICTURE},
     {"gamedata/maplocs.xml", FileKind::Catalogue, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
     {"gamedata/mapicon_forest.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "forests drawn without an icon"},
     {"gamedata/mapicon_ruins.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "ruins drawn without an icon"},
@@ -90,7 +91,7 @@ void check_size(const CheckedFile& file, const BITMAP* picture) {
 }
 
 void check_picture(const CheckedFile& file) {
-  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_masked(file.path, file.tolerance)
+  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_for(file.path, file.tolerance, *file.use)
                                                 : load_bmp_checked(file.path);
   if (!picture || picture->w == 0 || picture->h == 0) {
     // The loader's own reason ("JPEG 9000×200 is larger than 8192") says most.
@@ -258,6 +259,7 @@ int run_data_check(const char* gamedata_dir) {
   ttf_engine_init();
 
   clear_load_problems();
+  reset_picture_budget();
   {
     CheckFolder folder;
     if (!folder.enter(real)) {
@@ -267,6 +269,8 @@ int run_data_check(const char* gamedata_dir) {
     QuietStdout quiet;
     for (const CheckedFile& file : GAME_FILES) check_file(file);
   }
+  clear_shared_pictures();
+  reset_picture_budget(-1);
   const std::vector<LoadProblem> problems = load_problems();
   clear_load_problems();
   return print_problems(problems, shown_dir);

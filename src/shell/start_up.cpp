@@ -67,7 +67,7 @@ bool load_cursor(BITMAP*& cursor, const char* path) {
 }
 
 bool load_backdrop() {
-  backdrop = load_jpeg_masked("gamedata/blank.jpg", 0);
+  backdrop = load_jpeg_for("gamedata/blank.jpg", 0, SCREEN_PICTURE);
   return (backdrop && backdrop->w > 0) || report_unusable("gamedata/blank.jpg", last_picture_problem());
 }
 
@@ -144,6 +144,16 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   return load_game_resources(seed);
 }
 
+// Each step of loading, in order; start-up stops between any two when asked to.
+bool load_fonts_and_rosters() {
+  if (!load_font(heading_font, "gamedata/Mordane.ttf") || start_up_cancelled()) return false;
+  if (!load_font(body_font, "gamedata/GenR1.ttf") || start_up_cancelled()) return false;
+  if (!load_roster_file("gamedata/heros.xml", hero_roster) || start_up_cancelled()) return false;
+  if (!load_roster_file("gamedata/enemy.xml", enemy_roster) || start_up_cancelled()) return false;
+  clear_shared_pictures();  // portraits are the only pictures met more than once
+  return true;
+}
+
 bool load_game_resources(const unsigned* seed) {
   ttf_engine_init();
   ttf_set_background(-1);
@@ -151,18 +161,17 @@ bool load_game_resources(const unsigned* seed) {
     seed_random(*seed);
   else
     seed_random_from_clock();
-  if (!load_font(heading_font, "gamedata/Mordane.ttf")) return false;
-  if (!load_font(body_font, "gamedata/GenR1.ttf")) return false;
-  if (!load_roster_file("gamedata/heros.xml", hero_roster)) return false;
-  if (!load_roster_file("gamedata/enemy.xml", enemy_roster)) return false;
+  reset_picture_budget();
+  if (!load_fonts_and_rosters()) return false;
   build_parade();
   if (!load_cursor(cursor_arrow, "gamedata/cursor.bmp")) return false;
   if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
   shell.cursor_image = cursor_arrow;
-  if (!load_backdrop()) return false;
+  if (!load_backdrop() || start_up_cancelled()) return false;
   shell.current_screen = TitleScreen;
   shell.current_site = &world_map.sites[0];
   load_battle_images(battle);
+  if (start_up_cancelled()) return false;
   create_text_buttons();
   marker = create_bitmap(50, 50);
   if (!marker) return report_missing("memory for the party's token");

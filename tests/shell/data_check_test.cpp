@@ -202,7 +202,7 @@ TEST_F(DataCheck, RefusedAndDamagedPicturesSayWhy) {
   EXPECT_EQ(run.status, 1);
   const std::string text = joined(run.lines);
   for (const std::string& line :
-       {"mod/diceicon_dead.jpg: JPEG 9000\xc3\x97" "200 is larger than 8192" + DASH,
+       {"mod/diceicon_dead.jpg: JPEG 9000\xc3\x97" "200 is larger than 1024 for a dice picture" + DASH,
         "mod/dice_sm.jpg: JPEG data is damaged (Premature end of JPEG file)" + DASH + "drawn as far as it decodes\n",
         "mod/mapicon_town.bmp: BMP compressed with RLE8 is not supported" + DASH + "its sites are not drawn on the map\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
