@@ -184,6 +184,9 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 // Shows the failure screen in the game's window (opening one when start-up had not got that far)
 // until a key, a click or the window's close button; returns at once when no window can open.
 void show_start_up_failure(bool fullscreen);
+// Ends the process when start-up failed because it was asked to stop: 128 + the signal, or 0 for
+// the window's close button. Returns otherwise.
+void exit_if_start_up_stopped();
 
 // A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
 // that the mouse latch saw since the previous frame, also one released before this frame.

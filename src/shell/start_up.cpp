@@ -1,6 +1,7 @@
 // start_up.cpp -- opens the display, loads every resource that lives for the whole run, and finds
 // gamedata beside the executable or in the installed tree's data folder.
 #include <allegro.h>
+#include <X11/Xlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,13 @@ namespace {
 
 std::string start_up_failure_message;
 
+// The window's close button while the game is still loading: loading stops at its next check.
+volatile bool closed_while_loading = false;
+void close_while_loading() {
+  closed_while_loading = true;
+  cancel_start_up();
+}
+
 bool report_missing(const char* what) {
   return fail_start_up(std::string("Pipwold can't start: ") + what + " is missing or unreadable.");
 }
@@ -56,7 +64,7 @@ bool load_font(TtfFont*& font, const char* path) {
 bool load_roster_file(const char* path, Roster& roster) {
   if (!file_readable(path)) return report_unusable(path, regular_file_problem(path));
   load_roster(path, roster);
-  if (roster.empty())
+  if (roster.empty() && !start_up_cancelled())
     report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
@@ -69,6 +77,17 @@ bool load_cursor(BITMAP*& cursor, const char* path) {
 bool load_backdrop() {
   backdrop = load_jpeg_for("gamedata/blank.jpg", 0, SCREEN_PICTURE);
   return (backdrop && backdrop->w > 0) || report_unusable("gamedata/blank.jpg", last_picture_problem());
+}
+
+// Allegro often fails without a word: say "no X display" only when that is so.
+std::string allegro_init_problem() {
+  if (allegro_error[0]) return allegro_error;
+  const char* name = getenv("DISPLAY");
+  if (!name || !name[0]) return "no X display to open a window on (DISPLAY is not set)";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::string("can't connect to the X display ") + name;
+  XCloseDisplay(display);
+  return std::string("Allegro could not start on the X display ") + name + ", which answers";
 }
 
 }  // namespace
@@ -128,13 +147,12 @@ bool change_to_executable_directory() {
 
 bool start_up(bool fullscreen, const unsigned* seed) {
   install_quiet_background();
-  if (allegro_init() != 0)
-    return fail_start_up(std::string("Pipwold can't start: ") +
-                         (allegro_error[0] ? allegro_error : "no X display to open a window on"));
+  if (allegro_init() != 0) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
   if (!open_game_window(fullscreen))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
+  set_close_button_callback(close_while_loading);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
   if (install_keyboard() != 0 || install_mouse() < 0)
@@ -177,5 +195,10 @@ bool load_game_resources(const unsigned* seed) {
   if (!marker) return report_missing("memory for the party's token");
   clear_to_color(marker, makecol(255, 0, 255));
   shell.recruit = nullptr;
-  return true;
+  return !start_up_cancelled();
+}
+
+void exit_if_start_up_stopped() {
+  if (int signo = pending_exit_signal()) exit(128 + signo);
+  if (closed_while_loading) exit(0);
 }

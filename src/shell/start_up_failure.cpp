@@ -120,6 +120,7 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 }
 
 void show_start_up_failure(bool fullscreen) {
+  exit_if_start_up_stopped();  // a stopped start-up is no failure to show
   if (!open_failure_window(fullscreen)) return;  // the console line is all there can be
   install_exit_signals();  // again, if the window's allegro_init took them back
   std::vector<std::string> lines = start_up_failure_lines();
