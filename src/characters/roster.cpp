@@ -196,7 +196,7 @@ DieSpec read_die(const Reading& at, const TiXmlElement* element, int slot) {
     if (sides) {
       warn(at, element, label + " sides " + quoted(sides) + " is not a number", "a 20-sided die");
     } else {
-      printf("Warning: %s, die %d has no sides attr\n", at.name.c_str(), slot);
+      printf("Warning: %s, die %d has no sides attr\n", console_safe(at.name).c_str(), slot);
       warn(at, element, label + " has no sides", "a 20-sided die");
     }
     die = plain_die(MISSING_SIDES);
@@ -278,6 +278,6 @@ void load_roster(const char* path, Roster& list) {
     Fighter* fighter = read_fighter({path, name}, record);
     list.push_back(fighter);
     ++kept;
-    printf("Name %s\nBio: %s\n", fighter->name.c_str(), fighter->bio.c_str());
+    printf("Name %s\nBio: %s\n", console_safe(fighter->name).c_str(), console_safe(fighter->bio, true).c_str());
   }
 }

@@ -43,7 +43,7 @@ LocationKind kind_from_bg(const char* path, const TiXmlElement* loc, const char*
   for (const KindName& k : KIND_NAMES) {
     if (same_without_case(bg, k.bg)) return k.kind;
   }
-  printf("WARNING: Unknown location background %s\n", bg);
+  printf("WARNING: Unknown location background %s\n", console_safe(bg).c_str());
   report_load_problem(path, loc->Row(), std::string(name) + ": bg \"" + bg + "\" is not forest, ruins or town",
                       "shown as a forest");
   return Forest;

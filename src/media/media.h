@@ -64,6 +64,14 @@ std::string unreadable_picture(const std::string& open_problem);
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
 
+// ---- Console text ---------------------------------------------------------------------------
+
+// Data's text made safe for a terminal: every C0 control byte (but a line feed where keep_line_feeds
+// says so, and a tab), DEL, and every C1 control character (U+0080..U+009F) is written as an escape
+// ("\x1b", "\u009b"), so a name full of escape sequences cannot clear or retitle the terminal of
+// the person reading it. Every console line that carries data goes through it.
+std::string console_safe(const std::string& text, bool keep_line_feeds = false);
+
 // ---- Data files ---------------------------------------------------------------------------
 
 // Every data file is opened through these: they never block (a FIFO without a writer would wait

@@ -218,7 +218,7 @@ int print_problems(const std::vector<LoadProblem>& problems, const std::string& 
     problem.file = shown_path(problem.file, shown_dir);
     const std::string line = format_load_problem(problem);
     if (!printed.insert(line).second) continue;
-    printf("%s\n", line.c_str());
+    printf("%s\n", console_safe(line).c_str());
     if (problem.severity == LoadSeverity::CannotStart) ++cannot_start;
   }
   const size_t count = printed.size();

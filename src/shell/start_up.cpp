@@ -106,7 +106,7 @@ bool open_game_window(bool fullscreen) {
 
 bool fail_start_up(const std::string& message) {
   start_up_failure_message = message;
-  fprintf(stderr, "%s\n", message.c_str());
+  fprintf(stderr, "%s\n", console_safe(message).c_str());
   return false;
 }
 

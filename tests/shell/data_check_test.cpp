@@ -211,11 +211,11 @@ TEST_F(DataCheck, RefusedAndDamagedPicturesSayWhy) {
 // Files a modder or an attacker may leave in gamedata, each refused with its reason in one line
 // and never waited on: a FIFO, a device, fonts that open but draw no letters.
 TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
-  enum class Make { Fifo, DeviceLink, Fixture };
+  enum class Make { Fifo, DeviceLink, Fixture, Text };
   struct Row {
     const char* file;
     Make make;
-    const char* fixture;
+    std::string fixture;  // a fixture file, or the file's text
     std::string line;  // the start of the line the checker prints
     int status = 2;    // most of these files stop the game
   };
@@ -228,9 +228,12 @@ TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
       {"GenR1.ttf", Make::Fixture, "media/digits_only.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
       {"GenR1.ttf", Make::Fixture, "media/empty_letters.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
       {"GenR1.ttf", Make::Fixture, "media/hinting_abort.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"heros.xml", Make::Text, "<pipset><pipman name=\"&#27;]0;owned&#7;&#27;[2J\" pic=\"no.jpg\"/></pipset>",
+       "mod/heros.xml:1: \\x1b]0;owned\\x07\\x1b[2J: picture gamedata/no.jpg is missing" + DASH, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.file) + " " + row.fixture);
+    for (char c : row.line) ASSERT_NE(c, '\x1b') << "the expected line itself is escaped";
     fs::remove_all(root / "mod");
     make_mod("mod");
     const fs::path target = root / "mod" / row.file;
@@ -239,6 +242,7 @@ TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
       case Make::Fifo: ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); break;
       case Make::DeviceLink: fs::create_symlink("/dev/zero", target); break;
       case Make::Fixture: fs::copy_file(fixture_path(row.fixture), target); break;
+      case Make::Text: std::ofstream(target, std::ios::binary) << row.fixture; break;
     }
     const CheckRun run = check("mod");
     EXPECT_EQ(run.status, row.status);
