@@ -150,7 +150,9 @@ void draw_name(BITMAP* buffer, int x, int y, const Fighter& fighter) {
   if (kept.picture) {
     const int w = kept.right - kept.left + 1, h = kept.bottom - kept.top + 1;
     const int left = block_x - kept.anchor_x + kept.left, top = block_y - kept.anchor_y + kept.top;
-    if (w <= 0 || inside_clip(buffer, left, top, w, h)) {
+    // A name wider than the screen is the same picture cut by the clip rectangle, as its copies are:
+    // drawn copy by copy, 26 walks of a long string each frame would cost without bound.
+    if (w <= 0 || inside_clip(buffer, left, top, w, h) || w > buffer->cr - buffer->cl) {
       if (w > 0) masked_blit(kept.picture, buffer, kept.left, kept.top, left, top, w, h);
       ttf_set_height(heading_font, NAME_HEIGHT);  // as drawing it copy by copy leaves the font
       return;

@@ -239,7 +239,9 @@ void read_dice(const Reading& at, const TiXmlElement* record, Fighter* fighter) 
 Fighter* read_fighter(const Reading& at, const TiXmlElement* record) {
   Fighter* fighter = new Fighter();
   fighter->name = at.name;
-  fighter->bio = read_bio(record);
+  bool cut = false;
+  fighter->bio = bounded_text(read_bio(record), MAX_TEXT_BYTES, cut);
+  if (cut) warn(at, record, "biography longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes", "cut there");
   fighter->portrait = make_card(at, record);
   read_dice(at, record, fighter);
   return fighter;
@@ -275,7 +277,12 @@ void load_roster(const char* path, Roster& list) {
       report_load_problem(path, record->Row(), "record " + std::to_string(number) + " has no name", "record skipped");
       continue;
     }
-    Fighter* fighter = read_fighter({path, name}, record);
+    bool cut = false;
+    const std::string kept_name = bounded_text(name, MAX_NAME_BYTES, cut);
+    if (cut)
+      report_load_problem(path, record->Row(), kept_name + ": name longer than " + std::to_string(MAX_NAME_BYTES) + " bytes",
+                          "cut there");
+    Fighter* fighter = read_fighter({path, kept_name}, record);
     list.push_back(fighter);
     ++kept;
     printf("Name %s\nBio: %s\n", console_safe(fighter->name).c_str(), console_safe(fighter->bio, true).c_str());

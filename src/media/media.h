@@ -192,6 +192,14 @@ int ttf_find_pixel_size(int height, const std::function<int(int)>& real_height_a
 // Longest text the box takes; longer texts are cut at this many bytes.
 constexpr int TEXT_BOX_MAX_TEXT = 1022;
 
+// The longest name (of a fighter or a place) and the longest biography or description the loaders
+// keep, in bytes; longer ones are cut there, never inside a UTF-8 sequence, with a warning naming
+// the record. No screen has room for more: a name is drawn on one line, a text in one box.
+constexpr size_t MAX_NAME_BYTES = 100;
+constexpr size_t MAX_TEXT_BYTES = TEXT_BOX_MAX_TEXT;
+// The text cut to at most max_bytes at a character boundary; `cut` tells whether it was.
+std::string bounded_text(const std::string& text, size_t max_bytes, bool& cut);
+
 void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, int top, int right,
                    int bottom, int colour);
 // The lines draw_text_box draws, each with its trailing space, for a box width at the font's

@@ -207,6 +207,9 @@ bool quiet_background_in_use();  // whether Allegro took it (checked once starte
 void run_queued_x_events();
 // Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
 void flush_x_requests();
+// The X server's death ends the game at once with status 1 and one console line, from the thread
+// that noticed it, instead of Xlib's exit() racing the frame loop. Installed with the window.
+void install_lost_display_handler();
 
 // Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
 // shutting down); the frame loop then ends the process with 128 + the signal number.

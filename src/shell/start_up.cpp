@@ -101,7 +101,9 @@ bool open_game_window(bool fullscreen) {
   set_window_title("Pipwold");
   set_color_depth(COLOUR_DEPTH);
   int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  return set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) == 0;
+  if (set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) return false;
+  install_lost_display_handler();
+  return true;
 }
 
 bool fail_start_up(const std::string& message) {

@@ -67,7 +67,7 @@ case $kind in
     rm -f "$out/maplocs.xml"
     {
       echo "<locations>"
-      for k in $(seq 30); do
+      for k in $(seq 16); do  # 16 places of 200 kB: within the 4 MiB an XML file may have
         echo "<loc name=\"$long$k\" bg=\"$(case $((k % 3)) in 0) echo forest;; 1) echo ruins;; *) echo town;; esac)\">$long</loc>"
       done
       echo "</locations>"
