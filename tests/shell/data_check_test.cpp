@@ -228,15 +228,37 @@ TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
       {"GenR1.ttf", Make::Fixture, "media/digits_only.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
       {"GenR1.ttf", Make::Fixture, "media/empty_letters.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
       {"GenR1.ttf", Make::Fixture, "media/hinting_abort.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"portraits/knight.jpg", Make::Fixture, "jpeg/progressive_8192.jpg",
+       "picture gamedata/portraits/knight.jpg: JPEG 8192\xc3\x97" "8192 is larger than 2048 for a portrait" + DASH +
+           "card drawn without a picture", 1},
       {"heros.xml", Make::Text, "<pipset><pipman name=\"&#27;]0;owned&#7;&#27;[2J\" pic=\"no.jpg\"/></pipset>",
        "mod/heros.xml:1: \\x1b]0;owned\\x07\\x1b[2J: picture gamedata/no.jpg is missing" + DASH, 1},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.file) + " " + row.fixture);
+  const std::string long_name(150, 'N'), kept_name(100, 'N');
+  const Row texts[] = {
+      {"heros.xml", Make::Text, "<pipset><pipman name=\"" + long_name + "\"/></pipset>",
+       "mod/heros.xml:1: " + kept_name + ": name longer than 100 bytes" + DASH + "cut there", 1},
+      {"maplocs.xml", Make::Text, "<locations><loc name=\"Bog\" bg=\"town\">" + std::string(2000, 'w') + "</loc></locations>",
+       "mod/maplocs.xml:1: Bog: description longer than 1022 bytes" + DASH + "cut there", 1},
+  };
+  std::vector<Row> all(std::begin(rows), std::end(rows));
+  all.insert(all.end(), std::begin(texts), std::end(texts));
+  for (const Row& row : all) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.fixture.substr(0, 40));
     for (char c : row.line) ASSERT_NE(c, '\x1b') << "the expected line itself is escaped";
     fs::remove_all(root / "mod");
     make_mod("mod");
     const fs::path target = root / "mod" / row.file;
+    // A file in a linked folder: the folder becomes the mod's own first, so the shipped file stays.
+    const fs::path folder = target.parent_path();
+    if (fs::is_symlink(folder)) {
+      const fs::path shipped_folder = fs::read_symlink(folder);
+      fs::remove(folder);
+      fs::create_directory(folder);
+      for (const fs::directory_entry& entry : fs::directory_iterator(shipped_folder))
+        fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+    ASSERT_FALSE(fs::is_symlink(folder));
     fs::remove(target);
     switch (row.make) {
       case Make::Fifo: ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); break;
