@@ -14,7 +14,7 @@ PanelImages panel_images;
 namespace {
 
 constexpr int CARD_SIZE = 200;
-constexpr int NAME_HEIGHT = 30;
+constexpr int NAME_HEIGHT = PANEL_NAME_HEIGHT;
 constexpr int OUTLINE_SPAN = 5;  // the name's black outline is a 5×5 block of copies
 
 // The list of dice: one row per die slot, each a box for the current size and, in the choosing
@@ -145,7 +145,7 @@ bool inside_clip(const BITMAP* buffer, int left, int top, int w, int h) {
 void draw_name(BITMAP* buffer, int x, int y, const Fighter& fighter) {
   if (!heading_font) return;
   const char* name = fighter.name.c_str();
-  const int block_x = x + 98, block_y = y - 32;
+  const int block_x = x + PANEL_NAME_CENTRE_X - 2, block_y = y - 32;
   const NamePicture& kept = name_picture(name, panel_images.text_gold, bitmap_color_depth(buffer));
   if (kept.picture) {
     const int w = kept.right - kept.left + 1, h = kept.bottom - kept.top + 1;

@@ -111,9 +111,65 @@ void check_font(const CheckedFile& file) {
   if (!problem.empty()) report_unusable(file, problem.c_str());
 }
 
+// ---- What will not fit -------------------------------------------------------------------
+
+// The checked folder's own fonts, to measure with; null where a font is unusable (already said).
+struct MeasuringFonts {
+  TtfFont* heading = nullptr;
+  TtfFont* body = nullptr;
+} measuring;
+
+TtfFont* usable_font(const char* path) {
+  TtfFont* font = ttf_load(path);
+  if (font && ttf_font_problem(font).empty()) return font;
+  if (font) ttf_free(font);
+  return nullptr;
+}
+
+std::string px(int pixels) { return std::to_string(pixels) + " px"; }
+
+void check_name_fits(const char* file, const std::string& name, TtfFont* font, int height, int room,
+                     const char* where) {
+  if (!font) return;
+  ttf_set_height(font, height);
+  const int width = ttf_text_width(font, name.c_str());
+  if (width > room)
+    report_load_problem(file, 0, name + ": name is " + px(width) + " wide; " + where + " has room for " + px(room),
+                        "drawn past its edges");
+}
+
+// The lines a text box draws for the text, as the screen breaks them, against the rows it has.
+void check_text_fits(const char* file, const std::string& name, const std::string& text, const TextBoxPlace& box,
+                     const char* what) {
+  if (!measuring.body) return;
+  ttf_set_height(measuring.body, box.height);
+  const int lines = static_cast<int>(wrap_text_lines(measuring.body, text.c_str(), box.right - box.left).size());
+  const int room = (box.bottom - box.top) / box.height;
+  if (lines > room)
+    report_load_problem(file, 0, name + ": " + what + " takes " + std::to_string(lines) + " lines; its box has room for " +
+                                     std::to_string(room),
+                        "drawn past the box");
+}
+
+void check_fighters_fit(const CheckedFile& file, const Roster& roster) {
+  const bool heroes = std::string(file.path) == "gamedata/heros.xml";
+  for (const Fighter* fighter : roster) {
+    check_name_fits(file.path, fighter->name, measuring.heading, PANEL_NAME_HEIGHT, PANEL_NAME_ROOM, "its panel");
+    check_text_fits(file.path, fighter->name, fighter->bio, heroes ? HERO_BIO_BOX : ENEMY_BIO_BOX, "biography");
+  }
+}
+
+void check_places_fit(const CheckedFile& file) {
+  for (const Location& place : location_catalogue) {
+    check_name_fits(file.path, place.name, measuring.body, SITE_NAME_HEIGHT, SITE_NAME_ROOM, "the map's name block");
+    check_text_fits(file.path, place.name, place.description, SITE_TEXT_BOX, "description");
+  }
+}
+
 void check_roster(const CheckedFile& file, size_t since) {
   Roster roster;
   load_roster(file.path, roster);
+  check_fighters_fit(file, roster);
   if (roster.empty() && !reported_since(file.path, since, true))
     report_load_problem(file.path, 0, "no fighters in it", file.consequence, file.severity);
   for (Fighter* fighter : roster) {
@@ -127,6 +183,7 @@ void check_catalogue(const CheckedFile& file, size_t since) {
   load_location_catalogue(file.path);
   if (location_catalogue.empty() && !reported_since(file.path, since, true))
     report_load_problem(file.path, 0, "no places in it", file.consequence, file.severity);
+  check_places_fit(file);
   reset_location_catalogue();  // the game reads its own on the first map
 }
 
@@ -267,7 +324,17 @@ int run_data_check(const char* gamedata_dir) {
       return 2;
     }
     QuietStdout quiet;
-    for (const CheckedFile& file : GAME_FILES) check_file(file);
+    for (const CheckedFile& file : GAME_FILES) {
+      check_file(file);
+      // Once both fonts are checked, the rest is measured with them as the game draws it.
+      if (std::string(file.path) == "gamedata/GenR1.ttf") {
+        measuring.heading = usable_font("gamedata/Mordane.ttf");
+        measuring.body = usable_font("gamedata/GenR1.ttf");
+      }
+    }
+    for (TtfFont* font : {measuring.heading, measuring.body})
+      if (font) ttf_free(font);
+    measuring = {};
   }
   clear_shared_pictures();
   reset_picture_budget(-1);

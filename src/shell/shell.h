@@ -134,6 +134,23 @@ bool start_new_game(int site_count, float min_distance);
 // Where the hero's panel stands: its drawing and the equip grid's clicks both use it.
 constexpr int HERO_PANEL_X = 30;
 constexpr int HERO_PANEL_Y = 370;
+constexpr int ENEMY_PANEL_X = 30;
+constexpr int ENEMY_PANEL_Y = 120;
+
+// A box of wrapped text as a screen draws it (body_font at `height`, lines broken at right - left);
+// the data checker warns of a text whose lines run past `bottom`.
+struct TextBoxPlace {
+  int left, top, right, bottom, height;
+};
+constexpr TextBoxPlace HERO_BIO_BOX{350, 380, 650, 545, 30};   // ends above Prev and Next
+constexpr TextBoxPlace ENEMY_BIO_BOX{350, 150, 650, 340, 30};  // ends at the gold rule
+constexpr TextBoxPlace SITE_TEXT_BOX{200, 530, 600, 600, 20};  // the map's description, to the bottom
+// The widest fighter name every panel shows whole: the hero screen's panels stand nearest an edge.
+constexpr int PANEL_NAME_ROOM = 2 * ((HERO_PANEL_X < ENEMY_PANEL_X ? HERO_PANEL_X : ENEMY_PANEL_X) + PANEL_NAME_CENTRE_X);
+// The map's hovered site name: centred on x 400 in body_font at height 30, with a 4-pixel outline.
+constexpr int SITE_NAME_CENTRE_X = 400;
+constexpr int SITE_NAME_HEIGHT = 30;
+constexpr int SITE_NAME_ROOM = 2 * SITE_NAME_CENTRE_X - 4;
 
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input();

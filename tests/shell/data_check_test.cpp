@@ -273,4 +273,37 @@ TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
   }
 }
 
+// Texts the game draws past their room: one warning each, naming the record; texts that fit say
+// nothing.
+TEST_F(DataCheck, WhatWillNotFitIsNamed) {
+  make_mod("mod");
+  const std::string dice = "<die sides=\"4\"/><die sides=\"6\"/><die sides=\"8\"/><die sides=\"10\"/><die sides=\"12\"/>";
+  std::string story;
+  for (int i = 0; i < 20; ++i) story += "and then the road went on ";  // 520 bytes
+  write("mod/heros.xml", "<pipset>\n<pipman name=\"Bartholomew the Unreasonably Long\"><bio>Short.</bio>" + dice +
+                             "</pipman>\n<pipman name=\"Ann\"><bio>" + story + "</bio>" + dice +
+                             "</pipman>\n<pipman name=\"Bo\"><bio>Fits.</bio>" + dice + "</pipman>\n</pipset>\n");
+  write("mod/maplocs.xml", "<locations>\n<loc name=\"" + std::string(40, 'M') + "\" bg=\"town\">Old.</loc>\n"
+                           "<loc name=\"Bog\" bg=\"forest\">" + story + "</loc>\n<loc name=\"Keep\" bg=\"ruins\">Old.</loc>\n</locations>\n");
+  const CheckRun run = check("mod");
+  EXPECT_EQ(run.status, 1);
+  const std::string text = joined(run.lines);
+  struct Want {
+    std::string start, end;
+  } wanted[] = {
+      {"mod/heros.xml: Bartholomew the Unreasonably Long: name is ", " wide; its panel has room for 260 px" + DASH + "drawn past its edges\n"},
+      {"mod/heros.xml: Ann: biography takes ", " lines; its box has room for 5" + DASH + "drawn past the box\n"},
+      {"mod/maplocs.xml: " + std::string(40, 'M') + ": name is ", " wide; the map's name block has room for 796 px" + DASH},
+      {"mod/maplocs.xml: Bog: description takes ", " lines; its box has room for 3" + DASH + "drawn past the box\n"},
+  };
+  for (const Want& want : wanted) {
+    const size_t at = text.find(want.start);
+    ASSERT_NE(at, std::string::npos) << want.start << "\nin:\n" << text;
+    EXPECT_NE(text.find(want.end, at), std::string::npos) << want.end << "\nin:\n" << text;
+  }
+  EXPECT_EQ(text.find("Bo:"), std::string::npos);
+  EXPECT_EQ(text.find("Keep:"), std::string::npos);
+  EXPECT_EQ(run.lines.size(), 5u) << text;  // the four warnings and the summary
+}
+
 }  // namespace
