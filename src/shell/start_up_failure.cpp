@@ -1,6 +1,7 @@
 // start_up_failure.cpp -- the screen that says why the game can't start, for a player who started
 // it from a menu and sees no console.
 #include <allegro.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -152,7 +153,9 @@ void show_start_up_failure(bool fullscreen) {
     if (keys && keypressed()) break;
     if (mouse && (mouse_b & 1) && !(last_buttons & 1)) break;
     if (mouse) last_buttons = mouse_b;
-    rest(POLL_MS);
+    // Not rest(): without Allegro's timer (the game keeps its own clock) it returns at once.
+    timespec pause = {0, POLL_MS * 1000000L};
+    nanosleep(&pause, nullptr);
   }
   destroy_bitmap(buffer);
   if (int signo = pending_exit_signal()) exit(128 + signo);

@@ -94,7 +94,8 @@ run_case() {
   local dir=$1 file=$2 fault=$3 log=$1/out.log pid status window=0 encounter=no
   (cd / && exec stdbuf -oL -eL "$dir/pipwold" >"$log" 2>&1) &
   pid=$!
-  for _ in $(seq 80); do
+  # Generous bounds, waited for by condition: on a loaded machine a start-up may take seconds.
+  for _ in $(seq 300); do
     alive "$pid" || break
     xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { window=1; break; }
     sleep 0.1
@@ -112,7 +113,13 @@ run_case() {
       xdotool key Escape
     fi
   fi
-  for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
+  # Escape again each second: a loaded machine may show the start-up failure window (which empties
+  # the key queue when it opens) only after the script's keys, or the window only now.
+  for i in $(seq 300); do
+    alive "$pid" || break
+    [ $((i % 10)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
+    sleep 0.1
+  done
   if alive "$pid"; then
     kill -9 "$pid"; wait "$pid" 2>/dev/null
     status=hang
