@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <X11/Xlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -90,6 +91,24 @@ std::string allegro_init_problem() {
   return std::string("Allegro could not start on the X display ") + name + ", which answers";
 }
 
+bool display_answers() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display) XCloseDisplay(display);
+  return display != nullptr;
+}
+
+// Allegro's X driver now and then fails to start on a busy X server that answers a moment later
+// (the start-up failure window then opened on it): a few tries, while the display answers.
+bool init_allegro_on_display() {
+  constexpr int TRIES = 4;
+  for (int attempt = 1;; ++attempt) {
+    if (allegro_init() == 0) return true;
+    if (attempt == TRIES || allegro_error[0] || !display_answers() || start_up_cancelled()) return false;
+    timespec pause = {0, 150 * 1000 * 1000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 }  // namespace
 
 bool is_directory(const std::string& path) {
@@ -149,7 +168,7 @@ bool change_to_executable_directory() {
 
 bool start_up(bool fullscreen, const unsigned* seed) {
   install_quiet_background();
-  if (allegro_init() != 0) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
+  if (!init_allegro_on_display()) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
   if (!open_game_window(fullscreen))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +

@@ -13,7 +13,11 @@ build=$(cd "${1:?build directory}" && pwd)
 jobs=${2:-$(( $(nproc) * 3 > 24 ? 24 : $(nproc) * 3 ))}
 data=$(readlink -f "$build/gamedata")
 work=$(mktemp -d "$build/faults.XXXXXX")  # beside the game, so it can be hard-linked
-faults=(missing empty half random)
+faults=(missing empty half random fifo device)
+# A FIFO (which would block an open for ever) and a device in place of a file, for one file that
+# each loader reads: refused with the reason, never waited on.
+special_files=" Mordane.ttf heros.xml maplocs.xml ring.jpg blank.jpg cursor.bmp mapicon_town.bmp "
+applies() { case $1 in fifo|device) [[ "$special_files" == *" $2 "* ]] ;; *) true ;; esac; }
 xvfb_pids=()
 
 cleanup() {
@@ -34,6 +38,8 @@ spoil() {
     missing) ;;
     empty) : >"$target" ;;
     half) head -c $((size / 2)) "$real" >"$target" ;;
+    fifo) mkfifo "$target" ;;
+    device) ln -s /dev/zero "$target" ;;
     random)
       local seed
       seed=$(printf '%s' "$4" | cksum | cut -d' ' -f1)
@@ -115,9 +121,10 @@ run_case() {
   fi
   # Escape again each second: a loaded machine may show the start-up failure window (which empties
   # the key queue when it opens) only after the script's keys, or the window only now.
-  for i in $(seq 300); do
+  local tick
+  for tick in $(seq 300); do
     alive "$pid" || break
-    [ $((i % 10)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
+    [ $((tick % 10)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
     sleep 0.1
   done
   if alive "$pid"; then
@@ -142,12 +149,12 @@ worker() {
   export DISPLAY=":$(cat "$work/display$n")"
   for file in "${files[@]}"; do
     for fault in "${faults[@]}"; do
-      if [ $((i % jobs)) = "$n" ]; then
+      if [ $((i % jobs)) = "$n" ] && applies "$fault" "$file"; then
         make_case "$work/case$i" "$file" "$fault"
         run_case "$work/case$i" "$file" "$fault"
         # A window the X server refused now and then is this machine's trouble, not the file's.
         for _ in 1 2 3; do
-          log_has "no X display" "$work/case$i/out.log" || break
+          log_has "Pipwold can't start: .*X display" "$work/case$i/out.log" || break
           sleep 0.3
           run_case "$work/case$i" "$file" "$fault"
         done
@@ -175,6 +182,7 @@ i=0
 for file in "${files[@]}"; do
   printf '%-28s' "$file"
   for fault in "${faults[@]}"; do
+    if ! applies "$fault" "$file"; then printf ' %-15s' "-"; i=$((i + 1)); continue; fi
     read -r _ _ outcome encounter <"$work/result$i" 2>/dev/null || { outcome="FAIL:no-result"; encounter=no; }
     printf ' %-15s' "$outcome"
     total=$((total + 1))
