@@ -2,6 +2,7 @@
 # Installs what is missing and builds the game, the tests and the benchmarks into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash tools/install-deps.sh test
+# Tests and benchmarks on, also in a build/ that tools/play.sh configured without them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPWOLD_TESTS=ON -DPIPWOLD_BENCHMARKS=ON >/dev/null
 cmake --build build -j"$(nproc)"

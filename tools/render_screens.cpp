@@ -65,6 +65,7 @@ void longest_frames() {
   MapSite& site = world_map.sites[1];
   mouse_x = site.x;
   mouse_y = site.y;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   site.name = location_catalogue[name_at].name;
   site.description = location_catalogue[text_at].description;
   handle_map_input();
@@ -112,6 +113,34 @@ void longest_frames() {
   frame_into("longest_outcome_map_won");
 }
 
+// The screens with what the game keys and the battle's feedback add: the note of each game key on
+// every screen, the fast pace's mark, a refused capture's reason, a tumbling roll, the rules page.
+void addition_frames() {
+  const GameScreen screens[] = {TitleScreen, MapScreen, HeroScreen, BattleScreen, OutcomeScreen};
+  const char* names[] = {"note_title", "note_map", "note_hero", "note_battle", "note_outcome"};
+  for (int k = 0; k < 5; ++k) {
+    shell.current_screen = screens[k];
+    show_note(k % 2 ? "Sound off (M)" : "Normal pace (F)");
+    frame_into(names[k]);
+  }
+  retrace_count += 1000;  // the notes are gone
+  shell.current_screen = BattleScreen;
+  start_battle(battle);
+  battle.player_turn = true;
+  battle.fast_pace = true;
+  retrace_count += 4;  // the dice are tumbling
+  update_battle(battle);
+  frame_into("battle_tumbling_fast_pace");
+  retrace_count += 100;
+  battle.hero->dice[0].selected = 1;
+  battle.refusal_ticks = MESSAGE_TICKS;
+  flash_battle_message(battle, "Goblin makes a SPEED ATTACK! 2");
+  frame_into("battle_refused_capture");
+  open_rules_page();
+  frame_into("rules");
+  close_rules_page();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +161,7 @@ int main(int argc, char** argv) {
   seed_random(seed);
   mouse_x = 700;
   mouse_y = 500;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
 
   title.strip_offset = 120.0f;
   frame_into("title");
@@ -140,6 +170,7 @@ int main(int argc, char** argv) {
   const MapSite& neighbour = world_map.sites[1];
   mouse_x = neighbour.x;
   mouse_y = neighbour.y;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   handle_map_input();
   frame_into("map");
 
@@ -149,6 +180,7 @@ int main(int argc, char** argv) {
   shell.hero_screen_mode = Choose;
   mouse_x = 650;
   mouse_y = 562;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   frame_into("hero");
   shell.hero_screen_mode = Equip;
   frame_into("equip");
@@ -166,6 +198,7 @@ int main(int argc, char** argv) {
   apply_battle_result(Won);
   shell.current_screen = OutcomeScreen;
   frame_into("outcome");
+  addition_frames();
   if (argc > 3 && strcmp(argv[3], "--longest") == 0) longest_frames();
   return 0;
 }

@@ -12,6 +12,15 @@ enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
 constexpr int MESSAGE_TICKS = 140;  // how long a flash message shows
 constexpr int STEP_TICKS = 70;      // the opponent's wait before each step of its turn
 constexpr int BATTLE_TEXT_BYTES = 1024;
+constexpr int TUMBLE_TICKS = 21;     // a rolled die shows changing faces for about 300 ms
+constexpr int TUMBLE_FACE_TICKS = 3; // each face of the tumble shows this long
+constexpr int END_HOLD_TICKS = 70;   // the board with the last move stays this long before the result
+constexpr int FAST_PACE_FACTOR = 4;  // the fast pace runs the battle's timers four times as fast
+
+struct BattlePointer {
+  int x = 0, y = 0;
+  int buttons = 0;
+};
 
 struct Battle {
   Fighter* hero = nullptr;
@@ -22,6 +31,9 @@ struct Battle {
   int message_ticks = 0;
   char prompt[BATTLE_TEXT_BYTES] = {};
   bool button_was_down = false;
+  // Where the pointer is and which buttons are down, in game pixels: set by the frame loop before
+  // each update.
+  BattlePointer pointer;
   // Set by the frame loop before each update while its mouse latch runs: 1 when the left button
   // went down since the last update (also when it came up again in between), else 0. -1 without
   // a latch: the change of mouse_b alone then makes the click. Each update uses it once.
@@ -37,6 +49,13 @@ struct Battle {
   int step_ticks = 0;
   char plan_message[BATTLE_TEXT_BYTES] = {};
   bool images_loaded = false;
+  // The player's pace: the opponent's waits, the messages and the end's hold at a quarter.
+  bool fast_pace = false;
+  // Once the battle is decided it holds for END_HOLD_TICKS with the board as it ended.
+  BattleResult ending = InProgress;
+  int end_ticks = 0;
+  // Why the last click on an enemy die captured nothing, shown for a moment beside the prompt.
+  int refusal_ticks = 0;
 };
 
 // ---- Rules ---------------------------------------------------------------------------------
@@ -58,6 +77,11 @@ void player_capture(Battle& battle, int enemy_slot);
 BattleResult player_pass(Battle& battle);
 // Lost when no hero die is left, else Won when no enemy die is left, else InProgress.
 BattleResult battle_outcome(const Battle& battle);
+// The clock the rules stamp a roll with (Allegro's retrace counter), so the screen can tumble it.
+int battle_clock();
+// Rolls the die and stamps the roll.
+void roll_battle_die(DieSpec& die);
+void roll_battle_fighter(Fighter& fighter);
 
 // ---- The opponent --------------------------------------------------------------------------
 
@@ -94,6 +118,10 @@ BITMAP* load_target_mark(const char* path);
 // ---- The screen ----------------------------------------------------------------------------
 
 void draw_battle(Battle& battle, BITMAP* buffer);
+// The tumble's own source of faces; start-up seeds it from the clock.
+void seed_tumble(unsigned seed);
+// The face a die shows now: its value, or a passing face of its own source while it tumbles.
+int shown_face(const DieSpec& die);
 BattleResult update_battle(Battle& battle);
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress);

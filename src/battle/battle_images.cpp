@@ -10,29 +10,30 @@ namespace {
 
 struct JpegImage {
   BITMAP** slot;
-  const char* path;
+  const char* file;  // inside the data folder
   int tolerance;
   const PictureUse* use;
 };
 
-constexpr const char* TARGET_MARK_PATH = "gamedata/targetmark.bmp";
+constexpr const char* TARGET_MARK_FILE = "targetmark.bmp";
 constexpr int TARGET_MARK_SIZE = 16;
 
 // In loading order; the target mark (a BMP) comes between the background and the icons.
 // The two small dice are the fighter panel's (characters), loaded here with the rest of the set.
-const JpegImage BACKGROUND = {&battle_images.battle_background, "gamedata/bg_temp.jpg", 0, &SCREEN_PICTURE};
+const JpegImage BACKGROUND = {&battle_images.battle_background, "bg_temp.jpg", 0, &SCREEN_PICTURE};
 const JpegImage ICONS[] = {
-    {&battle_images.die_icon_normal, "gamedata/diceicon_normal.jpg", 80, &DICE_PICTURE},
-    {&battle_images.die_icon_captured, "gamedata/diceicon_dead.jpg", 80, &DICE_PICTURE},
-    {&battle_images.die_icon_selected, "gamedata/diceicon_sel.jpg", 80, &DICE_PICTURE},
-    {&panel_images.small_die, "gamedata/dice_sm.jpg", 80, &DICE_PICTURE},
-    {&panel_images.small_die_alt, "gamedata/dice_sm_swing.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_normal, "diceicon_normal.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_captured, "diceicon_dead.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_selected, "diceicon_sel.jpg", 80, &DICE_PICTURE},
+    {&panel_images.small_die, "dice_sm.jpg", 80, &DICE_PICTURE},
+    {&panel_images.small_die_alt, "dice_sm_swing.jpg", 80, &DICE_PICTURE},
 };
 
 void load_jpeg_image(const JpegImage& image, const char* consequence) {
-  BITMAP* picture = load_jpeg_for(image.path, image.tolerance, *image.use);
+  const std::string path = data_path(image.file);
+  BITMAP* picture = load_jpeg_for(path.c_str(), image.tolerance, *image.use);
   *image.slot = picture;
-  if (!picture || picture->w == 0) report_load_problem(image.path, 0, last_picture_problem(), consequence);
+  if (!picture || picture->w == 0) report_load_problem(path, 0, last_picture_problem(), consequence);
 }
 
 // A plain black background, so the battle never shows the screen before it.
@@ -73,7 +74,7 @@ void load_battle_images(Battle& battle) {
   made = true;
   load_jpeg_image(BACKGROUND, "the battle is drawn on black");
   use_plain_background();
-  battle_images.target_mark = load_target_mark(TARGET_MARK_PATH);
+  battle_images.target_mark = load_target_mark(data_path(TARGET_MARK_FILE).c_str());
   for (const JpegImage& image : ICONS) load_jpeg_image(image, "the dice are drawn without it");
   panel_images.text_gold = makecol(252, 224, 62);
   battle_images.text_picked = makecol(190, 255, 163);

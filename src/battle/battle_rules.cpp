@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "media/sound.h"
 
 namespace {
 
@@ -82,10 +83,23 @@ void set_battle_enemy(Battle& battle, Fighter* fighter) {
   if (fighter) fighter->roll_all();
 }
 
+void roll_battle_die(DieSpec& die) {
+  die.roll();
+  die.rolled_at = battle_clock();
+}
+
+void roll_battle_fighter(Fighter& fighter) {
+  for (DieSpec& die : fighter.dice) roll_battle_die(die);
+}
+
 void start_battle(Battle& battle) {
   if (!battle.hero || !battle.enemy) return;
-  battle.hero->roll_all();
-  battle.enemy->roll_all();
+  roll_battle_fighter(*battle.hero);
+  roll_battle_fighter(*battle.enemy);
+  play_sound(SoundId::Roll);
+  battle.ending = InProgress;
+  battle.end_ticks = 0;
+  battle.refusal_ticks = 0;
   reset_battle_dice(*battle.hero);
   reset_battle_dice(*battle.enemy);
   battle.has_plan = false;
@@ -109,14 +123,18 @@ void end_player_turn(Battle& battle) {
     for (DieSpec& die : battle.enemy->dice) die.targeted = 0;
   }
   // A pass re-rolls the dice that were picked, exactly as a capture re-rolls its attackers.
+  bool rolled = false;
   if (battle.hero) {
     for (DieSpec& die : battle.hero->dice) {
       if (die.selected) {
         die.selected = 0;
-        die.roll();
+        roll_battle_die(die);
+        rolled = true;
       }
     }
   }
+  if (rolled) play_sound(SoundId::Roll);
+  battle.refusal_ticks = 0;
   plan_opponent_move(battle);
 }
 
@@ -129,6 +147,15 @@ void player_capture(Battle& battle, int enemy_slot) {
   if (!battle.enemy || enemy_slot < 0 || enemy_slot >= DICE_PER_FIGHTER) return;
   DieSpec& target = battle.enemy->dice[enemy_slot];
   if (target.captured) return;
+  int count = 0;
+  bool any_shadow = false;
+  if (battle.hero)
+    for (const DieSpec& die : battle.hero->dice)
+      if (die.selected) {
+        ++count;
+        any_shadow = any_shadow || die.shadow;
+      }
+  play_sound(capture_sound(count, any_shadow));
   target.captured = true;
   target.selected = 0;
   battle.pass_pending = false;
@@ -137,6 +164,7 @@ void player_capture(Battle& battle, int enemy_slot) {
 
 BattleResult player_pass(Battle& battle) {
   if (battle.pass_pending) return Draw;
+  play_sound(SoundId::Pass);
   battle.pass_pending = true;
   end_player_turn(battle);
   return InProgress;

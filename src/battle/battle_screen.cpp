@@ -6,6 +6,7 @@
 
 #include "battle/battle.h"
 #include "media/media.h"
+#include "media/sound.h"
 
 namespace {
 
@@ -19,6 +20,20 @@ constexpr int HIT_BOX = 80;
 constexpr int PATH_Y = 190;
 constexpr int PATH_X_SEVERAL = 295;  // the path's start when the opponent attacks with several dice
 constexpr int LINE_HEIGHT = 30;
+
+// The reason a click captured nothing, in the open space right of the hero's name, between the
+// announcement's band and the hero's dice.
+constexpr const char* REFUSAL_TEXT = "Those dice can't capture that die";
+constexpr int REFUSAL_X = 525;
+constexpr int REFUSAL_Y = 330;
+constexpr int REFUSAL_HEIGHT = 24;
+constexpr int REFUSAL_COLOUR[3] = {255, 170, 90};
+// The fast pace's mark, in the empty top-left corner above the enemy's dice.
+constexpr const char* FAST_PACE_TEXT = "Fast pace (F)";
+constexpr int FAST_PACE_X = 12;
+constexpr int FAST_PACE_Y = 8;
+constexpr int FAST_PACE_HEIGHT = 22;
+constexpr int FAST_PACE_COLOUR[3] = {150, 220, 255};
 
 constexpr const char* PROMPT_NONE_PICKED = "Select dice to attack with (or SPACE to pass).";
 constexpr const char* PROMPT_ONE_SHADOW =
@@ -118,11 +133,37 @@ void draw_flash_message(const Battle& battle, BITMAP* buffer) {
   draw_text_mono(buffer, battle.message, MESSAGE_X, MESSAGE_Y, message_colour(battle.message_ticks));
 }
 
+// The tumble's faces come from a source of their own, never the game's: a hash of the die, its
+// roll and the moment, so a frame drawn twice shows the same face.
+unsigned tumble_seed = 0x9e3779b9u;
+
+int tumbling_face(const DieSpec& die, int phase) {
+  uint32_t h = tumble_seed ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&die));
+  for (uint32_t part : {static_cast<uint32_t>(die.rolled_at), static_cast<uint32_t>(phase)}) {
+    h = (h ^ part) * 0x45d9f3bu;
+    h ^= h >> 16;
+  }
+  return die.size > 0 ? 1 + static_cast<int>(h % static_cast<uint32_t>(die.size)) : die.value;
+}
+
+
+void draw_text_left(BITMAP* buffer, int height, const char* text, int x, int y, const int (&rgb)[3]) {
+  if (!body_font) return;
+  ttf_set_height(body_font, height);
+  ttf_draw(buffer, body_font, text, x, y, makecol(rgb[0], rgb[1], rgb[2]));
+}
+
+void draw_refusal(const Battle& battle, BITMAP* buffer) {
+  if (battle.refusal_ticks <= 0 || !body_font) return;
+  ttf_set_height(body_font, REFUSAL_HEIGHT);
+  ttf_draw_centred(buffer, body_font, REFUSAL_TEXT, REFUSAL_X, REFUSAL_Y,
+                   makecol(REFUSAL_COLOUR[0], REFUSAL_COLOUR[1], REFUSAL_COLOUR[2]));
+}
+
 // ---- Input ---------------------------------------------------------------------------------
 
-bool pointer_in_box(const DieSpec& die) {
-  return die.screen_x < mouse_x && mouse_x < die.screen_x + HIT_BOX && die.screen_y < mouse_y &&
-         mouse_y < die.screen_y + HIT_BOX;
+bool pointer_in_box(const BattlePointer& at, const DieSpec& die) {
+  return die.screen_x < at.x && at.x < die.screen_x + HIT_BOX && die.screen_y < at.y && at.y < die.screen_y + HIT_BOX;
 }
 
 Pick current_pick(const Fighter& hero) {
@@ -159,13 +200,20 @@ void mark_targets(Battle& battle, const Pick& pick) {
 
 // A click first flips the picks under the pointer, then captures a marked enemy die under it;
 // end_player_turn clears every mark, so one click captures at most one die.
-void handle_player_click(Battle& battle) {
+void handle_player_click(Battle& battle, const Pick& pick) {
   for (DieSpec& die : battle.hero->dice) {
-    if (!die.captured && pointer_in_box(die)) die.selected = die.selected ? 0 : 1;
+    if (die.captured || !pointer_in_box(battle.pointer, die)) continue;
+    die.selected = die.selected ? 0 : 1;
+    play_sound(die.selected ? SoundId::Pick : SoundId::PutBack);
   }
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
     DieSpec& die = battle.enemy->dice[k];
-    if (die.targeted && pointer_in_box(die)) player_capture(battle, k);
+    if (!pointer_in_box(battle.pointer, die) || die.captured) continue;
+    if (die.targeted) {
+      player_capture(battle, k);
+    } else if (pick.count > 0) {
+      battle.refusal_ticks = MESSAGE_TICKS;
+    }
   }
 }
 
@@ -173,7 +221,7 @@ void handle_player_click(Battle& battle) {
 // between two reads cannot be lost; the frame loop's latch also counts a press that came and went
 // between two updates, and where it runs it alone says whether the button went down.
 bool fresh_click(Battle& battle) {
-  bool down = (mouse_b & 1) != 0;
+  bool down = (battle.pointer.buttons & 1) != 0;
   bool changed = down != battle.button_was_down;
   battle.button_was_down = down;
   int latched = battle.latched_press;
@@ -183,14 +231,21 @@ bool fresh_click(Battle& battle) {
 }
 
 // Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
-BattleResult run_timers(Battle& battle) {
-  if (battle.last_tick <= 0) return InProgress;
+// Retrace ticks since the last update, four times as many at the fast pace.
+int elapsed_ticks(const Battle& battle) {
+  if (battle.last_tick <= 0) return 0;
   int elapsed = retrace_count - battle.last_tick;
   if (elapsed < 0) elapsed = 0;  // a counter that wrapped must not wind the timers back
-  if (battle.message_ticks > 0) {
-    battle.message_ticks -= elapsed;
-    if (battle.message_ticks < 0) battle.message_ticks = 0;
-  }
+  return battle.fast_pace ? elapsed * FAST_PACE_FACTOR : elapsed;
+}
+
+void count_down(int& ticks, int elapsed) { ticks = ticks > elapsed ? ticks - elapsed : 0; }
+
+BattleResult run_timers(Battle& battle) {
+  if (battle.last_tick <= 0) return InProgress;
+  const int elapsed = elapsed_ticks(battle);
+  if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
+  if (battle.refusal_ticks > 0) count_down(battle.refusal_ticks, elapsed);
   if (!battle.player_turn && battle.step_ticks > 0) {
     battle.step_ticks -= elapsed;
     // One step however long the gap: the countdown restarts from the step time.
@@ -202,7 +257,38 @@ BattleResult run_timers(Battle& battle) {
   return InProgress;
 }
 
+// The decided battle holds with its board as it ended; input is read and ignored.
+BattleResult hold_the_end(Battle& battle) {
+  if (keypressed()) readkey();
+  fresh_click(battle);
+  const int elapsed = elapsed_ticks(battle);
+  if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
+  count_down(battle.end_ticks, elapsed);
+  battle.last_tick = retrace_count;
+  return battle.end_ticks > 0 ? InProgress : battle.ending;
+}
+
+constexpr SoundId ending_sounds[] = {SoundId::Click, SoundId::Won, SoundId::Lost, SoundId::Draw};  // by BattleResult
+
+BattleResult begin_the_end(Battle& battle, BattleResult result) {
+  battle.ending = result;
+  battle.end_ticks = END_HOLD_TICKS;
+  battle.last_tick = retrace_count;
+  play_sound(ending_sounds[result]);
+  return InProgress;
+}
+
 }  // namespace
+
+int battle_clock() { return retrace_count; }
+
+void seed_tumble(unsigned seed) { tumble_seed = seed; }
+
+int shown_face(const DieSpec& die) {
+  const int since = battle_clock() - die.rolled_at;
+  if (die.captured || since < 0 || since >= TUMBLE_TICKS) return die.value;
+  return tumbling_face(die, since / TUMBLE_FACE_TICKS);
+}
 
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
   int colour = panel_images.text_gold;
@@ -224,7 +310,7 @@ void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
 
   char text[16];
   if (!die.captured) {
-    snprintf(text, sizeof text, "%d", static_cast<int>(die.value));
+    snprintf(text, sizeof text, "%d", shown_face(die));
     if (die.shadow) {
       draw_text_aa(buffer, 60, text, x + 40, y + 15, colour);
       int half = text_width(60, text) / 2;
@@ -270,6 +356,8 @@ void draw_battle(Battle& battle, BITMAP* buffer) {
   draw_text_mono(buffer, battle.prompt, 400, 550,
                  battle.player_turn ? makecol(0, 255, 0) : makecol(255, 0, 0));
   draw_flash_message(battle, buffer);
+  draw_refusal(battle, buffer);
+  if (battle.fast_pace) draw_text_left(buffer, FAST_PACE_HEIGHT, FAST_PACE_TEXT, FAST_PACE_X, FAST_PACE_Y, FAST_PACE_COLOUR);
 
   if (!battle.player_turn && battle.has_plan && battle.aiming && battle.hero) {
     const DieSpec& target = battle.hero->dice[battle.plan_target];
@@ -289,9 +377,9 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
     add_panel_key(key, fighter);
     if (!fighter) continue;
     for (const DieSpec& die : fighter->dice)
-      key.add(die.value).add(die.captured).add(die.selected).add(die.targeted);
+      key.add(shown_face(die)).add(die.captured).add(die.selected).add(die.targeted);
   }
-  key.add_text(battle.prompt).add(battle.player_turn);
+  key.add_text(battle.prompt).add(battle.player_turn).add(battle.fast_pace).add(battle.refusal_ticks > 0);
   key.add(battle.message_ticks > 0);
   if (battle.message_ticks > 0) key.add_text(battle.message).add(message_colour(battle.message_ticks));
   const bool aiming = !battle.player_turn && battle.has_plan && battle.aiming && battle.hero;
@@ -301,10 +389,11 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
 
 BattleResult update_battle(Battle& battle) {
   if (!battle.hero || !battle.enemy) return InProgress;
+  if (battle.ending != InProgress) return hold_the_end(battle);
 
   if (keypressed()) {
     int scan = readkey() >> 8;
-    if (scan == KEY_SPACE && battle.player_turn && player_pass(battle) == Draw) return Draw;
+    if (scan == KEY_SPACE && battle.player_turn && player_pass(battle) == Draw) return begin_the_end(battle, Draw);
   }
 
   bool click = fresh_click(battle);
@@ -313,12 +402,13 @@ BattleResult update_battle(Battle& battle) {
     Pick pick = current_pick(*battle.hero);
     compose_player_prompt(battle, pick);
     mark_targets(battle, pick);
-    if (click) handle_player_click(battle);
+    if (click) handle_player_click(battle, pick);
   } else {
     compose_battle_text(battle.prompt, PROMPT_OPPONENT, battle.enemy->name.c_str());
   }
 
-  if (run_timers(battle) == Draw) return Draw;
+  if (run_timers(battle) == Draw) return begin_the_end(battle, Draw);
   battle.last_tick = retrace_count;
-  return battle_outcome(battle);
+  const BattleResult result = battle_outcome(battle);
+  return result == InProgress ? InProgress : begin_the_end(battle, result);
 }

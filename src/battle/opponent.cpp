@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "battle/battle.h"
+#include "media/sound.h"
 
 namespace {
 
@@ -47,6 +48,14 @@ int next_unpicked_attacker(const Battle& battle) {
 }
 
 void opponent_capture(Battle& battle) {
+  int count = 0;
+  bool any_shadow = false;
+  for (const DieSpec& die : battle.enemy->dice)
+    if (die.selected) {
+      ++count;
+      any_shadow = any_shadow || die.shadow;
+    }
+  play_sound(capture_sound(count, any_shadow));
   battle.hero->dice[battle.plan_target].captured = true;
   battle.player_turn = true;
   flash_battle_message(battle, battle.plan_message);
@@ -54,15 +63,17 @@ void opponent_capture(Battle& battle) {
     DieSpec& die = battle.enemy->dice[k];
     if (!die.selected) continue;
     printf("rolling die %d\n", k);
-    die.roll();
+    roll_battle_die(die);
     die.selected = 0;
   }
+  play_sound(SoundId::Roll);
 }
 
 BattleResult opponent_pass(Battle& battle) {
   char text[BATTLE_TEXT_BYTES];
   compose_battle_text(text, "%s passes.\n", battle.enemy->name.c_str());
   if (battle.pass_pending) return Draw;
+  play_sound(SoundId::Pass);
   battle.pass_pending = true;
   flash_battle_message(battle, text);
   battle.player_turn = true;
@@ -137,8 +148,10 @@ BattleResult opponent_step(Battle& battle) {
   int k = next_unpicked_attacker(battle);
   if (k >= 0) {
     battle.enemy->dice[k].selected = 1;
+    play_sound(SoundId::OpponentStep);
   } else if (!battle.aiming) {
     battle.aiming = true;
+    play_sound(SoundId::OpponentStep);
   } else {
     opponent_capture(battle);
   }

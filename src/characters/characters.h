@@ -25,6 +25,8 @@ struct DieSpec {
   int32_t targeted;
   int32_t screen_x;
   int32_t screen_y;
+  // The battle clock's tick of the last roll: the battle screen tumbles the die for a moment after.
+  int32_t rolled_at = -1000000;
 
   // value = 1 + ⌊r × size × 32769 ÷ 2^30⌋ with one r from the random source.
   void roll();

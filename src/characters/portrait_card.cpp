@@ -12,7 +12,7 @@ constexpr int CARD_SIZE = 200;
 constexpr int DISC_CENTRE = 100;
 constexpr int DISC_RADIUS = 95;
 constexpr int RING_TOLERANCE = 60;
-constexpr const char* RING_PATH = "gamedata/ring.jpg";
+constexpr const char* RING_FILE = "ring.jpg";
 
 bool drawable(BITMAP* picture) { return picture && picture->w > 0 && picture->h > 0; }
 
@@ -23,10 +23,10 @@ BITMAP* circle_mask = nullptr;
 
 void make_shared_images() {
   if (!ring_ready) {
-    ring = load_jpeg_for(RING_PATH, RING_TOLERANCE, CARD_FRAME_PICTURE);
+    ring = load_jpeg_for(data_path(RING_FILE).c_str(), RING_TOLERANCE, CARD_FRAME_PICTURE);
     ring_ready = true;
     if (!drawable(ring))
-      report_load_problem(RING_PATH, 0, last_picture_problem(), "portraits are drawn without their ring");
+      report_load_problem(data_path(RING_FILE), 0, last_picture_problem(), "portraits are drawn without their ring");
   }
   if (!circle_mask) {
     circle_mask = create_bitmap(CARD_SIZE, CARD_SIZE);

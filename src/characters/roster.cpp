@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* DEFAULT_BIO = "Little is known about him, other than he likes to beat people up.\n";
-constexpr const char* DATA_DIR = "gamedata/";
 constexpr int PATH_BYTES = 1024;
 constexpr int PORTRAIT_TOLERANCE = 70;
 constexpr int MISSING_SIDES = 20;  // a die the file gives no faces gets twenty
@@ -141,12 +140,12 @@ BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, con
     warn(at, record, "picture path " + quoted(pic) + (pic[0] ? " leaves gamedata" : " is empty"), NO_PICTURE);
     return nullptr;
   }
-  if (strlen(DATA_DIR) + inside.size() >= static_cast<size_t>(PATH_BYTES)) {
+  const std::string full_path = data_path(inside);
+  if (full_path.size() >= static_cast<size_t>(PATH_BYTES)) {
     warn(at, record, "picture path longer than " + std::to_string(PATH_BYTES - 1) + " bytes", NO_PICTURE);
     return nullptr;
   }
-  char path[PATH_BYTES];
-  snprintf(path, sizeof path, "%s%s", DATA_DIR, inside.c_str());
+  const char* path = full_path.c_str();
   const size_t before = load_problems().size();
   BITMAP* picture = load_jpeg_shared(path, PORTRAIT_TOLERANCE, PORTRAIT_PICTURE);
   // The picture loader names its own faults; say something only when it did not.

@@ -18,17 +18,17 @@ namespace {
 struct KindName {
   const char* bg;
   LocationKind kind;
-  const char* icon_path;
+  const char* icon_file;  // inside the data folder
 };
 
 // Indexed by LocationKind, so the strips land where a kind looks them up.
 constexpr KindName KIND_NAMES[] = {
-    {"forest", Forest, "gamedata/mapicon_forest.bmp"},
-    {"ruins", Ruins, "gamedata/mapicon_ruins.bmp"},
-    {"town", Town, "gamedata/mapicon_town.bmp"},
+    {"forest", Forest, "mapicon_forest.bmp"},
+    {"ruins", Ruins, "mapicon_ruins.bmp"},
+    {"town", Town, "mapicon_town.bmp"},
 };
 
-constexpr const char* MOUNTAIN_STRIP_PATH = "gamedata/map_mtns.bmp";
+constexpr const char* MOUNTAIN_STRIP_FILE = "map_mtns.bmp";
 constexpr const char* DEFAULT_DESCRIPTION = "A mysterious (and violent) place.\n";
 
 bool same_without_case(const char* a, const char* b) {
@@ -97,14 +97,14 @@ void read_locations(const std::string& path) {
 void load_strips() {
   if (location_icons.empty()) {
     for (const KindName& k : KIND_NAMES) {
-      location_icons.push_back(load_bmp_checked(k.icon_path));
+      location_icons.push_back(load_bmp_checked(data_path(k.icon_file).c_str()));
       if (!location_icons.back())
-        report_load_problem(k.icon_path, 0, last_picture_problem(), "its sites are not drawn on the map");
+        report_load_problem(data_path(k.icon_file), 0, last_picture_problem(), "its sites are not drawn on the map");
     }
   }
-  if (!mountain_strip) mountain_strip = load_bmp_checked(MOUNTAIN_STRIP_PATH);
+  if (!mountain_strip) mountain_strip = load_bmp_checked(data_path(MOUNTAIN_STRIP_FILE).c_str());
   if (!mountain_strip)
-    report_load_problem(MOUNTAIN_STRIP_PATH, 0, last_picture_problem(), "the map shows no mountains");
+    report_load_problem(data_path(MOUNTAIN_STRIP_FILE), 0, last_picture_problem(), "the map shows no mountains");
 }
 
 }  // namespace

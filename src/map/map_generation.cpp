@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* CATALOGUE_PATH = "gamedata/maplocs.xml";
+constexpr const char* CATALOGUE_FILE = "maplocs.xml";
 constexpr int LOCATION_DRAWS = 100;
 // Two sites on one spot would hide each other, whatever spacing was asked for.
 constexpr float SMALLEST_SPACING = 1.0f;
@@ -28,11 +28,11 @@ bool name_in_use(const MapSite* sites, int used, const std::string& name) {
 bool WorldMap::generate(int count, float min_distance) {
   BITMAP* clean = start_picture();
   site_count = std::min(count, MAX_SITES);
-  if (location_catalogue.empty()) load_location_catalogue(CATALOGUE_PATH);
+  if (location_catalogue.empty()) load_location_catalogue(data_path(CATALOGUE_FILE).c_str());
   printf("allLocs size %d\n", static_cast<int>(location_catalogue.size()));
   if (location_catalogue.empty() || site_count < 1) {
     printf("ERR! No places to put on a map\n");
-    report_load_problem(CATALOGUE_PATH, 0, "no place could be read", "no map can be made, so no game can start",
+    report_load_problem(data_path(CATALOGUE_FILE), 0, "no place could be read", "no map can be made, so no game can start",
                         LoadSeverity::CannotStart);
     site_count = 0;
     choose_locations(0);

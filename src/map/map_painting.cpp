@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* BACKGROUND_PATH = "gamedata/map.jpg";
+constexpr const char* BACKGROUND_FILE = "map.jpg";
 constexpr int ICON_SIZE = 64;
 constexpr int SPRITE_WIDTH = 16, SPRITE_HEIGHT = 15, SPRITE_COUNT = 6;
 constexpr int PIXELS_PER_SPRITE = 6;
@@ -43,14 +43,14 @@ BITMAP* decoded_background() {
   static BITMAP* picture = nullptr;
   static std::string picture_key;
   struct stat file;
-  if (stat(BACKGROUND_PATH, &file) != 0) return nullptr;
+  if (stat(data_path(BACKGROUND_FILE).c_str(), &file) != 0) return nullptr;
   const std::string key = std::to_string(file.st_dev) + ':' + std::to_string(file.st_ino) + ':' +
                           std::to_string(file.st_size) + ':' + std::to_string(file.st_mtim.tv_sec) + '.' +
                           std::to_string(file.st_mtim.tv_nsec) + ':' + std::to_string(get_color_depth()) +
                           ':' + std::to_string(_rgb_r_shift_32) + std::to_string(_rgb_b_shift_32);
   if (key != picture_key) {
     if (picture) destroy_bitmap(picture);
-    picture = load_jpeg_for(BACKGROUND_PATH, 0, SCREEN_PICTURE);
+    picture = load_jpeg_for(data_path(BACKGROUND_FILE).c_str(), 0, SCREEN_PICTURE);
     picture_key = key;
   }
   const bool whole = picture && picture->w == MAP_WIDTH && picture->h == MAP_HEIGHT &&
@@ -135,9 +135,9 @@ BITMAP* WorldMap::start_picture() {
       return background;  // the untouched copy the road painter reads; finish_picture keeps it
     }
   }
-  bitmap = load_jpeg_for(BACKGROUND_PATH, 0, SCREEN_PICTURE);
+  bitmap = load_jpeg_for(data_path(BACKGROUND_FILE).c_str(), 0, SCREEN_PICTURE);
   if (!paintable(bitmap))
-    report_load_problem(BACKGROUND_PATH, 0, last_picture_problem(),
+    report_load_problem(data_path(BACKGROUND_FILE), 0, last_picture_problem(),
                         "the map is drawn on black, its sites found by pointing");
   BITMAP* clean = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
   if (clean) {

@@ -16,6 +16,15 @@ struct BITMAP;
 struct FT_FaceRec_;
 class TiXmlDocument;
 
+// ---- Where the data is --------------------------------------------------------------------
+
+// The gamedata folder every loader reads: "gamedata" (beside the program, the working directory
+// start-up chose) unless set_data_folder named another, such as a modder's copy (--data DIR).
+void set_data_folder(const std::string& dir);
+const std::string& data_folder();
+// A data file's path: data_path("heros.xml") is "gamedata/heros.xml" by default.
+std::string data_path(const std::string& name);
+
 // ---- What a picture depends on ----------------------------------------------------------
 
 // The values a drawing reads, as bytes: a screen appends each one and keeps its drawn picture
@@ -205,6 +214,12 @@ void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, in
 // The lines draw_text_box draws, each with its trailing space, for a box width at the font's
 // current height. A text longer than TEXT_BOX_MAX_TEXT bytes is first cut there (never inside a
 // UTF-8 sequence).
+// Text drawn at the height it names, whatever height the font was left at; nothing without a font.
+void draw_text_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int x, int y, int colour);
+void draw_text_centred_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int x, int y, int colour);
+void draw_text_box_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int left, int top, int right,
+                      int colour);
+int text_width_at(TtfFont* font, int height, const char* text);
 std::vector<std::string> wrap_text_lines(TtfFont* font, const char* text, int width);
 
 // ---- Pictures ------------------------------------------------------------------------------

@@ -66,3 +66,28 @@ void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, in
     y += ttf_height(font);
   }
 }
+
+void draw_text_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int x, int y, int colour) {
+  if (!font) return;
+  ttf_set_height(font, height);
+  ttf_draw(bitmap, font, text, x, y, colour);
+}
+
+void draw_text_centred_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int x, int y, int colour) {
+  if (!font) return;
+  ttf_set_height(font, height);
+  ttf_draw_centred(bitmap, font, text, x, y, colour);
+}
+
+void draw_text_box_at(BITMAP* bitmap, TtfFont* font, int height, const char* text, int left, int top, int right,
+                      int colour) {
+  if (!font) return;
+  ttf_set_height(font, height);
+  draw_text_box(bitmap, font, text, left, top, right, 0, colour);
+}
+
+int text_width_at(TtfFont* font, int height, const char* text) {
+  if (!font) return 0;
+  ttf_set_height(font, height);
+  return ttf_text_width(font, text);
+}

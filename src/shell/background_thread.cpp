@@ -10,7 +10,7 @@
 // filled with this runner's functions before allegro_init, by the real programs only; should the
 // thread not start, Allegro's own manager is put back and started instead.
 #include <allegro.h>
-#include <xalleg.h>
+#include "shell/allegro_private.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,6 +36,9 @@ constexpr long LONG_PERIOD_MS = 250;
 // stays readable (the handler waiting for the display lock) never makes the thread spin.
 constexpr long MIN_GAP_NS = 1000000;
 constexpr int MAX_FUNCS = 16;
+// While the sound driver is installed it mixes from here: often enough that its buffer never runs dry.
+constexpr long SOUND_PERIOD_MS = 2;
+volatile bool hurried = false;
 
 pthread_mutex_t interrupts_mutex;  // recursive: Allegro disables interrupts inside disabled ones
 volatile int disabled_depth = 0;
@@ -69,9 +72,15 @@ bool wait_for_x(const XConnection& x) {
   FD_ZERO(&readable);
   FD_SET(stop_pipe[0], &readable);
   if (x.fd >= 0) FD_SET(x.fd, &readable);
-  const long period_ms = x.fd < 0 || x.warp_pending ? SHORT_PERIOD_MS : LONG_PERIOD_MS;
+  const long period_ms = hurried ? SOUND_PERIOD_MS : x.fd < 0 || x.warp_pending ? SHORT_PERIOD_MS : LONG_PERIOD_MS;
   timeval period = {0, period_ms * 1000};
-  return select(std::max(x.fd, stop_pipe[0]) + 1, &readable, nullptr, nullptr, &period) > 0;
+  const bool woken = select(std::max(x.fd, stop_pipe[0]) + 1, &readable, nullptr, nullptr, &period) > 0;
+  if (woken && FD_ISSET(stop_pipe[0], &readable)) {
+    char drained[16];  // a wake for the sound driver; the exit is told by `running`
+    while (read(stop_pipe[0], drained, sizeof drained) > 0) {
+    }
+  }
+  return woken;
 }
 
 // Whether events wait on the connection or in Xlib's queue. The connection also turns readable for
@@ -238,6 +247,14 @@ void install_quiet_background() {
 }
 
 bool quiet_background_in_use() { return in_use; }
+
+void hurry_background(bool on) {
+  hurried = on;
+  if (on && running) {
+    const char wake = 0;  // the runner may be in a long sleep
+    [[maybe_unused]] ssize_t written = write(stop_pipe[1], &wake, 1);
+  }
+}
 
 void run_queued_x_events() {
   if (!in_use) return;

@@ -1,6 +1,6 @@
 // data_check.cpp -- pipwold --check: every start-up loader run on a gamedata folder, no window.
-// The folder is reached through a private temporary folder holding a `gamedata` link to it, so
-// the loaders open the very paths the game opens; their problems are collected and printed once.
+// The folder checked becomes the data folder while the loaders run, so they open the very paths
+// the game opens with --data; their problems are collected and printed once.
 #include <allegro.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ namespace {
 enum class FileKind { Font, Roster, Catalogue, Jpeg, Bmp };
 
 struct CheckedFile {
-  const char* path;  // as the game opens it
+  const char* name;  // inside the data folder
   FileKind kind;
   int tolerance;     // of the JPEG colour key
   int width, height; // the size the game draws it at; 0 where any size will do
@@ -36,28 +36,30 @@ constexpr const char* NO_START = "the game can't start";
 
 // In the order start-up and the first map read them.
 constexpr CheckedFile GAME_FILES[] = {
-    {"gamedata/Mordane.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
-    {"gamedata/GenR1.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
-    {"gamedata/heros.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
-    {"gamedata/enemy.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
-    {"gamedata/ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring", &CARD_FRAME_PICTURE},
-    {"gamedata/cursor.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
-    {"gamedata/cursorX.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
-    {"gamedata/blank.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::CannotStart, NO_START, &SCREEN_PICTURE},
-    {"gamedata/bg_temp.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "battles drawn without a background", &SCREEN_PICTURE},
-    {"gamedata/targetmark.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::Repaired, "a plain drawn mark is used"},
-    {"gamedata/diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
-    {"gamedata/diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
-    {"gamedata/diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
-    {"gamedata/dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
-    {"gamedata/dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
-    {"gamedata/map.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "maps drawn without a background", &SCREEN_PICTURE},
-    {"gamedata/maplocs.xml", FileKind::Catalogue, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
-    {"gamedata/mapicon_forest.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "forests drawn without an icon"},
-    {"gamedata/mapicon_ruins.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "ruins drawn without an icon"},
-    {"gamedata/mapicon_town.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "towns drawn without an icon"},
-    {"gamedata/map_mtns.bmp", FileKind::Bmp, 0, 96, 15, LoadSeverity::Repaired, "no mountains drawn"},
+    {"Mordane.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
+    {"GenR1.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
+    {"heros.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
+    {"enemy.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
+    {"ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring", &CARD_FRAME_PICTURE},
+    {"cursor.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
+    {"cursorX.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
+    {"blank.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::CannotStart, NO_START, &SCREEN_PICTURE},
+    {"bg_temp.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "battles drawn without a background", &SCREEN_PICTURE},
+    {"targetmark.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::Repaired, "a plain drawn mark is used"},
+    {"diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"map.jpg", FileKind::Jpeg, 0, 800, 600, LoadSeverity::Repaired, "maps drawn without a background", &SCREEN_PICTURE},
+    {"maplocs.xml", FileKind::Catalogue, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
+    {"mapicon_forest.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "forests drawn without an icon"},
+    {"mapicon_ruins.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "ruins drawn without an icon"},
+    {"mapicon_town.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "towns drawn without an icon"},
+    {"map_mtns.bmp", FileKind::Bmp, 0, 96, 15, LoadSeverity::Repaired, "no mountains drawn"},
 };
+
+std::string path_of(const CheckedFile& file) { return data_path(file.name); }
 
 bool exists(const char* path) {
   struct stat info;
@@ -75,8 +77,8 @@ bool reported_since(const std::string& file, size_t since, bool cannot_start_onl
 // A file the loader could not use: one line, unless a loader (this one, or an earlier one that
 // read the same file) already said why.
 void report_unusable(const CheckedFile& file, const char* unreadable) {
-  if (reported_since(file.path, 0, false)) return;
-  report_load_problem(file.path, 0, exists(file.path) ? unreadable : "missing", file.consequence, file.severity);
+  if (reported_since(path_of(file).c_str(), 0, false)) return;
+  report_load_problem(path_of(file).c_str(), 0, exists(path_of(file).c_str()) ? unreadable : "missing", file.consequence, file.severity);
 }
 
 void check_size(const CheckedFile& file, const BITMAP* picture) {
@@ -84,15 +86,15 @@ void check_size(const CheckedFile& file, const BITMAP* picture) {
   if (!wrong) return;
   std::string wanted = file.width ? std::to_string(file.width) : std::string("any width");
   wanted += " \xc3\x97 " + (file.height ? std::to_string(file.height) : std::string("any height"));
-  report_load_problem(file.path, 0,
+  report_load_problem(path_of(file).c_str(), 0,
                       "picture is " + std::to_string(picture->w) + " \xc3\x97 " + std::to_string(picture->h) +
                           ", the game draws it at " + wanted,
                       "drawn as it is, cut or short");
 }
 
 void check_picture(const CheckedFile& file) {
-  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_for(file.path, file.tolerance, *file.use)
-                                                : load_bmp_checked(file.path);
+  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_for(path_of(file).c_str(), file.tolerance, *file.use)
+                                                : load_bmp_checked(path_of(file).c_str());
   if (!picture || picture->w == 0 || picture->h == 0) {
     // The loader's own reason ("JPEG 9000×200 is larger than 8192") says most.
     const char* kind_text =
@@ -105,7 +107,7 @@ void check_picture(const CheckedFile& file) {
 }
 
 void check_font(const CheckedFile& file) {
-  TtfFont* font = ttf_load(file.path);
+  TtfFont* font = ttf_load(path_of(file).c_str());
   const std::string problem = ttf_font_problem(font);
   if (font) ttf_free(font);
   if (!problem.empty()) report_unusable(file, problem.c_str());
@@ -128,7 +130,7 @@ TtfFont* usable_font(const char* path) {
 
 std::string px(int pixels) { return std::to_string(pixels) + " px"; }
 
-void check_name_fits(const char* file, const std::string& name, TtfFont* font, int height, int room,
+void check_name_fits(const std::string& file, const std::string& name, TtfFont* font, int height, int room,
                      const char* where) {
   if (!font) return;
   ttf_set_height(font, height);
@@ -139,7 +141,7 @@ void check_name_fits(const char* file, const std::string& name, TtfFont* font, i
 }
 
 // The lines a text box draws for the text, as the screen breaks them, against the rows it has.
-void check_text_fits(const char* file, const std::string& name, const std::string& text, const TextBoxPlace& box,
+void check_text_fits(const std::string& file, const std::string& name, const std::string& text, const TextBoxPlace& box,
                      const char* what) {
   if (!measuring.body) return;
   ttf_set_height(measuring.body, box.height);
@@ -152,26 +154,28 @@ void check_text_fits(const char* file, const std::string& name, const std::strin
 }
 
 void check_fighters_fit(const CheckedFile& file, const Roster& roster) {
-  const bool heroes = std::string(file.path) == "gamedata/heros.xml";
+  const bool heroes = std::string(file.name) == "heros.xml";
+  const std::string path = path_of(file);
   for (const Fighter* fighter : roster) {
-    check_name_fits(file.path, fighter->name, measuring.heading, PANEL_NAME_HEIGHT, PANEL_NAME_ROOM, "its panel");
-    check_text_fits(file.path, fighter->name, fighter->bio, heroes ? HERO_BIO_BOX : ENEMY_BIO_BOX, "biography");
+    check_name_fits(path, fighter->name, measuring.heading, PANEL_NAME_HEIGHT, PANEL_NAME_ROOM, "its panel");
+    check_text_fits(path, fighter->name, fighter->bio, heroes ? HERO_BIO_BOX : ENEMY_BIO_BOX, "biography");
   }
 }
 
 void check_places_fit(const CheckedFile& file) {
+  const std::string path = path_of(file);
   for (const Location& place : location_catalogue) {
-    check_name_fits(file.path, place.name, measuring.body, SITE_NAME_HEIGHT, SITE_NAME_ROOM, "the map's name block");
-    check_text_fits(file.path, place.name, place.description, SITE_TEXT_BOX, "description");
+    check_name_fits(path, place.name, measuring.body, SITE_NAME_HEIGHT, SITE_NAME_ROOM, "the map's name block");
+    check_text_fits(path, place.name, place.description, SITE_TEXT_BOX, "description");
   }
 }
 
 void check_roster(const CheckedFile& file, size_t since) {
   Roster roster;
-  load_roster(file.path, roster);
+  load_roster(path_of(file).c_str(), roster);
   check_fighters_fit(file, roster);
-  if (roster.empty() && !reported_since(file.path, since, true))
-    report_load_problem(file.path, 0, "no fighters in it", file.consequence, file.severity);
+  if (roster.empty() && !reported_since(path_of(file).c_str(), since, true))
+    report_load_problem(path_of(file).c_str(), 0, "no fighters in it", file.consequence, file.severity);
   for (Fighter* fighter : roster) {
     if (fighter->portrait) destroy_bitmap(fighter->portrait);
     delete fighter;
@@ -180,9 +184,9 @@ void check_roster(const CheckedFile& file, size_t since) {
 
 void check_catalogue(const CheckedFile& file, size_t since) {
   reset_location_catalogue();
-  load_location_catalogue(file.path);
-  if (location_catalogue.empty() && !reported_since(file.path, since, true))
-    report_load_problem(file.path, 0, "no places in it", file.consequence, file.severity);
+  load_location_catalogue(path_of(file).c_str());
+  if (location_catalogue.empty() && !reported_since(path_of(file).c_str(), since, true))
+    report_load_problem(path_of(file).c_str(), 0, "no places in it", file.consequence, file.severity);
   check_places_fit(file);
   reset_location_catalogue();  // the game reads its own on the first map
 }
@@ -223,33 +227,14 @@ class QuietStdout {
   int saved = -1;
 };
 
-// A private temporary folder whose `gamedata` is a link to the folder checked, made the working
-// folder while the loaders run, and removed again.
-class CheckFolder {
+// The folder checked, made the data folder while the loaders run; the game's own afterwards.
+class CheckedDataFolder {
  public:
-  bool enter(const std::string& target) {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pipwold-check-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) return false;
-    folder = name.data();
-    link = folder + "/gamedata";
-    previous = open(".", O_RDONLY | O_DIRECTORY);
-    return previous >= 0 && symlink(target.c_str(), link.c_str()) == 0 && chdir(folder.c_str()) == 0;
-  }
-  ~CheckFolder() {
-    if (previous >= 0) {
-      if (fchdir(previous) != 0) perror("pipwold --check");
-      close(previous);
-    }
-    if (!link.empty()) unlink(link.c_str());
-    if (!folder.empty()) rmdir(folder.c_str());
-  }
+  explicit CheckedDataFolder(const std::string& dir) : previous(data_folder()) { set_data_folder(dir); }
+  ~CheckedDataFolder() { set_data_folder(previous); }
 
  private:
-  std::string folder, link;
-  int previous = -1;
+  std::string previous;
 };
 
 // The folder the shipped game reads: gamedata beside the executable.
@@ -263,16 +248,23 @@ std::string shipped_gamedata() {
 }
 
 std::string shown_path(const std::string& file, const std::string& shown_dir) {
-  const std::string prefix = "gamedata/";
+  const std::string prefix = data_path("");
   return file.compare(0, prefix.size(), prefix) == 0 ? shown_dir + "/" + file.substr(prefix.size()) : file;
+}
+
+// A reason that names a data file ("picture .../portraits/x.jpg is missing") names it as the
+// folder was given.
+std::string shown_in_text(std::string text, const std::string& shown_dir) {
+  const std::string prefix = data_path("");
+  for (size_t at; (at = text.find(prefix)) != std::string::npos;) text.replace(at, prefix.size(), shown_dir + "/");
+  return text;
 }
 
 // Prints each problem once, as the folder was named, then the summary; returns the exit status.
 int print_problems(const std::vector<LoadProblem>& problems, const std::string& shown_dir) {
   std::set<std::string> printed;
   int cannot_start = 0;
-  for (LoadProblem problem : problems) {
-    problem.file = shown_path(problem.file, shown_dir);
+  for (const LoadProblem& problem : problems) {
     const std::string line = format_load_problem(problem);
     if (!printed.insert(line).second) continue;
     printf("%s\n", console_safe(line).c_str());
@@ -304,12 +296,16 @@ int run_data_check(const char* gamedata_dir) {
   const std::string target = gamedata_dir ? gamedata_dir : shipped_gamedata();
   char real[PATH_MAX];
   struct stat info;
-  if (!realpath(target.c_str(), real) || stat(real, &info) != 0 || !S_ISDIR(info.st_mode)) {
-    printf("%s: no such folder; nothing to check.\n", shown_dir.c_str());
+  if (!realpath(target.c_str(), real) || stat(real, &info) != 0) {
+    fprintf(stderr, "%s: no such folder; nothing to check.\n", shown_dir.c_str());
+    return 2;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    fprintf(stderr, "%s: not a folder; give the gamedata folder itself, not a file in it.\n", shown_dir.c_str());
     return 2;
   }
   if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
-    printf("pipwold --check: Allegro can't start: %s\n", allegro_error);
+    fprintf(stderr, "pipwold --check: Allegro can't start: %s\n", allegro_error);
     return 2;
   }
   if (get_color_depth() != COLOUR_DEPTH) set_color_depth(COLOUR_DEPTH);
@@ -317,28 +313,31 @@ int run_data_check(const char* gamedata_dir) {
 
   clear_load_problems();
   reset_picture_budget();
+  std::vector<LoadProblem> problems;
   {
-    CheckFolder folder;
-    if (!folder.enter(real)) {
-      printf("pipwold --check: can't make a temporary folder to check %s from.\n", shown_dir.c_str());
-      return 2;
-    }
-    QuietStdout quiet;
-    for (const CheckedFile& file : GAME_FILES) {
-      check_file(file);
-      // Once both fonts are checked, the rest is measured with them as the game draws it.
-      if (std::string(file.path) == "gamedata/GenR1.ttf") {
-        measuring.heading = usable_font("gamedata/Mordane.ttf");
-        measuring.body = usable_font("gamedata/GenR1.ttf");
+    CheckedDataFolder folder(real);
+    {
+      QuietStdout quiet;
+      for (const CheckedFile& file : GAME_FILES) {
+        check_file(file);
+        // Once both fonts are checked, the rest is measured with them as the game draws it.
+        if (std::string(file.name) == "GenR1.ttf") {
+          measuring.heading = usable_font(data_path("Mordane.ttf").c_str());
+          measuring.body = usable_font(data_path("GenR1.ttf").c_str());
+        }
       }
+      for (TtfFont* font : {measuring.heading, measuring.body})
+        if (font) ttf_free(font);
+      measuring = {};
     }
-    for (TtfFont* font : {measuring.heading, measuring.body})
-      if (font) ttf_free(font);
-    measuring = {};
+    problems = load_problems();
+    for (LoadProblem& problem : problems) {
+      problem.file = shown_path(problem.file, shown_dir);
+      problem.what = shown_in_text(problem.what, shown_dir);
+    }
   }
   clear_shared_pictures();
   reset_picture_budget(-1);
-  const std::vector<LoadProblem> problems = load_problems();
   clear_load_problems();
   return print_problems(problems, shown_dir);
 }

@@ -65,10 +65,10 @@ timespec time_of_tick(long long n) {
 
 Rect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
 
-void blit_rect(BITMAP* from, BITMAP* to, const Rect& r) {
+void send_rect(const Rect& r) {
   int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   int x1 = std::min(r.x + r.w, SCREEN_WIDTH), y1 = std::min(r.y + r.h, SCREEN_HEIGHT);
-  if (x1 > x0 && y1 > y0) blit(from, to, x0, y0, x0, y0, x1 - x0, y1 - y0);
+  if (x1 > x0 && y1 > y0) display_rectangle(back_buffer, x0, y0, x1 - x0, y1 - y0);
 }
 
 }  // namespace
@@ -112,19 +112,19 @@ void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y) {
   masked_blit(image, buffer, 0, 0, x, y, CURSOR_SIZE, CURSOR_SIZE);
 }
 
-void show_frame_changes(BITMAP* display) {
+void show_frame_changes() {
+  if (!display_open() || !back_buffer) return;
+  if (display_needs_whole_frame()) display_filled = false;
   const bool cursor_moved = cursor.on != shown_cursor.on || cursor.x != shown_cursor.x ||
                             cursor.y != shown_cursor.y || cursor.image != shown_cursor.image;
   if (display_filled && !changes.whole && changes.count == 0 && !cursor_moved) return;
-  acquire_bitmap(display);
   if (!display_filled || changes.whole) {
-    blit(back_buffer, display, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    send_rect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
   } else {
-    for (int i = 0; i < changes.count; ++i) blit_rect(back_buffer, display, changes.rects[i]);
-    if (shown_cursor.on) blit_rect(back_buffer, display, cursor_rect(shown_cursor));
-    if (cursor.on) blit_rect(back_buffer, display, cursor_rect(cursor));
+    for (int i = 0; i < changes.count; ++i) send_rect(changes.rects[i]);
+    if (shown_cursor.on) send_rect(cursor_rect(shown_cursor));
+    if (cursor.on) send_rect(cursor_rect(cursor));
   }
-  release_bitmap(display);
   display_filled = true;
   display_unsent = true;
   shown_cursor = cursor;

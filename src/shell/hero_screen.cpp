@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 namespace {
@@ -16,8 +17,8 @@ constexpr int HERO_LABEL_X_EQUIPPING = 715;
 constexpr int HERO_LABEL_Y = 350;
 
 void begin_battle() {
-  shell.current_screen = BattleScreen;
   start_battle(battle);
+  enter_screen(BattleScreen);
 }
 
 // Steps through the party, wrapping at both ends, and sends the new member into battle.
@@ -35,7 +36,7 @@ void step_party(int step) {
 void equip_click() {
   if (!battle.hero) return;
   int slot = 0, choice = 0;
-  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, mouse_x, mouse_y, slot, choice)) return;
+  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, frame_input().mouse_x, frame_input().mouse_y, slot, choice)) return;
   DieSpec& die = battle.hero->dice[slot];
   int choices[MAX_SIZE_CHOICES];
   die_size_choices(die, choices);
@@ -101,6 +102,8 @@ void handle_hero_input() {
     return;
   }
   if (!fresh_click()) return;
+  const bool choosing = shell.hero_screen_mode == Choose;  // Prev and Next show in that mode only
+  if (done_button->hovered || (choosing && (next_button->hovered || prev_button->hovered))) play_sound(SoundId::Click);
   if (shell.hero_screen_mode == Choose) {
     if (next_button->hovered) {
       step_party(+1);

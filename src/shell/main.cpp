@@ -2,9 +2,15 @@
 // or "Quit"; a failed start-up is shown in the window as well as on the console.
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 
+#include "battle/battle.h"
+#include "media/sound.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 #ifndef PIPWOLD_FULLSCREEN
@@ -16,17 +22,20 @@ namespace {
 constexpr const char* program_name = PIPWOLD_FULLSCREEN ? "pipwold-fullscreen" : "pipwold";
 constexpr int exit_start_up_failed = 1;
 constexpr int exit_bad_command_line = 2;
+constexpr int exit_write_failed = 1;
 constexpr int exit_check_cannot_start = 2;  // the data checker's own "cannot start"
 
 std::string no_game_folder_message() {
   std::string beside = executable_directory();
-  return "Pipwold can't start: no gamedata folder in " + beside + " or in " + beside + "/../share/pipwold.";
+  return "Pipwold can't start: no gamedata folder in " + beside + " or in " + beside + "/" +
+         installed_game_folder_from_bin() + ".";
 }
 
 // A folder named on the command line is taken as the player typed it; without one the check
 // reads the gamedata the game itself would read.
 int run_check(const CommandLine& command) {
   if (command.check_dir_given) return run_data_check(command.check_dir.c_str());
+  if (command.data_dir_given) return run_data_check(command.data_dir.c_str());
   std::string folder = find_game_folder(executable_directory());
   if (folder.empty()) {
     fprintf(stderr, "%s\n", no_game_folder_message().c_str());
@@ -35,13 +44,32 @@ int run_check(const CommandLine& command) {
   return run_data_check((folder + "/gamedata").c_str());
 }
 
+// The game's own gamedata, found from the executable, or the folder --data names; a modder's
+// folder needs no game folder beside it.
+bool choose_data_folder(const CommandLine& command) {
+  if (!command.data_dir_given)
+    return change_to_executable_directory() || fail_start_up(no_game_folder_message());
+  if (!use_data_folder_given(command.data_dir)) return false;
+  change_to_executable_directory();
+  return true;
+}
+
+// --help and --version succeed only when their whole text reached standard output.
+int print_or_fail(const std::string& text, const char* what) {
+  if (write_whole_text(text, stdout)) return 0;
+  int error = errno;
+  fprintf(stderr, "%s: cannot write %s to standard output: %s\n", program_name, what,
+          error ? strerror(error) : "write error");
+  return exit_write_failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CommandLine command = parse_command_line(argc, argv);
   switch (command.action) {
-    case CommandAction::Help: fputs(help_text(program_name).c_str(), stdout); return 0;
-    case CommandAction::Version: fputs(version_text().c_str(), stdout); return 0;
+    case CommandAction::Help: return print_or_fail(help_text(program_name), "the help");
+    case CommandAction::Version: return print_or_fail(version_text(), "the version");
     case CommandAction::Invalid:
       fprintf(stderr, "%s: %s\n%sTry '%s --help' for more.\n", program_name, command.error.c_str(),
               usage_text(program_name).c_str(), program_name);
@@ -49,12 +77,19 @@ int main(int argc, char** argv) {
     case CommandAction::Check: return run_check(command);
     case CommandAction::Play: break;
   }
-  bool started = change_to_executable_directory() ? start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr)
-                                                  : fail_start_up(no_game_folder_message());
+  settings = load_settings(settings_path());
+  if (command.scale_given) ask_window_scale(command.scale);
+  bool started = choose_data_folder(command) &&
+                 start_up(PIPWOLD_FULLSCREEN, command.seed_given ? &command.seed : nullptr);
   if (!started) {
     show_start_up_failure(PIPWOLD_FULLSCREEN);
     return exit_start_up_failed;
   }
+  if (command.mute) settings.sound_on = false;  // for this run; the file keeps the player's choice
+  battle.fast_pace = settings.fast_pace;
+  seed_tumble(static_cast<unsigned>(time(nullptr)));
+  install_sound_card_player();
+  apply_sound_settings();
   run_main_loop();
 }
 END_OF_MAIN()

@@ -1,36 +1,18 @@
-// main_loop.cpp -- the frame loop: draw the current screen, show it, handle its input, refresh
-// the buttons, discard a key, end on Escape, and advance the animation clock.
+// main_loop.cpp -- the frame loop: wait for the retrace tick, read the frame's input, handle the
+// game's own keys and the current screen's input, refresh the buttons, discard a key, end on
+// Escape, advance the animation clock, then draw the current screen and show it.
 #include <allegro.h>
 #include <sched.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
+#include "media/sound.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 namespace {
-
-// Written by Allegro's input thread through the callbacks, read by the frame loop.
-std::atomic<int> left_presses{0};
-std::atomic<bool> escape_queued{false};
-bool latches_installed = false;
-bool frame_press = false;  // the latch saw a press before this frame's input step
-
-void count_press(int flags) {
-  if (flags & MOUSE_FLAG_LEFT_DOWN) left_presses.fetch_add(1);
-}
-END_OF_STATIC_FUNCTION(count_press)
-
-// Sees every key that enters the queue, also one that is released before a frame looks at key[].
-int note_escape(int key) {
-  if ((key >> 8) == KEY_ESC) escape_queued = true;
-  return key;
-}
-END_OF_STATIC_FUNCTION(note_escape)
-
-void take_latched_press() { frame_press = latches_installed && left_presses.exchange(0) > 0; }
 
 // The battle is drawn again only when something it shows has changed: a pick, a capture, the
 // prompt, the fading message or the growing attack path.
@@ -43,26 +25,33 @@ void draw_battle_screen(BITMAP* buffer) {
 }
 
 void handle_battle_input() {
-  battle.latched_press = latches_installed ? frame_press : -1;
+  battle.fast_pace = settings.fast_pace;
+  const FrameInput& input = frame_input();
+  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
+  battle.latched_press = fresh_click() ? 1 : 0;
   BattleResult result = update_battle(battle);
   if (result == InProgress) return;
   shell.battle_result = result;
-  shell.current_screen = OutcomeScreen;
   apply_battle_result(result);
+  enter_screen(OutcomeScreen);
 }
 
 struct ScreenHandlers {
   void (*draw)(BITMAP* buffer);
   void (*input)();
+  void (*enter)();  // the screen's entry work, or null
 };
+
+void enter_map_screen() { shell.hovered_site = nullptr; }  // a site of the last map must not show
+void enter_hero_screen() { shell.hero_screen_mode = Choose; }
 
 // Indexed by GameScreen.
 constexpr ScreenHandlers screen_table[] = {
-    {draw_title_screen, handle_title_input},
-    {draw_map_screen, handle_map_input},
-    {draw_battle_screen, handle_battle_input},
-    {draw_hero_screen, handle_hero_input},
-    {draw_outcome_screen, handle_outcome_input},
+    {draw_title_screen, handle_title_input, enter_title_screen},
+    {draw_map_screen, handle_map_input, enter_map_screen},
+    {draw_battle_screen, handle_battle_input, nullptr},
+    {draw_hero_screen, handle_hero_input, enter_hero_screen},
+    {draw_outcome_screen, handle_outcome_input, nullptr},
 };
 constexpr int SCREEN_COUNT = sizeof screen_table / sizeof screen_table[0];
 
@@ -71,46 +60,32 @@ const ScreenHandlers* current_handlers() {
   return index >= 0 && index < SCREEN_COUNT ? &screen_table[index] : nullptr;
 }
 
-volatile bool close_requested = false;
-void request_close() { close_requested = true; }
-
 }  // namespace
 
-bool fresh_click() {
-  if (latches_installed) return frame_press;
-  return (mouse_b & 1) && !(shell.prev_mouse_b & 1);
-}
-
-void install_input_latches() {
-  LOCK_VARIABLE(left_presses);
-  LOCK_VARIABLE(escape_queued);
-  LOCK_FUNCTION(count_press);
-  LOCK_FUNCTION(note_escape);
-  left_presses = 0;
-  escape_queued = false;
-  mouse_callback = count_press;
-  keyboard_callback = note_escape;
-  latches_installed = true;
-}
-
-void remove_input_latches() {
-  mouse_callback = nullptr;
-  keyboard_callback = nullptr;
-  latches_installed = false;
-  frame_press = false;
+void enter_screen(GameScreen screen_entered) {
+  shell.current_screen = screen_entered;
+  drop_frame_presses();
+  if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
 }
 
 void draw_screen() {
   begin_frame_changes();
-  if (const ScreenHandlers* handlers = current_handlers()) handlers->draw(back_buffer);
+  take_note_off(back_buffer);
+  if (rules_page_open())
+    draw_rules_page(back_buffer);
+  else if (const ScreenHandlers* handlers = current_handlers())
+    handlers->draw(back_buffer);
+  put_note_on(back_buffer);
 }
 
 void present_frame() {
-  put_cursor_on(back_buffer, shell.cursor_image, mouse_x, mouse_y);
-  if (!screen) return;  // no display: the headless tests run frames into memory only
-  wait_for_retrace();
-  show_frame_changes(screen);  // only what changed, right after the retrace
-  run_queued_x_events();
+  put_cursor_on(back_buffer, shell.cursor_image, frame_input().mouse_x, frame_input().mouse_y);
+  if (!screen) {  // no window: the headless tests run frames into memory, or a memory display
+    show_frame_changes();
+    return;
+  }
+  show_frame_changes();  // only what changed
+  flush_x_requests();    // on its way to the X server now, not at the next frame's wait
   sched_yield();  // gives the rest of the time slice back; Allegro's rest(0) sleeps a microsecond
 }
 
@@ -128,22 +103,34 @@ void advance_clock() {
   shell.last_retrace = retrace_count;
 }
 
+// Input is read right after the retrace tick and drawn in the same frame, so what the player
+// does shows in the next picture rather than one frame later.
 void run_frame() {
-  draw_screen();
-  present_frame();
-  take_latched_press();
-  handle_input();
+  if (screen) {
+    wait_for_retrace();
+    run_queued_x_events();
+  }
+  if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
+  const FrameInput& input = frame_input();
+  handle_game_keys(input);
+  // The rules page takes the frame's input itself: any key or click closes it.
+  if (rules_page_open()) {
+    if (!input.keys.empty() || keypressed() || fresh_click()) close_rules_page();
+    hold_clocks_under_rules();
+  } else {
+    handle_input();
+  }
+  idle_sound();
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
-  // The window's close button ends the game like Escape; a tap of Escape shorter than a frame
-  // only shows in the key queue.
-  if (key[KEY_ESC] || escape_queued.exchange(false) || close_requested) exit(0);
+  if (input.escape || input.close) exit(0);
   if (int signo = pending_exit_signal()) exit(128 + signo);
-  shell.prev_mouse_b = mouse_b;
+  shell.prev_mouse_b = input.mouse_b;
   advance_clock();
+  draw_screen();
+  present_frame();
 }
 
 void run_main_loop() {
-  set_close_button_callback(request_close);
   for (;;) run_frame();
 }

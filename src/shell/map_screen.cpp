@@ -7,6 +7,7 @@
 
 #include "map/random.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,8 +24,9 @@ bool road_between(int a, int b) {
 int party_slot() { return shell.current_site ? shell.current_site->index : -1; }
 
 bool mouse_over(const MapSite& site) {
-  return site.x - hover_half < mouse_x && mouse_x < site.x + hover_half &&
-         site.y - hover_half < mouse_y && mouse_y < site.y + hover_half;
+  const FrameInput& input = frame_input();
+  return site.x - hover_half < input.mouse_x && input.mouse_x < site.x + hover_half &&
+         site.y - hover_half < input.mouse_y && input.mouse_y < site.y + hover_half;
 }
 
 void draw_site_text(BITMAP* buffer, const MapSite& site) {
@@ -40,6 +42,28 @@ void draw_site_text(BITMAP* buffer, const MapSite& site) {
   const TextBoxPlace& box = SITE_TEXT_BOX;
   ttf_set_height(body_font, box.height);
   draw_text_box(buffer, body_font, site.description.c_str(), box.left, box.top, box.right, box.bottom, white);
+}
+
+// The party's progress, in the dark strip's bottom-left corner: left of where a hovered site's
+// description runs, below the parchment and its compass.
+constexpr int PROGRESS_X = 16;
+constexpr int PROGRESS_Y = 566;
+constexpr int PROGRESS_HEIGHT = 22;
+
+int explored_sites() {
+  int explored = 0;
+  for (int j = 0; j < world_map.site_count && j < MAX_SITES; ++j) explored += world_map.sites[j].explored ? 1 : 0;
+  return explored;
+}
+
+std::string progress_text() {
+  return "Explored " + std::to_string(explored_sites()) + " of " + std::to_string(world_map.site_count);
+}
+
+void draw_progress(BITMAP* buffer) {
+  if (world_map.site_count > 0)
+    draw_text_at(buffer, body_font, PROGRESS_HEIGHT, progress_text().c_str(), PROGRESS_X, PROGRESS_Y,
+                 dim_gold_text.packed());
 }
 
 struct TokenPlace {
@@ -74,10 +98,10 @@ struct MapLayerKey {
   unsigned picture_serial = 0;
   const BITMAP* picture = nullptr;
   const MapSite* hovered = nullptr;
-  std::string name, description;
+  std::string name, description, progress;
   bool operator==(const MapLayerKey& o) const {
     return picture_serial == o.picture_serial && picture == o.picture && hovered == o.hovered &&
-           name == o.name && description == o.description;
+           name == o.name && description == o.description && progress == o.progress;
   }
 };
 
@@ -98,6 +122,7 @@ MapLayerKey current_layer_key() {
   key.picture_serial = world_map.picture_serial;
   key.picture = world_map.bitmap;
   key.hovered = shell.hovered_site;
+  key.progress = progress_text();
   if (shell.hovered_site) {
     key.name = shell.hovered_site->name;
     key.description = shell.hovered_site->description;
@@ -112,6 +137,7 @@ void build_map_layer(BITMAP* buffer) {
   else
     clear_to_color(buffer, makecol(0, 0, 0));  // not the screen before it
   if (shell.hovered_site) draw_site_text(buffer, *shell.hovered_site);
+  draw_progress(buffer);
 }
 
 struct Area {
@@ -155,6 +181,7 @@ void move_token(BITMAP* buffer, const TokenPlace& token) {
 // N makes a new map in place. A party slot the new map does not use moves to slot 0.
 void regenerate_map() {
   world_map.generate(15, 75.0f);
+  play_sound(SoundId::NewMap);
   int slot = shell.current_site ? static_cast<int>(shell.current_site - world_map.sites) : -1;
   if (slot < 0 || slot >= world_map.site_count) shell.current_site = &world_map.sites[0];
 }
@@ -177,8 +204,7 @@ void start_encounter() {
   set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);
   set_battle_hero(battle, shell.party[shell.party_index]);
   shell.target_site = shell.hovered_site;
-  shell.current_screen = HeroScreen;
-  shell.hero_screen_mode = Choose;
+  enter_screen(HeroScreen);
 }
 
 }  // namespace
@@ -218,7 +244,11 @@ void handle_map_input() {
   if (keypressed() && (readkey() >> 8) == KEY_N) regenerate_map();
   find_hovered_site();
   // A held button counts in every frame; a press released before this frame counts once.
-  if (!(mouse_b & 1) && !fresh_click()) return;
-  if (quit_button->hovered) shell.current_screen = TitleScreen;
-  if (shell.hovered_site && road_between(party_slot(), shell.hovered_site->index)) start_encounter();
+  if (!(frame_input().mouse_b & 1) && !fresh_click()) return;
+  MapSite* const chosen = shell.hovered_site;  // entering the title clears nothing of the map
+  if (quit_button->hovered) {
+    if (fresh_click()) play_sound(SoundId::Click);
+    enter_screen(TitleScreen);
+  }
+  if (chosen && road_between(party_slot(), chosen->index)) start_encounter();
 }

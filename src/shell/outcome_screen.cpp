@@ -60,5 +60,5 @@ void handle_outcome_input() {
   // A key (the frame loop discards it) or a fresh click leads on; a button held since the battle does not.
   if (!keypressed() && !fresh_click()) return;
   bool game_goes_on = !shell.party.empty() && !shell.map_explored;
-  shell.current_screen = game_goes_on ? MapScreen : TitleScreen;
+  enter_screen(game_goes_on ? MapScreen : TitleScreen);
 }

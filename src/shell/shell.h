@@ -3,6 +3,7 @@
 // It owns every long-lived resource; the other subsystems are called from its screens.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,10 @@
 #include "characters/characters.h"
 #include "map/world_map.h"
 #include "media/media.h"
+#include "shell/display.h"
 
 struct BITMAP;
 struct TtfFont;
-
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int COLOUR_DEPTH = 32;
 
 enum GameScreen { TitleScreen = 0, MapScreen = 1, BattleScreen = 2, HeroScreen = 3, OutcomeScreen = 4 };
 enum HeroScreenMode { Choose = 0, Equip = 1 };
@@ -123,6 +121,7 @@ int menu_row_at(int x, int y);
 extern TitleState title;
 
 void build_parade();
+void enter_title_screen();
 void advance_title_strip(int elapsed);
 void draw_title_screen(BITMAP* buffer);
 void handle_title_input();
@@ -178,14 +177,19 @@ std::string executable_directory();
 // itself when gamedata stands beside the executable (a build folder), else the installed tree's
 // data folder (executable_dir/../share/pipwold); empty when neither holds a gamedata folder.
 std::string find_game_folder(const std::string& executable_dir);
+// Where the installed tree keeps the game's folder, from the executable's folder
+// ("../share/pipwold", or "../share/games/pipwold" for programs in /usr/games).
+const char* installed_game_folder_from_bin();
 // Changes to find_game_folder(executable_directory()), so "gamedata/..." is found from any working
 // directory; false when there is no such folder.
 bool change_to_executable_directory();
+// Makes dir (a modder's gamedata folder, as the player typed it) the data folder, as an absolute
+// path since start-up changes the working directory; false with one console line when it is
+// missing or not a folder.
+bool use_data_folder_given(const std::string& dir);
 // Opens the display and loads everything; false with one line on the console naming what failed.
 // The random source starts from seed when one is given, else from the clock.
 bool start_up(bool fullscreen, const unsigned* seed = nullptr);
-// Sets the window title and opens the 800×600, 32-bit window (or full screen); false if it can't.
-bool open_game_window(bool fullscreen);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources(const unsigned* seed = nullptr);
 
@@ -205,34 +209,6 @@ void show_start_up_failure(bool fullscreen);
 // the window's close button. Returns otherwise.
 void exit_if_start_up_stopped();
 
-// A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
-// that the mouse latch saw since the previous frame, also one released before this frame.
-bool fresh_click();
-// The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
-// left button and its key callback notes Escape entering the key queue, so a press shorter than a
-// frame still counts once. Installed by start_up; without them the frame loop reads states only.
-void install_input_latches();
-void remove_input_latches();
-
-// Allegro's background functions (the X events) run on the game's own thread, which sleeps
-// until the X connection has something to read instead of waking every millisecond. Installed by
-// start_up before allegro_init; the headless tests keep Allegro's own.
-void install_quiet_background();
-bool quiet_background_in_use();  // whether Allegro took it (checked once started)
-// Runs the X event handler at once when the game's own X calls (a flush, a blit) left events in
-// Xlib's queue, where they do not wake the runner: the frame loop calls it before its input step.
-void run_queued_x_events();
-// Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
-void flush_x_requests();
-// The X server's death ends the game at once with status 1 and one console line, from the thread
-// that noticed it, instead of Xlib's exit() racing the frame loop. Installed with the window.
-void install_lost_display_handler();
-
-// Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
-// shutting down); the frame loop then ends the process with 128 + the signal number.
-void install_exit_signals();
-int pending_exit_signal();  // the signal that asked the game to end, or 0
-
 // pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
 // prints each problem and a summary; 0 when the data is clean, 1 when the game would run with
 // repairs, 2 when it could not start.
@@ -248,31 +224,31 @@ struct CommandLine {
   unsigned seed = 0;
   bool check_dir_given = false;
   std::string check_dir;
+  bool data_dir_given = false;  // --data DIR: a modder's gamedata folder, read where it is
+  std::string data_dir;
+  bool scale_given = false;  // --scale S: the window's scale, one of 1, 1.5, 2, 2.5, 3, 4
+  double scale = 1.0;
+  bool mute = false;  // --mute: start with sound off
+  bool record_given = false;  // --record FILE: write the game's input into FILE
+  std::string record_file;
+  bool replay_given = false;  // --replay FILE: play a recording back
+  std::string replay_file;
+  bool headless = false;  // --headless, only with --replay: no window
   std::string error;  // what was wrong, when action is Invalid
 };
 
-// Reads the options; the first bad one makes the whole line Invalid. --help wins over --version,
-// which wins over --check.
+// Reads the options with getopt_long (unambiguous abbreviations, --name=value, "--" ends the
+// options); the first bad one, a stray word or a forbidden pair (--record with --replay,
+// --headless without --replay) makes the whole line Invalid. --help wins over --version, which
+// wins over --check.
 CommandLine parse_command_line(int argc, const char* const argv[]);
 std::string usage_text(const char* program);  // one line, "Usage: pipwold [--seed N] ..."
 std::string help_text(const char* program);   // the usage line and every option with its meaning
-std::string version_text();                   // "Pipwold 1.0.0"
+std::string version_text();  // "Pipwold 1.0.0", then the copyright and licence lines
+// Writes text to out and flushes it; false when any of it could not be written (a full disk,
+// a closed pipe), so --help and --version can end with a failure status.
+bool write_whole_text(const std::string& text, FILE* out);
 
-// What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
-// unless it says otherwise: a screen that keeps its picture from frame to frame calls
-// frame_changes_only() and then frame_changed() for each rectangle it drew into; present_frame
-// then sends the display those rectangles and the cursor's old and new places, or nothing.
-// frame_number() counts draw_screen calls: a screen that drew frame_number() - 1 into back_buffer
-// finds it as it left it (the cursor is taken off before each draw).
-void begin_frame_changes();
-unsigned long frame_number();
-void frame_changes_only();
-void frame_changed(int x, int y, int w, int h);
-bool frame_changed_whole();
-// Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
-void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
-// Copies what changed since the last call from back_buffer to the display.
-void show_frame_changes(BITMAP* display);
 // A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
 // nothing sent to the display) while its key stays the same.
 struct StillPicture {
@@ -282,15 +258,36 @@ struct StillPicture {
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 
-// The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
-// wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
-// and moves the counter there (by more than one after a long frame). Only the game moves it.
-void start_frame_clock();
-void wait_for_retrace();
+// ---- Over every screen ---------------------------------------------------------------------
+
+// A short note that answers a game key ("Sound off (M)"), shown for 1.5 s in a corner that the
+// current screen leaves empty; the picture under it is put back before the next frame is drawn.
+void show_note(const char* text);
+const char* note_text();  // the note showing now, or null
+void hide_note();
+void take_note_off(BITMAP* buffer);
+void put_note_on(BITMAP* buffer);
+// The rules page (F1): drawn instead of the current screen while open; any key or click closes it
+// and the screen comes back as it was, its clocks held while the page was open.
+bool rules_page_open();
+void open_rules_page();
+void close_rules_page();
+void draw_rules_page(BITMAP* buffer);
+void hold_clocks_under_rules();
+// The game keys' actions: each changes the settings file too.
+void apply_sound_settings();
+void toggle_sound();
+void toggle_fast_pace();
+void toggle_rules_page();
+// The one way the current screen changes: the new screen's entry work (the title highlights the
+// row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
+// the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
+// double click acts only on the screen where it began.
+void enter_screen(GameScreen screen);
 
 void draw_screen();
 void present_frame();
 void handle_input();
 void advance_clock();
-void run_frame();  // one pass of the loop: draw, present, input, hover, key discard, Escape, clock
+void run_frame();  // one pass of the loop: tick, input, hover, key discard, Escape, clock, draw, present
 [[noreturn]] void run_main_loop();

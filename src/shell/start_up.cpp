@@ -40,21 +40,22 @@ void close_while_loading() {
   cancel_start_up();
 }
 
-bool report_missing(const char* what) {
-  return fail_start_up(std::string("Pipwold can't start: ") + what + " is missing or unreadable.");
+bool report_missing(const std::string& what) {
+  return fail_start_up("Pipwold can't start: " + what + " is missing or unreadable.");
 }
 
 // The reason a loader gave for a file it could not use ("missing", "a FIFO, not a regular file").
-bool report_unusable(const char* path, const std::string& why) {
+bool report_unusable(const std::string& path, const std::string& why) {
   if (why.empty() || why == "missing" || why == PICTURE_UNREADABLE) return report_missing(path);
-  return fail_start_up(std::string("Pipwold can't start: ") + path + ": " + why + ".");
+  return fail_start_up("Pipwold can't start: " + path + ": " + why + ".");
 }
 
 bool file_readable(const char* path) { return regular_file_problem(path).empty(); }
 
 // A font cut short may still open and measure, but draw nothing: the data checker's font test.
-bool load_font(TtfFont*& font, const char* path) {
-  font = ttf_load(path);
+bool load_font(TtfFont*& font, const std::string& name) {
+  const std::string path = data_path(name);
+  font = ttf_load(path.c_str());
   const std::string problem = ttf_font_problem(font);
   if (problem.empty()) return true;
   if (font) ttf_free(font);
@@ -62,22 +63,25 @@ bool load_font(TtfFont*& font, const char* path) {
   return report_unusable(path, problem);
 }
 
-bool load_roster_file(const char* path, Roster& roster) {
-  if (!file_readable(path)) return report_unusable(path, regular_file_problem(path));
-  load_roster(path, roster);
+bool load_roster_file(const std::string& name, Roster& roster) {
+  const std::string path = data_path(name);
+  if (!file_readable(path.c_str())) return report_unusable(path, regular_file_problem(path.c_str()));
+  load_roster(path.c_str(), roster);
   if (roster.empty() && !start_up_cancelled())
     report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
 
-bool load_cursor(BITMAP*& cursor, const char* path) {
-  cursor = load_bmp_checked(path);
+bool load_cursor(BITMAP*& cursor, const std::string& name) {
+  const std::string path = data_path(name);
+  cursor = load_bmp_checked(path.c_str());
   return cursor != nullptr || report_unusable(path, last_picture_problem());
 }
 
 bool load_backdrop() {
-  backdrop = load_jpeg_for("gamedata/blank.jpg", 0, SCREEN_PICTURE);
-  return (backdrop && backdrop->w > 0) || report_unusable("gamedata/blank.jpg", last_picture_problem());
+  const std::string path = data_path("blank.jpg");
+  backdrop = load_jpeg_for(path.c_str(), 0, SCREEN_PICTURE);
+  return (backdrop && backdrop->w > 0) || report_unusable(path, last_picture_problem());
 }
 
 // Allegro often fails without a word: say "no X display" only when that is so.
@@ -116,15 +120,6 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool open_game_window(bool fullscreen) {
-  set_window_title("Pipwold");
-  set_color_depth(COLOUR_DEPTH);
-  int mode = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-  if (set_gfx_mode(mode, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) return false;
-  install_lost_display_handler();
-  return true;
-}
-
 bool fail_start_up(const std::string& message) {
   start_up_failure_message = message;
   fprintf(stderr, "%s\n", console_safe(message).c_str());
@@ -161,6 +156,22 @@ std::string find_game_folder(const std::string& executable_dir) {
   return realpath(installed.c_str(), resolved) ? resolved : installed;
 }
 
+const char* installed_game_folder_from_bin() { return PIPWOLD_DATA_FROM_BIN; }
+
+bool use_data_folder_given(const std::string& dir) {
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0)
+    return fail_start_up("Pipwold can't start: the --data folder " + dir + " does not exist.");
+  if (!S_ISDIR(info.st_mode))
+    return fail_start_up("Pipwold can't start: the --data folder " + dir +
+                         " is not a folder; give the gamedata folder itself.");
+  char here[PATH_MAX];
+  std::string absolute = dir;
+  if (dir[0] != '/' && getcwd(here, sizeof here)) absolute = std::string(here) + "/" + dir;
+  set_data_folder(absolute);
+  return true;
+}
+
 bool change_to_executable_directory() {
   std::string folder = find_game_folder(executable_directory());
   return !folder.empty() && chdir(folder.c_str()) == 0;
@@ -178,6 +189,7 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   if (!back_buffer) return report_missing("memory for the back buffer");
   if (install_keyboard() != 0 || install_mouse() < 0)
     return fail_start_up("Pipwold can't start: no keyboard or mouse.");
+  fit_mouse_to_window();
   start_frame_clock();
   install_input_latches();
   return load_game_resources(seed);
@@ -185,10 +197,10 @@ bool start_up(bool fullscreen, const unsigned* seed) {
 
 // Each step of loading, in order; start-up stops between any two when asked to.
 bool load_fonts_and_rosters() {
-  if (!load_font(heading_font, "gamedata/Mordane.ttf") || start_up_cancelled()) return false;
-  if (!load_font(body_font, "gamedata/GenR1.ttf") || start_up_cancelled()) return false;
-  if (!load_roster_file("gamedata/heros.xml", hero_roster) || start_up_cancelled()) return false;
-  if (!load_roster_file("gamedata/enemy.xml", enemy_roster) || start_up_cancelled()) return false;
+  if (!load_font(heading_font, "Mordane.ttf") || start_up_cancelled()) return false;
+  if (!load_font(body_font, "GenR1.ttf") || start_up_cancelled()) return false;
+  if (!load_roster_file("heros.xml", hero_roster) || start_up_cancelled()) return false;
+  if (!load_roster_file("enemy.xml", enemy_roster) || start_up_cancelled()) return false;
   clear_shared_pictures();  // portraits are the only pictures met more than once
   return true;
 }
@@ -203,11 +215,11 @@ bool load_game_resources(const unsigned* seed) {
   reset_picture_budget();
   if (!load_fonts_and_rosters()) return false;
   build_parade();
-  if (!load_cursor(cursor_arrow, "gamedata/cursor.bmp")) return false;
-  if (!load_cursor(cursor_blocked, "gamedata/cursorX.bmp")) return false;
+  if (!load_cursor(cursor_arrow, "cursor.bmp")) return false;
+  if (!load_cursor(cursor_blocked, "cursorX.bmp")) return false;
   shell.cursor_image = cursor_arrow;
   if (!load_backdrop() || start_up_cancelled()) return false;
-  shell.current_screen = TitleScreen;
+  shell.current_screen = TitleScreen;  // the game opens here: no screen is left, no press dropped
   shell.current_site = &world_map.sites[0];
   load_battle_images(battle);
   if (start_up_cancelled()) return false;

@@ -130,8 +130,11 @@ void show_start_up_failure(bool fullscreen) {
   install_exit_signals();  // again, if the window's allegro_init took them back
   std::vector<std::string> lines = start_up_failure_lines();
   char folder[4096];
-  if (is_directory("gamedata") && getcwd(folder, sizeof folder))
-    lines.push_back(std::string("The game reads its data from ") + folder + "/gamedata");
+  const std::string& data = data_folder();
+  if (is_directory(data) && data[0] == '/')
+    lines.push_back("The game reads its data from " + data);
+  else if (is_directory(data) && getcwd(folder, sizeof folder))
+    lines.push_back(std::string("The game reads its data from ") + folder + "/" + data);
   bool keys = keyboard_driver || install_keyboard() == 0;
   bool mouse = mouse_driver || install_mouse() >= 0;
   if (!keys && !mouse && fullscreen) return;  // nothing could ever close a full screen

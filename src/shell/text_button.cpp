@@ -19,7 +19,8 @@ TextButton::TextButton(const char* label, int x, int y, int width, int height, i
 }
 
 void TextButton::update_hover() {
-  hovered = left < mouse_x && mouse_x < right && top < mouse_y && mouse_y < bottom;
+  const FrameInput& input = frame_input();
+  hovered = left < input.mouse_x && input.mouse_x < right && top < input.mouse_y && input.mouse_y < bottom;
 }
 
 int TextButton::hover_colour() const {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "map/random.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 TitleState title;
@@ -46,10 +48,14 @@ constexpr int refusal_height = 22;
 constexpr ShellColour refusal_text{255, 120, 90};
 bool map_refused = false;  // the last new game found no places for a map
 
+// Each reason keeps its own text, so the title's picture key tells them apart by address.
 const char* no_game_reason() {
-  if (hero_roster.empty()) return "No game can start: gamedata/heros.xml gave no heroes";
-  if (enemy_roster.empty()) return "No game can start: gamedata/enemy.xml gave no enemies";
-  if (map_refused) return "No game can start: gamedata/maplocs.xml gave no places for a map";
+  static std::string no_heroes, no_enemies, no_places;
+  if (hero_roster.empty()) return (no_heroes = "No game can start: " + data_path("heros.xml") + " gave no heroes").c_str();
+  if (enemy_roster.empty())
+    return (no_enemies = "No game can start: " + data_path("enemy.xml") + " gave no enemies").c_str();
+  if (map_refused)
+    return (no_places = "No game can start: " + data_path("maplocs.xml") + " gave no places for a map").c_str();
   return nullptr;
 }
 
@@ -243,15 +249,25 @@ void handle_menu_key() {
 
 }  // namespace
 
+// The title opens with the row under a resting pointer highlighted, so that a click acts on the row
+// it shows; elsewhere the menu keeps the row chosen last.
+void enter_title_screen() {
+  const FrameInput& input = frame_input();
+  title.pointer_x = input.mouse_x;
+  title.pointer_y = input.mouse_y;
+  if (int row = menu_row_at(input.mouse_x, input.mouse_y); row >= 0) title.menu_index = row;
+}
+
 void handle_title_input() {
-  // Where the pointer stands when the title opens is no move: the menu keeps the row chosen last.
-  const bool arrived = title.pointer_x < 0;
-  const bool moved = !arrived && (mouse_x != title.pointer_x || mouse_y != title.pointer_y);
-  title.pointer_x = mouse_x;
-  title.pointer_y = mouse_y;
+  const FrameInput& input = frame_input();
+  // Where the pointer stands as the game opens is no move: the menu opens on its first row.
+  const bool opening = title.pointer_x < 0;
+  const bool moved = !opening && (input.mouse_x != title.pointer_x || input.mouse_y != title.pointer_y);
+  title.pointer_x = input.mouse_x;
+  title.pointer_y = input.mouse_y;
   if (keypressed()) {
     handle_menu_key();  // a key is the deliberate choice: in its frame the mouse changes nothing
-  } else if (int row = menu_row_at(mouse_x, mouse_y); row >= 0) {
+  } else if (int row = menu_row_at(input.mouse_x, input.mouse_y); row >= 0) {
     // Pointing at a row highlights it; a fresh click on it chooses it as Enter would.
     if (moved) title.menu_index = row;
     if (fresh_click()) {
@@ -259,7 +275,6 @@ void handle_title_input() {
       choose_menu_row();
     }
   }
-  if (shell.current_screen != TitleScreen) title.pointer_x = title.pointer_y = -1;
 }
 
 bool start_new_game(int site_count, float min_distance) {
@@ -272,8 +287,6 @@ bool start_new_game(int site_count, float min_distance) {
     printf("Can't start a game: no map could be made\n");
     return false;
   }
-  shell.current_screen = MapScreen;
-  shell.hovered_site = nullptr;  // a site of the last map would show on the new map's first frame
   shell.map_explored = false;
   shell.current_site = &world_map.sites[0];
   shell.current_site->explored = 1;
@@ -281,5 +294,7 @@ bool start_new_game(int site_count, float min_distance) {
   shell.party_index = 0;
   shell.party.push_back(hero_roster[random_index(static_cast<int>(hero_roster.size()))]);
   paint_marker(*shell.party[0]);
+  play_sound(SoundId::NewGame);
+  enter_screen(MapScreen);
   return true;
 }

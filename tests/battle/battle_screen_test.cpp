@@ -13,6 +13,7 @@
 #include "battle/battle_fixtures.h"
 #include "map/random.h"
 #include "media/media.h"
+#include "shell/display.h"
 #include "support/headless.h"
 
 namespace {
@@ -79,6 +80,8 @@ class BattleScreen : public ::testing::Test {
   // One frame of the shell: draw, update, then the retrace counter moves on.
   BattleResult frame(int ticks = 2) {
     draw_battle(battle, buffer);
+    const FrameInput& input = frame_input();  // where set_mouse put the pointer
+    battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
     BattleResult result = update_battle(battle);
     advance_retrace(ticks);
     return result;
@@ -225,6 +228,7 @@ TEST_F(BattleScreen, OpponentStartsAndPassesThenSpaceIsDraw) {
   EXPECT_STREQ(battle.message, "Goblin passes.\n");
 
   queue_key(KEY_SPACE, ' ');
+  EXPECT_EQ(frame(END_HOLD_TICKS), InProgress);  // the board holds, then the result
   EXPECT_EQ(frame(), Draw);
 
   // A new battle after the draw: its first pass goes on.
@@ -269,15 +273,32 @@ TEST_F(BattleScreen, CounterGoingBackwardsDoesNotWindTimersBack) {
   EXPECT_EQ(battle.step_ticks, STEP_TICKS - 10);
 }
 
-TEST_F(BattleScreen, LastEnemyDieTakenIsWonInTheSameUpdate) {
-  set_dice(hero, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
-  set_dice(enemy, {{6, 1, false, true}, {6, 1, false, true}, {6, 1, false, true},
-                   {6, 1, false, true}, {6, 4}});
-  battle.player_turn = true;
-  hero.dice[0].selected = 1;
-  frame();
-  set_mouse(enemy_die_x(4), ENEMY_DIE_Y, 1);
-  EXPECT_EQ(frame(), Won);
+// The last capture stays on the board for a second (a quarter at the fast pace) before the result;
+// clicks and keys meanwhile change nothing.
+TEST_F(BattleScreen, LastEnemyDieTakenShowsTheBoardThenIsWon) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast pace" : "default pace");
+    set_dice(hero, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+    set_dice(enemy, {{6, 1, false, true}, {6, 1, false, true}, {6, 1, false, true},
+                     {6, 1, false, true}, {6, 4}});
+    battle.ending = InProgress;
+    battle.fast_pace = fast;
+    battle.player_turn = true;
+    hero.dice[0].selected = 1;
+    frame();
+    set_mouse(enemy_die_x(4), ENEMY_DIE_Y, 1);
+    const int hold = fast ? END_HOLD_TICKS / FAST_PACE_FACTOR + 1 : END_HOLD_TICKS;
+    EXPECT_EQ(frame(hold - 1), InProgress);
+    EXPECT_TRUE(enemy.dice[4].captured);
+    set_mouse(hero_die_x(1), HERO_DIE_Y, 0);
+    EXPECT_EQ(frame(), InProgress);
+    set_mouse(hero_die_x(1), HERO_DIE_Y, 1);
+    queue_key(KEY_SPACE, ' ');
+    EXPECT_EQ(frame(), Won);
+    EXPECT_EQ(hero.dice[1].selected, 0);
+    set_mouse(0, 0, 0);
+    frame();
+  }
 }
 
 TEST_F(BattleScreen, AttackPathStartsAt295ForTwoAttackersAndAtTheDieForOne) {

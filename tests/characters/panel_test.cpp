@@ -306,3 +306,41 @@ TEST_F(PanelTest, NoTwoBoxesOverlap) {
 }
 
 }  // namespace
+
+// A shadow die carries the battle's mark in the list too: a gold bar under its number (between the
+// two numbers of a two-size die), in both modes; other dice have none.
+TEST_F(PanelTest, ShadowDiceAreMarkedWithABarInTheirBox) {
+  struct Case {
+    const char* what;
+    DieSpec die;
+    bool choosing;
+    int bar_from_top;  // where the bar's gold row lies in the box
+  };
+  DieSpec two_size = die(4, 10, 4);
+  const Case cases[] = {
+      {"plain die at rest", die(8, 0, 8), false, BOX_SIZE - 7},
+      {"plain die while choosing", die(8, 0, 8), true, BOX_SIZE - 7},
+      {"X die at rest", die(X_DIE_SIDES, 0, 12), false, BOX_SIZE - 7},
+      {"two-size die at rest", two_size, false, BOX_SIZE / 2 - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool shadow : {false, true}) {
+      clear_to_color(buffer, colour(BACKGROUND));
+      fighter.dice[1] = c.die;
+      fighter.dice[1].shadow = shadow;
+      draw_fighter_panel(buffer, PX, PY, fighter, true, c.choosing);
+      const PanelBox box = panel_size_box(PX, PY, 1);
+      const int row = box.top + c.bar_from_top;
+      // A bar is a solid run of gold at least 17 pixels wide around the box's centre.
+      int run = 0;
+      for (int x = box.left; x < box.left + box.size; ++x) run += pixel_at(buffer, x, row) == GOLD;
+      if (shadow) {
+        EXPECT_GE(run, 17);
+        EXPECT_EQ(pixel_at(buffer, box.left + box.size / 2 + 1, row + 3), (Rgb{0, 0, 0})) << "its dark edge";
+      } else {
+        EXPECT_LT(run, 17);
+      }
+    }
+  }
+}

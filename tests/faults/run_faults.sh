@@ -60,7 +60,7 @@ make_case() {
 
 start_xvfb() {
   local n=$1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display$n" 2>"$work/xvfb$n.log" &
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display$n" 2>"$work/xvfb$n.log" &
   xvfb_pids+=($!)
 }
 

@@ -48,6 +48,7 @@ uint64_t hash_frame(BITMAP* bitmap) {
 void snap(const std::string& name, int mouse_at_x, int mouse_at_y) {
   mouse_x = mouse_at_x;
   mouse_y = mouse_at_y;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   draw_screen();
   present_frame();
   uint64_t first = hash_frame(back_buffer);
@@ -66,6 +67,7 @@ void snap(const std::string& name, int mouse_at_x, int mouse_at_y) {
 void hover_map_at(int x, int y) {
   mouse_x = x;
   mouse_y = y;
+  set_frame_pointer(mouse_x, mouse_y, mouse_b);
   mouse_b = 0;
   handle_map_input();
 }

@@ -1,5 +1,5 @@
 # InstallTests.cmake -- the packaging files checked by their validators, the command line of the
-# real programs, the installed tree played under Xvfb, and the Debian package.
+# real programs, the installed tree played under Xvfb, and the Debian package built by debian/.
 set(PIPWOLD_PACKAGING_BUILD ${CMAKE_BINARY_DIR}/packaging)
 set(INSTALL_TESTS ${CMAKE_CURRENT_LIST_DIR})
 
@@ -11,8 +11,9 @@ add_test(NAME man_page_valid COMMAND mandoc -T lint -W style ${PIPWOLD_PACKAGING
 
 add_test(NAME command_line
   COMMAND bash ${INSTALL_TESTS}/command_line.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-add_test(NAME debian_package COMMAND bash ${INSTALL_TESTS}/debian_package.sh ${CMAKE_BINARY_DIR})
+add_test(NAME debian_package COMMAND bash ${INSTALL_TESTS}/debian_package.sh ${CMAKE_SOURCE_DIR})
 add_test(NAME install_end_to_end COMMAND bash ${INSTALL_TESTS}/run_install_test.sh ${CMAKE_BINARY_DIR})
 # Timed input and screenshots: run it alone, not beside the unit tests.
 set_tests_properties(install_end_to_end PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
-set_tests_properties(debian_package PROPERTIES TIMEOUT 300)
+# One whole package build on every core it may use: run it alone. 77: debhelper is not installed.
+set_tests_properties(debian_package PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)

@@ -25,7 +25,21 @@ for program in "$build/pipwold" "$build/pipwold-fullscreen"; do
   expect 0 "^Usage: ${program##*/} " "$program" --help
   expect 0 "^Pipwold [0-9]+\.[0-9]+\.[0-9]+$" "$program" --version
   expect 2 "unknown option '--bogus'" "$program" --bogus
+  # Text that cannot be written is a failure, said on the console.
+  for option in --help --version; do
+    output=$(cd / && env -u DISPLAY timeout 20 "$program" "$option" 2>&1 >/dev/full)
+    status=$?
+    [ "$status" = 1 ] && grep -q "cannot write" <<<"$output" && pass "${program##*/} $option >/dev/full: status 1" \
+      || fail "${program##*/} $option >/dev/full: want status 1 and 'cannot write', got $status: $output"
+  done
 done
+expect 0 "^License GPLv3\+" "$build/pipwold" --version
+expect 0 "^Pipwold " "$build/pipwold" --vers
+expect 2 "is ambiguous" "$build/pipwold" --re x
+expect 2 "unexpected argument '--help'" "$build/pipwold" -- --help
+expect 2 "works only with --replay" "$build/pipwold" --headless
+expect 2 "cannot be used together" "$build/pipwold" --record a --replay b
+expect 2 "takes 1, 1.5, 2, 2.5, 3 or 4, not '7'" "$build/pipwold" --scale 7
 expect 0 "--seed N" "$build/pipwold" -h
 expect 2 "^Usage: pipwold " "$build/pipwold" --seed
 expect 2 "not 'seven'" "$build/pipwold" --seed seven

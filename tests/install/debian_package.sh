@@ -1,28 +1,97 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build folder with cpack and checks what it holds and that
-# its dependencies were read from the programs. Usage: debian_package.sh BUILD_DIR
+# Builds the Debian package with tools/package-deb.sh (dpkg-buildpackage on debian/), runs lintian
+# on it when lintian is installed, and checks what the package holds: the programs in /usr/games,
+# the data in /usr/share/games/pipwold with the fonts linked to Debian's font packages, the desktop
+# files under /usr/share, compressed manual pages, hardened programs, a debug-symbols package, and
+# that the extracted programs find their data. Usage: debian_package.sh SOURCE_DIR
 set -u
-build=$(cd "${1:?build directory}" && pwd)
+source_dir=$(cd "${1:?source directory}" && pwd)
+source "$(dirname "$0")/../lib/checks.sh"
+command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null || {
+  echo "skipped: dpkg-buildpackage or debhelper is not installed (tools/test.sh installs them)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "$0")/../lib/checks.sh"
 
-(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; echo "FAILED: cpack -G DEB"; exit 1; }
-deb=$(ls "$work"/pipwold_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] && pass "cpack -G DEB makes ${deb##*/}" || { fail "no pipwold_*.deb in $(ls "$work")"; exit 1; }
+started=$SECONDS
+PIPWOLD_SKIP_DEPS=1 bash "$source_dir/tools/package-deb.sh" "$work/out" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log"; fail "tools/package-deb.sh"; finish "debian package"; }
+echo "package built in $(( SECONDS - started )) s"
+deb=$(ls "$work"/out/pipwold_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] && pass "tools/package-deb.sh makes ${deb##*/}" || { fail "no pipwold_*.deb in $work/out"; finish "debian package"; }
+ls "$work"/out/pipwold-dbgsym_*.deb >/dev/null 2>&1 && pass "a debug-symbols package" || fail "no pipwold-dbgsym package"
+[ -z "$(find "$source_dir/debian" -newer "$source_dir/debian/control" \( -name '*.substvars' -o -name .debhelper -o -name files \) 2>/dev/null)" ] \
+  && pass "the source tree gets no build products" || fail "build products left in debian/"
 
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-for library in liballegro4.4 libfreetype6 libjpeg62-turbo libtinyxml2.6.2v5 libstdc++6 libc6; do
-  grep -q "$library" <<<"$depends" && pass "depends on $library" || fail "does not depend on $library"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$work"/out/*.deb >"$work/lintian.log" 2>&1
+  lintian_status=$?
+  lintian_output=$(grep -v 'running with root privileges' "$work/lintian.log")
+  echo "lintian: ${lintian_output:-no tags}"
+  [ "$lintian_status" = 0 ] && pass "lintian --fail-on error,warning" || fail "lintian: $lintian_output"
+else
+  echo "lintian is not installed: its check is skipped"
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Section)" = games ] && pass "section games" || fail "section is $(field Section)"
+for package in fonts-dejavu-extra fonts-klaudia-berenika liballegro4.4 libfreetype6 libjpeg62-turbo libtinyxml2.6.2v5; do
+  grep -q "$package" <<<"$(field Depends)" && pass "depends on $package" || fail "does not depend on $package"
 done
-[ "$(dpkg-deb -f "$deb" Section)" = games ] && pass "section games" || fail "section is not games"
-contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/pipwold ./usr/bin/pipwold-fullscreen ./usr/share/pipwold/gamedata/heros.xml \
+# The maintainer is written once, in debian/control; the changelog's signature must agree.
+maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
+signer=$(sed -n 's/^ -- \(.*>\)  .*/\1/p' "$source_dir/debian/changelog" | head -n 1)
+[ "$(field Maintainer)" = "$maintainer" ] && [ "$signer" = "$maintainer" ] && pass "maintainer $maintainer" \
+  || fail "maintainer: package '$(field Maintainer)', control '$maintainer', changelog '$signer'"
+
+contents=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
+echo "top folders: $(grep -oE '^\./usr/(share/)?[^/]+/' <<<"$contents" | sort -u | tr '\n' ' ')"
+for f in ./usr/games/pipwold ./usr/games/pipwold-fullscreen ./usr/share/games/pipwold/gamedata/heros.xml \
+         ./usr/share/games/pipwold/gamedata/portraits/knight.jpg \
          ./usr/share/applications/org.pipwold.Pipwold.desktop ./usr/share/metainfo/org.pipwold.Pipwold.metainfo.xml \
-         ./usr/share/man/man6/pipwold.6 ./usr/share/icons/hicolor/512x512/apps/pipwold.png \
-         ./usr/share/doc/pipwold/CREDITS; do
-  grep -q " $f\$" <<<"$contents" && pass "holds $f" || fail "lacks $f"
+         ./usr/share/icons/hicolor/512x512/apps/pipwold.png ./usr/share/man/man6/pipwold.6.gz \
+         ./usr/share/doc/pipwold/copyright ./usr/share/doc/pipwold/changelog.gz ./usr/share/doc/pipwold/CREDITS.gz \
+         ./usr/share/doc/pipwold/modding.md.gz; do
+  grep -qx -- "$f" <<<"$contents" && pass "holds $f" || fail "lacks $f"
 done
+grep -qx -- './usr/share/man/man6/pipwold-fullscreen.6.gz -> pipwold.6.gz' <<<"$contents" \
+  && pass "pipwold-fullscreen's manual page links to pipwold's" || fail "pipwold-fullscreen.6.gz is not a link"
+for unwanted in '^\./usr/bin/' '^\./usr/share/pipwold/' '^\./usr/share/games/(applications|icons|metainfo)/' \
+                '\.6$' '^\./usr/share/doc/pipwold/LICENSE'; do
+  grep -qE -- "$unwanted" <<<"$contents" && fail "holds $(grep -E -- "$unwanted" <<<"$contents" | head -n 1)" \
+    || pass "nothing matching $unwanted"
+done
+for link in "GenR1.ttf -> ../../../fonts/truetype/dejavu/DejaVuSerifCondensed.ttf" \
+            "Mordane.ttf -> ../../../fonts/truetype/klaudia-berenika/Berenika-Bold.ttf"; do
+  grep -qx -- "./usr/share/games/pipwold/gamedata/$link" <<<"$contents" && pass "links $link" || fail "does not link $link"
+done
+# The links stand for the source tree's copies: the system's files must be the same fonts.
+for pair in "GenR1.ttf dejavu/DejaVuSerifCondensed.ttf" "Mordane.ttf klaudia-berenika/Berenika-Bold.ttf"; do
+  set -- $pair
+  system_font=/usr/share/fonts/truetype/$2
+  if [ -e "$system_font" ]; then
+    cmp -s "$source_dir/gamedata/$1" "$system_font" && pass "$system_font is gamedata/$1" || fail "$system_font differs from gamedata/$1"
+  else
+    echo "$system_font is not installed: its comparison is skipped"
+  fi
+done
+
+# The extracted programs find their data from /usr/games, fonts included.
+tree=$work/tree
+dpkg-deb -x "$deb" "$tree"
+mkdir -p "$tree/usr/share/fonts/truetype/dejavu" "$tree/usr/share/fonts/truetype/klaudia-berenika"
+cp "$source_dir/gamedata/GenR1.ttf" "$tree/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf"
+cp "$source_dir/gamedata/Mordane.ttf" "$tree/usr/share/fonts/truetype/klaudia-berenika/Berenika-Bold.ttf"
+output=$(cd / && env -u DISPLAY timeout 30 "$tree/usr/games/pipwold" --check 2>&1)
+status=$?
+[ "$status" = 0 ] && pass "the packaged pipwold finds and checks its data in /usr/share/games/pipwold" \
+  || fail "the packaged pipwold --check: status $status: $output"
+
+# dpkg-buildflags hardening: a position-independent program, relocations read-only at once.
+program=$tree/usr/games/pipwold
+readelf -h "$program" | grep -q 'Type:.*DYN' && pass "pipwold is position-independent" || fail "pipwold is not PIE"
+readelf -d "$program" | grep -q 'BIND_NOW' && pass "pipwold is linked with -z now" || fail "pipwold lacks BIND_NOW"
+readelf -lW "$program" | grep -q GNU_RELRO && pass "pipwold has RELRO" || fail "pipwold lacks RELRO"
+readelf -sW "$program" | grep -qE '__[a-z_]+_chk' && pass "pipwold uses the fortified functions" \
+  || fail "pipwold is not built with _FORTIFY_SOURCE"
 
 finish "debian package"

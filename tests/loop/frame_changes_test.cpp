@@ -14,11 +14,13 @@ class FrameChanges : public testing::Test {
   void SetUp() override {
     if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
     display = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    use_memory_display(display);
     pointer = create_bitmap(16, 16);
     clear_to_color(pointer, makecol(255, 0, 0));
     clear_to_color(back_buffer, makecol(0, 0, 255));
   }
   void TearDown() override {
+    use_memory_display(nullptr);
     destroy_bitmap(display);
     destroy_bitmap(pointer);
     begin_frame_changes();
@@ -36,7 +38,7 @@ const Rgb kBlue{0, 0, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kYellow{255, 255
 TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
   begin_frame_changes();  // a screen that says nothing changed the whole frame
   put_cursor_on(back_buffer, pointer, 100, 100);
-  show_frame_changes(display);
+  show_frame_changes();
   EXPECT_EQ(shown(0, 0), kBlue);
   EXPECT_EQ(shown(799, 599), kBlue);
   EXPECT_EQ(shown(100, 100), kRed);
@@ -48,7 +50,7 @@ TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
   EXPECT_EQ(pixel_at(back_buffer, 100, 100), kBlue) << "a screen that keeps its picture has it taken off";
   put_cursor_on(back_buffer, pointer, 100, 100);
   clear_to_color(display, makecol(0, 255, 0));
-  show_frame_changes(display);
+  show_frame_changes();
   EXPECT_EQ(shown(0, 0), kGreen);
   EXPECT_EQ(shown(100, 100), kGreen);
 
@@ -59,7 +61,7 @@ TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
   frame_changed(300, 300, 10, 10);
   putpixel(back_buffer, 500, 500, makecol(255, 255, 255));  // drawn but not reported
   put_cursor_on(back_buffer, pointer, 200, 200);
-  show_frame_changes(display);
+  show_frame_changes();
   EXPECT_EQ(shown(300, 300), kYellow);
   EXPECT_EQ(shown(309, 309), kYellow);
   EXPECT_EQ(shown(310, 310), kGreen);
@@ -71,7 +73,7 @@ TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
   // A screen that reports nothing: the whole frame again, also half off the edge with the cursor.
   begin_frame_changes();
   put_cursor_on(back_buffer, pointer, 792, 594);
-  show_frame_changes(display);
+  show_frame_changes();
   EXPECT_EQ(shown(0, 0), kBlue);
   EXPECT_EQ(shown(500, 500), kWhite);
   EXPECT_EQ(shown(799, 599), kRed);

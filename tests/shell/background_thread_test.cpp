@@ -1,8 +1,8 @@
 // background_thread_test.cpp -- the game's runner for Allegro's background functions, without X.
+#include <gtest/gtest.h>  // before X11's macros (None, Bool) that the private header brings
 #include <allegro.h>
-#include <allegro/internal/aintern.h>
-#include <allegro/platform/aintunix.h>
-#include <gtest/gtest.h>
+
+#include "shell/allegro_private.h"
 
 #include <atomic>
 #include <chrono>

@@ -25,15 +25,19 @@ const std::string DASH = " \xe2\x80\x94 ";
 
 struct CheckRun {
   int status;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // the report, on standard output
+  std::string errors;              // why the check could not run, on standard error
 };
 
 CheckRun check(const char* dir) {
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const int status = run_data_check(dir);
   fflush(stdout);
+  fflush(stderr);
+  const std::string errors = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
-  CheckRun run{status, {}};
+  CheckRun run{status, {}, errors};
   size_t start = 0;
   for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
     run.lines.push_back(out.substr(start, end - start));
@@ -118,7 +122,7 @@ TEST_F(DataCheck, SeveralFaultsEachReportedOnceWithTheRepair) {
             "mod/heros.xml:3: Sneak: picture path \"../../etc/passwd\" leaves gamedata" + DASH + "card drawn without a picture\n"
             "mod/heros.xml:4: Odd: die 0 sides \"six\" is not a number" + DASH + "a 20-sided die\n"
             "mod/enemy.xml:2: record 1 has no name" + DASH + "record skipped\n"
-            "mod/enemy.xml:3: Imp: picture gamedata/portraits/nobody.jpg is missing" + DASH + "card drawn without a picture\n"
+            "mod/enemy.xml:3: Imp: picture mod/portraits/nobody.jpg is missing" + DASH + "card drawn without a picture\n"
             "mod/maplocs.xml:2: Bog: bg \"swamp\" is not forest, ruins or town" + DASH + "shown as a forest\n"
             "mod/map_mtns.bmp: picture is 16 \xc3\x97 16, the game draws it at 96 \xc3\x97 15" + DASH + "drawn as it is, cut or short\n"
             "mod: 8 problems; the game runs, with the repairs named above.\n");
@@ -166,7 +170,24 @@ TEST_F(DataCheck, LeavesNoTemporaryFolderBehind) {
 TEST_F(DataCheck, NoSuchFolder) {
   const CheckRun run = check("nowhere");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(joined(run.lines), "nowhere: no such folder; nothing to check.\n");
+  EXPECT_EQ(run.errors, "nowhere: no such folder; nothing to check.\n");
+  EXPECT_TRUE(run.lines.empty()) << joined(run.lines);
+}
+
+TEST_F(DataCheck, APlainFileIsNamedAsNotAFolder) {
+  make_mod("mod");
+  const CheckRun run = check("mod/heros.xml");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "mod/heros.xml: not a folder; give the gamedata folder itself, not a file in it.\n");
+  EXPECT_TRUE(run.lines.empty()) << joined(run.lines);
+}
+
+// The check reads the folder it is given, and afterwards the game reads its own again.
+TEST_F(DataCheck, TheGamesDataFolderIsLeftAsItWas) {
+  make_mod("mod");
+  const std::string before = data_folder();
+  check("mod");
+  EXPECT_EQ(data_folder(), before);
 }
 
 // Every file of the shipped gamedata is one the checker reads: taken away, it is named. The
@@ -229,10 +250,10 @@ TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
       {"GenR1.ttf", Make::Fixture, "media/empty_letters.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
       {"GenR1.ttf", Make::Fixture, "media/hinting_abort.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
       {"portraits/knight.jpg", Make::Fixture, "jpeg/progressive_8192.jpg",
-       "picture gamedata/portraits/knight.jpg: JPEG 8192\xc3\x97" "8192 is larger than 2048 for a portrait" + DASH +
+       "picture mod/portraits/knight.jpg: JPEG 8192\xc3\x97" "8192 is larger than 2048 for a portrait" + DASH +
            "card drawn without a picture", 1},
       {"heros.xml", Make::Text, "<pipset><pipman name=\"&#27;]0;owned&#7;&#27;[2J\" pic=\"no.jpg\"/></pipset>",
-       "mod/heros.xml:1: \\x1b]0;owned\\x07\\x1b[2J: picture gamedata/no.jpg is missing" + DASH, 1},
+       "mod/heros.xml:1: \\x1b]0;owned\\x07\\x1b[2J: picture mod/no.jpg is missing" + DASH, 1},
   };
   const std::string long_name(150, 'N'), kept_name(100, 'N');
   const Row texts[] = {

@@ -1,5 +1,6 @@
 // kept_picture_test.cpp -- screens that keep their picture from frame to frame and redraw only
-// what moved must show, every frame, exactly what drawing the whole screen afresh shows.
+// what moved must show, every frame, exactly what drawing the whole screen afresh shows: in
+// back_buffer, and on the display, which receives only the rectangles the screen says it changed.
 #include <allegro.h>
 
 #include <cstdio>
@@ -27,10 +28,14 @@ int differing_pixels(BITMAP* a, BITMAP* b) {
 class KeptPicture : public ShellTest {
  protected:
   // Runs the frame loop's steps one by one and, after each draw, draws the screen afresh into
-  // another bitmap to compare. Returns how many frames kept their picture.
+  // another bitmap to compare; after each present, compares what reached a memory display with
+  // the whole frame. Returns how many frames kept their picture.
   int expect_frames_match(void (*draw)(BITMAP*), const std::vector<Step>& steps) {
     int kept = 0;
     BITMAP* fresh = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    BITMAP* display = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    clear_to_color(display, makecol(4, 5, 6));
+    use_memory_display(display);
     for (const Step& step : steps) {
       set_mouse(step.mouse_x, step.mouse_y, 0);
       retrace_count += step.ticks;
@@ -42,10 +47,13 @@ class KeptPicture : public ShellTest {
       draw(fresh);
       EXPECT_EQ(differing_pixels(back_buffer, fresh), 0) << step.what;
       present_frame();
+      EXPECT_EQ(differing_pixels(display, back_buffer), 0) << step.what << ": what reached the display";
       handle_input();
       for (TextButton* button : button_registry) button->update_hover();
       advance_clock();
     }
+    use_memory_display(nullptr);
+    destroy_bitmap(display);
     destroy_bitmap(fresh);
     return kept;
   }

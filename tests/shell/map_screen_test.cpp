@@ -89,6 +89,7 @@ TEST_F(MapScreenTest, QuitButtonLeavesForTheTitleUnlessAReachableSiteIsUnderIt) 
   for (const Row& row : rows) {
     world_map.roads[0][4].road = world_map.roads[4][0].road = row.road_to_site_4;
     shell.current_screen = MapScreen;
+    reset_frame_input();  // the title the row before entered holds nothing back here
     frame(200, 30, 0);  // the Quit button sees the mouse at the end of this frame
     EXPECT_EQ(shell.current_screen, MapScreen) << row.what;
     frame(200, 30, 1);

@@ -199,6 +199,7 @@ TEST_F(OutcomeTest, AFreshClickGoesOnAsAKeyDoes) {
       shell.party.assign(heroes.begin(), heroes.begin() + row.party_size);
       shell.map_explored = row.map_explored;
       shell.current_screen = OutcomeScreen;
+      reset_frame_input();  // the screen the row before entered holds nothing back here
       // Held down since the battle ended: nothing happens, however long.
       shell.prev_mouse_b = 1;  // the battle's last frame saw it down
       frame(400, 300, 1);

@@ -42,6 +42,7 @@ class ShellGameTest : public ShellTest {
   // From the map: walk onto a site, leave the hero screen with a key, and enter the battle.
   void enter_battle_at(int slot) {
     const MapSite& site = world_map.sites[slot];
+    advance_retrace(PRESS_QUIET_TICKS);  // the map ignores presses in its first 250 ms
     frame(site.x, site.y, 0);
     frame(site.x, site.y, 1);
     ASSERT_EQ(shell.current_screen, HeroScreen);
@@ -54,7 +55,11 @@ class ShellGameTest : public ShellTest {
   void finish_battle(bool hero_wins) {
     Fighter* loser = hero_wins ? battle.enemy : battle.hero;
     for (DieSpec& die : loser->dice) die.captured = true;
-    frame(790, 590, 0);
+    // The board holds for a second before the outcome.
+    for (int ticks = 0; ticks <= END_HOLD_TICKS + 10 && shell.current_screen == BattleScreen; ticks += 10) {
+      frame(790, 590, 0);
+      retrace_count += 10;
+    }
     ASSERT_EQ(shell.current_screen, OutcomeScreen);
   }
 
@@ -125,6 +130,7 @@ TEST_F(ShellGameTest, QuitFromTheMapAndChoosingAgainMakesANewGame) {
   queue_key(KEY_A);
   frame(790, 590, 0);
   ASSERT_EQ(shell.party.size(), 2u);
+  advance_retrace(PRESS_QUIET_TICKS);
   frame(200, 30, 0);
   frame(200, 30, 1);
   ASSERT_EQ(shell.current_screen, TitleScreen);

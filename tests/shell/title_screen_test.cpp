@@ -74,7 +74,14 @@ TEST_F(TitleTest, PointingAtARowHighlightsItAndAStillPointerKeepsTheKeysChoice) 
       {"right of it", 511, 210, 3},         {"below the menu", 400, 320, 3},
   };
   title.menu_index = 3;
-  frame(400, 240, 0);  // where the pointer stands as the title opens changes nothing
+  title.pointer_x = title.pointer_y = -1;  // as the game opens
+  frame(400, 240, 0);  // where the pointer stands as the game opens changes nothing
+  EXPECT_EQ(title.menu_index, 3);
+  enter_screen(TitleScreen);  // coming back, the row under a resting pointer is highlighted
+  EXPECT_EQ(title.menu_index, 1);
+  set_mouse(400, 330, 0);
+  title.menu_index = 3;
+  enter_screen(TitleScreen);  // and keeps the row chosen last when the pointer is on none
   EXPECT_EQ(title.menu_index, 3);
   for (const Row& row : rows) {
     frame(row.x, row.y, 0);
@@ -99,6 +106,7 @@ TEST_F(TitleTest, AClickOnARowDoesWhatEnterDoes) {
   for (const Row& row : rows) {
     for (bool by_click : {false, true}) {
       shell.current_screen = TitleScreen;
+      advance_retrace(PRESS_QUIET_TICKS);  // past the quiet time of the map the row before entered
       const MenuRowBox box = menu_row_box(row.row);
       const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
       seed_random(5);

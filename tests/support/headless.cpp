@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "media/media.h"
+#include "shell/display.h"
 #include "support/allegro_signals.h"
 
 namespace {
@@ -47,6 +48,7 @@ void set_mouse(int x, int y, int buttons) {
   mouse_x = x;
   mouse_y = y;
   mouse_b = buttons;
+  set_frame_pointer(x, y, buttons);  // for input steps called outside a whole frame
 }
 
 void queue_key(int scancode, int ascii) { simulate_keypress((scancode << 8) | ascii); }

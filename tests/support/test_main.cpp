@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/display.h"
+#include "shell/shell.h"
 #include "support/headless.h"
 
 namespace {
@@ -22,11 +24,25 @@ void ended_inside_a_test() {
   _exit(1);
 }
 
+// Each test starts with no press held back by the screen entered in the test before it, and with
+// no note or rules page left over that test's game keys.
+class FreshInput : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    reset_frame_input();
+    hide_note();
+    close_rules_page();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   init_headless_allegro();
+  // The game keys write the settings file: never the tester's own.
+  char config[] = "/tmp/pipwold_tests_config_XXXXXX";
+  if (mkdtemp(config)) setenv("XDG_CONFIG_HOME", config, 1);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshInput);
   test_process = getpid();
   atexit(ended_inside_a_test);
   int result = RUN_ALL_TESTS();

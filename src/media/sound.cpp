@@ -1,0 +1,175 @@
+// sound.cpp -- the sound table, the WAV reader, the guarded file read and play_sound's switch.
+#include "media/sound.h"
+
+#include <fcntl.h>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "media/media.h"
+
+namespace {
+
+struct SoundRow {
+  SoundId id;
+  const char* file;
+};
+
+// Indexed by SoundId.
+constexpr SoundRow sound_table[] = {
+    {SoundId::Roll, "gamedata/sounds/roll.wav"},
+    {SoundId::Pick, "gamedata/sounds/pick.wav"},
+    {SoundId::PutBack, "gamedata/sounds/put_back.wav"},
+    {SoundId::StrengthCapture, "gamedata/sounds/capture_strength.wav"},
+    {SoundId::ShadowCapture, "gamedata/sounds/capture_shadow.wav"},
+    {SoundId::SpeedCapture, "gamedata/sounds/capture_speed.wav"},
+    {SoundId::Pass, "gamedata/sounds/pass.wav"},
+    {SoundId::OpponentStep, "gamedata/sounds/opponent_step.wav"},
+    {SoundId::Won, "gamedata/sounds/won.wav"},
+    {SoundId::Lost, "gamedata/sounds/lost.wav"},
+    {SoundId::Draw, "gamedata/sounds/draw.wav"},
+    {SoundId::NewGame, "gamedata/sounds/new_game.wav"},
+    {SoundId::NewMap, "gamedata/sounds/new_map.wav"},
+    {SoundId::Click, "gamedata/sounds/click.wav"},
+};
+static_assert(sizeof sound_table / sizeof sound_table[0] == SOUND_COUNT, "one file per sound");
+
+constexpr size_t MAX_SOUND_FILE_BYTES = 48000 * 2 * MAX_SOUND_SECONDS + 4096;
+
+const SoundPlayer* player = nullptr;
+bool switched_on = true;
+int current_volume = 200;
+
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+std::vector<SoundId> recording;
+void record_sound(SoundId id, int) { recording.push_back(id); }
+void record_nothing() {}
+constexpr SoundPlayer recorder = {record_sound, record_nothing};
+
+}  // namespace
+
+const char* sound_file(SoundId id) {
+  const int index = static_cast<int>(id);
+  return index >= 0 && index < SOUND_COUNT ? sound_table[index].file : "";
+}
+
+SoundId capture_sound(int count, bool any_shadow) {
+  if (count >= 2) return SoundId::SpeedCapture;
+  return any_shadow ? SoundId::ShadowCapture : SoundId::StrengthCapture;
+}
+
+bool parse_wav(const std::vector<uint8_t>& bytes, WavSound& sound, std::string& why) {
+  const size_t size = bytes.size();
+  if (size < 12 || memcmp(bytes.data(), "RIFF", 4) != 0 || memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    why = "not a WAV file";
+    return false;
+  }
+  bool have_format = false;
+  int channels = 0, format = 0;
+  for (size_t at = 12; at + 8 <= size;) {
+    const uint8_t* chunk = bytes.data() + at;
+    const uint32_t length = le32(chunk + 4);
+    if (length > size - at - 8) {
+      why = "a chunk runs past the end of the file";
+      return false;
+    }
+    if (memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+      format = le16(chunk + 8);
+      channels = le16(chunk + 10);
+      sound.frequency = static_cast<int>(le32(chunk + 12));
+      sound.bits = le16(chunk + 22);
+      have_format = true;
+    } else if (memcmp(chunk, "data", 4) == 0) {
+      if (!have_format) break;
+      if (format != 1 || channels != 1 || (sound.bits != 8 && sound.bits != 16)) {
+        why = "not 8- or 16-bit mono PCM";
+        return false;
+      }
+      if (sound.frequency < 8000 || sound.frequency > 48000) {
+        why = "a sample rate outside 8000 to 48000 Hz";
+        return false;
+      }
+      const size_t frame = sound.bits / 8;
+      if (length / frame > static_cast<size_t>(sound.frequency) * MAX_SOUND_SECONDS) {
+        why = "longer than " + std::to_string(MAX_SOUND_SECONDS) + " s";
+        return false;
+      }
+      sound.data.assign(chunk + 8, chunk + 8 + length / frame * frame);
+      if (sound.data.empty()) {
+        why = "no samples";
+        return false;
+      }
+      return true;
+    }
+    at += 8 + length + (length & 1);  // chunks are padded to an even length
+  }
+  why = have_format ? "no sound data" : "no format chunk before the sound data";
+  return false;
+}
+
+bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::string("can't open it (") + strerror(errno) + ")";
+    return false;
+  }
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!ok) why = "not a regular file";
+  if (ok && static_cast<unsigned long long>(info.st_size) > max_bytes) {
+    why = "larger than " + std::to_string(max_bytes) + " bytes";
+    ok = false;
+  }
+  if (ok) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  close(fd);
+  return ok;
+}
+
+std::vector<WavSound> load_game_sounds() {
+  std::vector<WavSound> sounds(SOUND_COUNT);
+  for (const SoundRow& row : sound_table) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    WavSound sound;
+    if (read_small_file(row.file, MAX_SOUND_FILE_BYTES, bytes, why) && parse_wav(bytes, sound, why)) {
+      sounds[static_cast<int>(row.id)] = std::move(sound);
+    } else {
+      report_load_problem(row.file, 0, why, "that sound stays silent");
+    }
+  }
+  return sounds;
+}
+
+void set_sound_player(const SoundPlayer* p) { player = p; }
+
+void set_sound_switch(bool on, int volume) {
+  switched_on = on;
+  current_volume = volume < 0 ? 0 : volume > 255 ? 255 : volume;
+}
+
+bool sound_switched_on() { return switched_on; }
+
+void play_sound(SoundId id) {
+  if (player && switched_on) player->play(id, current_volume);
+}
+
+void idle_sound() {
+  if (player) player->idle();
+}
+
+std::vector<SoundId>& recorded_sounds() { return recording; }
+const SoundPlayer* recording_sound_player() { return &recorder; }

@@ -1,0 +1,64 @@
+// sound.h -- the game's sound effects: which sounds there are and their files, the WAV reader,
+// and play_sound, which hands a sound to whatever player is installed (the sound card's, or a
+// test's recorder). Knows nothing of the screens or of Allegro's sound driver; silent by default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class SoundId {
+  Roll,             // dice rolled (a battle's first roll, a re-roll after a capture or pass)
+  Pick,             // the player picks a die
+  PutBack,          // the player puts a picked die back
+  StrengthCapture,  // one die captures by strength
+  ShadowCapture,    // one shadow die captures
+  SpeedCapture,     // two or more dice capture by their sum
+  Pass,             // either side passes
+  OpponentStep,     // the opponent picks a die or aims
+  Won,
+  Lost,
+  Draw,
+  NewGame,
+  NewMap,
+  Click,            // a text button is pressed
+};
+constexpr int SOUND_COUNT = static_cast<int>(SoundId::Click) + 1;
+
+// "gamedata/sounds/roll.wav" and so on.
+const char* sound_file(SoundId id);
+// The sound of a capture by count dice, one of them a shadow die when any_shadow.
+SoundId capture_sound(int count, bool any_shadow);
+
+// A mono PCM sound: 8-bit samples are unsigned, 16-bit ones signed, as WAV files hold them.
+struct WavSound {
+  int bits = 0;
+  int frequency = 0;
+  std::vector<uint8_t> data;  // little-endian samples
+  int sample_count() const { return bits == 16 ? static_cast<int>(data.size() / 2) : static_cast<int>(data.size()); }
+};
+// Reads a RIFF/WAVE file's bytes: PCM, mono, 8 or 16 bits, 8000 to 48000 Hz, at most
+// MAX_SOUND_SECONDS long; false with the reason in why.
+constexpr int MAX_SOUND_SECONDS = 10;
+bool parse_wav(const std::vector<uint8_t>& bytes, WavSound& sound, std::string& why);
+// Reads a whole regular file of at most max_bytes without blocking on a FIFO or device.
+bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why);
+// Loads sound_file(id) of every sound; a file that is missing or broken gives one console line and
+// leaves that sound silent (an empty WavSound).
+std::vector<WavSound> load_game_sounds();
+
+// Whatever plays the sounds: the sound card's player (src/shell) or a test's recorder.
+struct SoundPlayer {
+  void (*play)(SoundId id, int volume);  // volume 0 to 255
+  void (*idle)();                        // once a frame: a player may close its device when quiet
+};
+void set_sound_player(const SoundPlayer* player);  // null: nothing plays
+// Sound on or off and its volume, as the player set them (the settings file keeps them).
+void set_sound_switch(bool on, int volume);
+bool sound_switched_on();
+void play_sound(SoundId id);
+void idle_sound();  // the frame loop calls it once a frame
+
+// The tests' player: remembers what was asked for, in order.
+std::vector<SoundId>& recorded_sounds();
+const SoundPlayer* recording_sound_player();

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# End-to-end: the real game on a 2560x1440 desktop opens a 1600x1200 window (2x) centred on it,
+# with the pipwold / Pipwold class and an icon; the picture is the 1x frame in 2x2 blocks, the
+# cursor too; a click lands on the menu row under it; Ctrl+Minus makes the window 1.5x and the next
+# run remembers it; --scale wins for its run; the full-screen program fills a 4K desktop with the
+# largest 4:3 picture, black beside it. Usage: run_scaled.sh BUILD_DIR
+set -u
+build=$(cd "${1:?build directory}" && pwd)
+work=$(mktemp -d)
+
+source "$(dirname "$0")/../../tools/lib/xvfb.sh"
+source "$(dirname "$0")/../lib/checks.sh"
+trap end_session EXIT
+export XDG_CONFIG_HOME="$work/config"
+
+shot() { xwd -root -silent | convert xwd:- "$work/shot.png"; }
+game_window() { xdotool search --name '^Pipwold$' | head -n 1; }
+geometry() { xwininfo -id "$(game_window)" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+  /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'; }
+rgb() { rgb_at "$work/shot.png" "$1" "$2"; }
+close_game() { xdotool keydown Escape; sleep 0.12; xdotool keyup Escape; wait_game_exit; }
+# Waits up to 3 s for the window to take a geometry.
+wait_geometry() { for _ in $(seq 30); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+
+SCREEN=2560x1440 start_xvfb || exit 1
+launch_in "$work" "$work/game.log" "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/game.log"; finish scaled; }
+check "the window is 1600x1200, centred on 2560x1440" wait_geometry 1600x1200+480+120
+id=$(game_window)
+check "the window's class is pipwold / Pipwold" bash -c "xprop -id $id WM_CLASS | grep -q '\"pipwold\", \"Pipwold\"'"
+check "the window carries the game's icon" bash -c "xprop -id $id _NET_WM_ICON | grep -q 'Icon (48 x 48)'"
+
+# The title's backdrop at game pixel (10, 300) is one 2x2 block of the picture's own colour.
+xdotool mousemove 1480 620; sleep 0.5  # the pointer at game pixel (500, 250), over no row
+shot
+read -r r g b <<<"$(rgb_at "$build/gamedata/blank.jpg" 10 300)"
+block_matches() {
+  for p in "500 720" "501 720" "500 721" "501 721"; do
+    read -r r2 g2 b2 <<<"$(rgb $p)"
+    [ $(( (r-r2)*(r-r2) + (g-g2)*(g-g2) + (b-b2)*(b-b2) )) -le 12 ] || return 1
+  done
+}
+check "a game pixel is a 2x2 block of the picture's colour" block_matches
+# The cursor's 16x16 picture, drawn into the 1x frame at (500, 250), covers 32x32 window pixels.
+read -r cr cg cb <<<"$(rgb_at "$build/gamedata/cursor.bmp" 2 4)"
+cursor_scaled() { [ "$(rgb 1484 628)" = "$cr $cg $cb" ] && [ "$(rgb 1485 629)" = "$cr $cg $cb" ]; }
+check "the cursor is drawn at the scale" cursor_scaled
+
+# "Large Map" (game row 1, y 230..259) lies at window rows 460..519: a click on its last window
+# row starts a game; the map screen's Quit button colour shows.
+xdotool mousemove 1280 $((120 + 519)); sleep 0.3
+xdotool mousedown 1; sleep 0.12; xdotool mouseup 1
+shows_map() { for _ in $(seq 20); do xwd -root -silent | convert xwd:- -crop 200x50+780+160 -depth 8 txt:- |
+  grep -qi "#64DCFA\|#78F0FF" && return 0; sleep 0.1; done; return 1; }
+check "a click on a menu row at 2x starts a game" shows_map
+
+xdotool keydown ctrl; xdotool key minus; xdotool keyup ctrl
+check "Ctrl+Minus makes the window 1.5x, around its centre" wait_geometry 1200x900+680+270
+check "the scale is remembered" grep -q "^scale = 1.5$" "$XDG_CONFIG_HOME/pipwold/settings"
+close_game
+
+launch_in "$work" "$work/game.log" "$build/pipwold" || fail "pipwold opens a second time"
+check "the next run opens at the remembered 1.5x" wait_geometry 1200x900+680+270
+close_game
+if "$build/pipwold" --help 2>&1 | grep -q -- "--scale"; then
+  launch_in "$work" "$work/game.log" "$build/pipwold" --scale 1 || fail "pipwold --scale 1 opens"
+  check "--scale 1 wins over the remembered scale" wait_geometry 800x600+880+420
+  close_game
+fi
+kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null
+
+SCREEN=3840x2160 start_xvfb 4k || exit 1
+launch_in "$work" "$work/game.log" "$build/pipwold-fullscreen" || fail "pipwold-fullscreen opens a window"
+check "full screen covers the 4K desktop" wait_geometry 3840x2160+0+0
+shot
+check "black beside the picture" [ "$(rgb 479 1000)" = "0 0 0" ]
+check "the picture starts at x 480" [ "$(rgb 480 1000)" != "0 0 0" ]
+close_game
+finish scaled
