@@ -67,7 +67,11 @@ int note_key(int key) {
 }
 END_OF_STATIC_FUNCTION(note_key)
 
-void request_close() { close_requested = true; }
+// Also while the game is still loading: start-up then stops at its next check.
+void request_close() {
+  close_requested = true;
+  cancel_start_up();
+}
 
 void hold_back_presses(FrameInput& input) {
   if (held_from_before && !(input.mouse_b & 1)) held_from_before = false;

@@ -33,13 +33,6 @@ namespace {
 
 std::string start_up_failure_message;
 
-// The window's close button while the game is still loading: loading stops at its next check.
-volatile bool closed_while_loading = false;
-void close_while_loading() {
-  closed_while_loading = true;
-  cancel_start_up();
-}
-
 bool report_missing(const std::string& what) {
   return fail_start_up("Pipwold can't start: " + what + " is missing or unreadable.");
 }
@@ -184,7 +177,6 @@ bool start_up(bool fullscreen, const unsigned* seed) {
   if (!open_game_window(fullscreen))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
-  set_close_button_callback(close_while_loading);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
   if (install_keyboard() != 0 || install_mouse() < 0)
@@ -233,5 +225,5 @@ bool load_game_resources(const unsigned* seed) {
 
 void exit_if_start_up_stopped() {
   if (int signo = pending_exit_signal()) exit(128 + signo);
-  if (closed_while_loading) exit(0);
+  if (start_up_cancelled()) exit(0);  // no signal: the window's close button
 }
