@@ -133,13 +133,15 @@ void draw_flash_message(const Battle& battle, BITMAP* buffer) {
   draw_text_mono(buffer, battle.message, MESSAGE_X, MESSAGE_Y, message_colour(battle.message_ticks));
 }
 
-// The tumble's faces come from a source of their own, never the game's: a hash of the die, its
-// roll and the moment, so a frame drawn twice shows the same face.
+// The tumble's faces come from a source of their own, never the game's: a hash of the die's place
+// on the screen, its roll and the moment, so a frame drawn twice shows the same face, and a replay
+// (in another process, with the dice at other addresses) the faces of its recording.
 unsigned tumble_seed = 0x9e3779b9u;
 
 int tumbling_face(const DieSpec& die, int phase) {
-  uint32_t h = tumble_seed ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&die));
-  for (uint32_t part : {static_cast<uint32_t>(die.rolled_at), static_cast<uint32_t>(phase)}) {
+  uint32_t h = tumble_seed;
+  for (uint32_t part : {static_cast<uint32_t>(die.screen_x), static_cast<uint32_t>(die.screen_y),
+                        static_cast<uint32_t>(die.rolled_at), static_cast<uint32_t>(phase)}) {
     h = (h ^ part) * 0x45d9f3bu;
     h ^= h >> 16;
   }

@@ -25,7 +25,9 @@ void seed_random(unsigned seed) {
   fed_values.clear();
 }
 
-void seed_random_from_clock() { seed_random(static_cast<unsigned>(time(nullptr))); }
+unsigned clock_seed() { return static_cast<unsigned>(time(nullptr)); }
+
+void seed_random_from_clock() { seed_random(clock_seed()); }
 
 int random_r() {
   ++draws;

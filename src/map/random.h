@@ -9,6 +9,8 @@ constexpr int RANDOM_MAX = 32767;
 
 void seed_random(unsigned seed);
 void seed_random_from_clock();
+// The seed seed_random_from_clock would use now: a recording notes it to start a replay alike.
+unsigned clock_seed();
 
 // The next r, spread evenly over 0..32767.
 int random_r();

@@ -160,6 +160,8 @@ std::string combination_error(const CommandLine& command) {
   if (command.record_given && command.replay_given)
     return "options '--record' and '--replay' cannot be used together";
   if (command.headless && !command.replay_given) return "option '--headless' works only with --replay";
+  if (command.replay_given && command.seed_given)
+    return "option '--seed' cannot go with '--replay': the recording holds its seed";
   if (command.check_dir_given && command.data_dir_given && command.check_dir != command.data_dir)
     return "options '--check' and '--data' name two different folders";
   return "";
@@ -306,3 +308,5 @@ bool write_whole_text(const std::string& text, FILE* out) {
   bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   return (std::fflush(out) == 0) && written && !std::ferror(out);
 }
+
+std::string game_version() { return PIPWOLD_VERSION; }

@@ -98,6 +98,8 @@ using InputSource = bool (*)(FrameInput& input);  // false: no more input, the g
 using InputRecorder = void (*)(const FrameInput& input);
 void set_input_source(InputSource source);
 void set_input_recorder(InputRecorder recorder);
+// Whether the frames' input comes from a source (a replay) rather than the live devices.
+bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
 // Makes input the frame's input as a replay would: its keys go into Allegro's queue and
@@ -124,8 +126,13 @@ bool fresh_click();
 // The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
 // left button and its key callback notes Escape entering the key queue, so a press shorter than a
 // frame still counts once. Installed by start_up; without them the frame loop reads states only.
+// The key latch also holds each key back from Allegro's queue until the frame that reads it, so
+// a key typed while a frame runs acts in the next frame, live and in a replay alike.
 void install_input_latches();
 void remove_input_latches();
+// The window's close button, noted for the frame loop (with the latches, or alone in a replay,
+// where it stops the replay).
+void install_close_button();
 
 // Allegro's background functions (the X events) run on the game's own thread, which sleeps
 // until the X connection has something to read instead of waking every millisecond. Installed by
@@ -190,8 +197,12 @@ void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y,
 // The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
+// In a replay the recording moves the counter: wait_for_retrace then only sends the pictures,
+// and a replay in a window keeps the recorded pace with wait_until_tick.
 void start_frame_clock();
 void wait_for_retrace();
+// Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
+void wait_until_tick(long long tick);
 
 // ---- Sound ----------------------------------------------------------------------------------
 

@@ -157,9 +157,15 @@ void wait_for_retrace() {
   if (display_unsent) flush_x_requests();
   display_unsent = false;
   if (!clock_started) start_frame_clock();
+  if (input_replayed()) return;  // the recording moves the counter and sets the pace
   const long long next_tick = ticks_since_start() + 1;
-  const timespec wake = time_of_tick(next_tick);
+  wait_until_tick(next_tick);
+  retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
+}
+
+void wait_until_tick(long long tick) {
+  if (!clock_started) start_frame_clock();
+  const timespec wake = time_of_tick(tick);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }
-  retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
 }

@@ -34,6 +34,8 @@ volatile bool close_requested = false;
 InputLog<int, 64> queued_keys;
 InputLog<GameKey, 16> game_keys;
 bool latches_installed = false;
+// Set while the frame's keys are put back into Allegro's queue, so the key callback lets them in.
+thread_local bool putting_keys_back = false;
 
 FrameInput current;
 // Whether current.presses came from a latch (or a recording of one); without, a fresh click is a
@@ -56,6 +58,7 @@ END_OF_STATIC_FUNCTION(count_press)
 // Sees every key as it enters the queue, also one released before a frame looks at key[]: notes
 // Escape, keeps the game's own keys out of the queue, and logs the rest for a recording.
 int note_key(int key) {
+  if (putting_keys_back) return key;
   GameKey game_key;
   if (game_key_of(key, key_shifts, game_key)) {
     game_keys.push(game_key);
@@ -63,7 +66,7 @@ int note_key(int key) {
   }
   if ((key >> 8) == KEY_ESC) escape_queued = true;
   queued_keys.push(key);
-  return key;
+  return 0;  // it enters the queue with the frame that reads it (take_frame_input)
 }
 END_OF_STATIC_FUNCTION(note_key)
 
@@ -71,6 +74,13 @@ END_OF_STATIC_FUNCTION(note_key)
 void request_close() {
   close_requested = true;
   cancel_start_up();
+}
+
+// A key typed while a frame runs waits for the next frame, as it does in a replay of that frame.
+void put_keys_in_queue(const std::vector<int>& keys) {
+  putting_keys_back = true;
+  for (int key_value : keys) simulate_keypress(key_value);
+  putting_keys_back = false;
 }
 
 void hold_back_presses(FrameInput& input) {
@@ -97,8 +107,13 @@ void install_input_latches() {
   game_keys.clear();
   mouse_callback = count_press;
   keyboard_callback = note_key;
-  set_close_button_callback(request_close);
+  install_close_button();
   latches_installed = true;
+}
+
+void install_close_button() {
+  LOCK_VARIABLE(close_requested);
+  set_close_button_callback(request_close);
 }
 
 void remove_input_latches() {
@@ -126,15 +141,18 @@ FrameInput read_live_input() {
 void set_input_source(InputSource source) { input_source = source; }
 void set_input_recorder(InputRecorder recorder) { input_recorder = recorder; }
 
+bool input_replayed() { return input_source != nullptr; }
+
 bool take_frame_input() {
   FrameInput input;
   if (input_source) {
-    if (!input_source(input)) return false;
+    if (close_requested || !input_source(input)) return false;  // the replay's window was closed
     play_frame_input(input);
     return true;
   }
   input = read_live_input();
   last_input_tick = retrace_count;
+  if (latches_installed) put_keys_in_queue(input.keys);
   if (input_recorder) input_recorder(input);
   presses_latched = latches_installed;
   current = input;
@@ -143,7 +161,7 @@ bool take_frame_input() {
 }
 
 void play_frame_input(const FrameInput& input) {
-  for (int key_value : input.keys) simulate_keypress(key_value);
+  put_keys_in_queue(input.keys);
   retrace_count += input.ticks;
   last_input_tick = retrace_count;
   if (input_recorder) input_recorder(input);

@@ -1,5 +1,6 @@
 // main.cpp -- the program: read the command line, start up, then run the frame loop until Escape
-// or "Quit"; a failed start-up is shown in the window as well as on the console.
+// or "Quit"; a failed start-up is shown in the window as well as on the console. With --record the
+// game writes a recording as it goes; with --replay it plays one back, in the window or headless.
 #include <allegro.h>
 
 #include <cerrno>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "map/random.h"
 #include "media/sound.h"
+#include "shell/replay.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 
@@ -63,6 +66,65 @@ int print_or_fail(const std::string& text, const char* what) {
   return exit_write_failed;
 }
 
+bool start_game(const CommandLine& command, const unsigned* seed, bool live_input) {
+  bool started = choose_data_folder(command) &&
+                 (command.headless ? start_up_headless(seed) : start_up(PIPWOLD_FULLSCREEN, seed, live_input));
+  if (!started && !command.headless) show_start_up_failure(PIPWOLD_FULLSCREEN);
+  return started;
+}
+
+// The sound and the battle's pace, once the game has started; the tumble's own dice start from
+// tumble_seed, so that a recording's replays roll their tumbles alike.
+void start_sound_and_pace(const CommandLine& command, unsigned tumble_seed) {
+  if (command.mute) settings.sound_on = false;  // for this run; the file keeps the player's choice
+  battle.fast_pace = settings.fast_pace;
+  seed_tumble(tumble_seed);
+  if (command.headless) return;
+  install_sound_card_player();
+  apply_sound_settings();
+}
+
+// The recording is read and checked whole before the game starts: a damaged one plays nothing.
+int replay_game(const CommandLine& command) {
+  static Recording recording;
+  std::string why;
+  if (!read_recording(command.replay_file, game_version(), recording, why)) {
+    fprintf(stderr, "%s: %s: can't replay it\n", command.replay_file.c_str(), why.c_str());
+    return exit_start_up_failed;
+  }
+  if (!recording.has_end)
+    fprintf(stderr, "%s: no end line: the game that recorded it stopped short; replaying its %lld frames\n",
+            command.replay_file.c_str(), recording.frame_count);
+  if (!command.headless) settings = load_settings(settings_path());
+  settings_remembered = false;  // what the replay toggles is not the player's choice
+  settings.fast_pace = recording.header.fast_pace;
+  if (command.scale_given) ask_window_scale(command.scale);
+  else if (recording.header.scale != 0.0) ask_window_scale(recording.header.scale);
+  const unsigned seed = recording.header.seed;
+  if (!start_game(command, &seed, false)) return exit_start_up_failed;
+  start_sound_and_pace(command, seed);
+  start_replay(recording, !command.headless);
+  atexit(report_run_at_exit);
+  run_main_loop();
+}
+
+int record_game(const CommandLine& command) {
+  settings = load_settings(settings_path());
+  if (command.scale_given) ask_window_scale(command.scale);
+  const unsigned seed = command.seed_given ? command.seed : clock_seed();
+  const double scale = command.scale_given ? command.scale : settings.scale;
+  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, scale, settings.fast_pace};
+  std::string why;
+  if (!start_recording(command.record_file, header, why)) {
+    fprintf(stderr, "%s: can't record there: %s\n", command.record_file.c_str(), why.c_str());
+    return exit_start_up_failed;
+  }
+  if (!start_game(command, &seed, true)) return exit_start_up_failed;
+  start_sound_and_pace(command, seed);
+  atexit(report_run_at_exit);
+  run_main_loop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +139,8 @@ int main(int argc, char** argv) {
     case CommandAction::Check: return run_check(command);
     case CommandAction::Play: break;
   }
+  if (command.replay_given) return replay_game(command);
+  if (command.record_given) return record_game(command);
   settings = load_settings(settings_path());
   if (command.scale_given) ask_window_scale(command.scale);
   bool started = choose_data_folder(command) &&
@@ -85,11 +149,7 @@ int main(int argc, char** argv) {
     show_start_up_failure(PIPWOLD_FULLSCREEN);
     return exit_start_up_failed;
   }
-  if (command.mute) settings.sound_on = false;  // for this run; the file keeps the player's choice
-  battle.fast_pace = settings.fast_pace;
-  seed_tumble(static_cast<unsigned>(time(nullptr)));
-  install_sound_card_player();
-  apply_sound_settings();
+  start_sound_and_pace(command, static_cast<unsigned>(time(nullptr)));
   run_main_loop();
 }
 END_OF_MAIN()

@@ -110,6 +110,8 @@ void run_frame() {
     wait_for_retrace();
     run_queued_x_events();
   }
+  // Before the frame's input is taken: a recording then ends with the last frame it drew.
+  if (int signo = pending_exit_signal()) exit(128 + signo);
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
   handle_game_keys(input);
@@ -124,7 +126,6 @@ void run_frame() {
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   if (input.escape || input.close) exit(0);
-  if (int signo = pending_exit_signal()) exit(128 + signo);
   shell.prev_mouse_b = input.mouse_b;
   advance_clock();
   draw_screen();

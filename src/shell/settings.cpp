@@ -185,4 +185,8 @@ bool save_settings(const std::string& path, const Settings& values) {
   return saved;
 }
 
-void remember_settings() { save_settings(settings_path(), settings); }
+bool settings_remembered = true;
+
+void remember_settings() {
+  if (settings_remembered) save_settings(settings_path(), settings);
+}

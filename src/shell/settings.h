@@ -32,8 +32,10 @@ Settings load_settings(const std::string& path);
 // folder when missing; false with one console line when it can't.
 bool save_settings(const std::string& path, const Settings& values);
 
-// Saves `settings` to settings_path(); called whenever the player changes one.
+// Saves `settings` to settings_path(); called whenever the player changes one, unless
+// settings_remembered is false (a replay: the choices it plays back are not the player's).
 void remember_settings();
+extern bool settings_remembered;
 
 // The text of a settings file, and back; parse_settings gives false with the reason in *why.
 std::string format_settings(const Settings& values);

@@ -188,8 +188,11 @@ bool change_to_executable_directory();
 // missing or not a folder.
 bool use_data_folder_given(const std::string& dir);
 // Opens the display and loads everything; false with one line on the console naming what failed.
-// The random source starts from seed when one is given, else from the clock.
-bool start_up(bool fullscreen, const unsigned* seed = nullptr);
+// The random source starts from seed when one is given, else from the clock. Without live input
+// (a replay in a window) neither keyboard nor mouse is installed: only the close button is heard.
+bool start_up(bool fullscreen, const unsigned* seed = nullptr, bool live_input = true);
+// The game without a window (a headless replay): memory bitmaps in the window's channel order.
+bool start_up_headless(const unsigned* seed);
 // The part of start-up after the display is open (also used by the headless tests).
 bool load_game_resources(const unsigned* seed = nullptr);
 
@@ -248,6 +251,7 @@ std::string version_text();  // "Pipwold 1.0.0", then the copyright and licence 
 // Writes text to out and flushes it; false when any of it could not be written (a full disk,
 // a closed pipe), so --help and --version can end with a failure status.
 bool write_whole_text(const std::string& text, FILE* out);
+std::string game_version();  // "1.0.0": a recording names the version that made it
 
 // A screen where nothing moves: drawn whole when what it shows changes, and kept (nothing drawn,
 // nothing sent to the display) while its key stays the same.

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -170,7 +171,20 @@ bool change_to_executable_directory() {
   return !folder.empty() && chdir(folder.c_str()) == 0;
 }
 
-bool start_up(bool fullscreen, const unsigned* seed) {
+namespace {
+
+KEYBOARD_DRIVER silent_keyboard;  // zeroed: readkey() then returns the keys put into the queue
+
+// Keys reach the game only through its own queue (a replay's frames): Allegro's readkey() works
+// with a keyboard driver that does nothing.
+void use_silent_keyboard() {
+  memset(&silent_keyboard, 0, sizeof silent_keyboard);
+  keyboard_driver = &silent_keyboard;
+}
+
+}  // namespace
+
+bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_quiet_background();
   if (!init_allegro_on_display()) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
@@ -179,11 +193,29 @@ bool start_up(bool fullscreen, const unsigned* seed) {
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
-  if (install_keyboard() != 0 || install_mouse() < 0)
+  if (!live_input) {
+    use_silent_keyboard();
+    install_close_button();
+  } else if (install_keyboard() != 0 || install_mouse() < 0) {
     return fail_start_up("Pipwold can't start: no keyboard or mouse.");
-  fit_mouse_to_window();
+  }
+  if (live_input) fit_mouse_to_window();
   start_frame_clock();
-  install_input_latches();
+  if (live_input) install_input_latches();
+  return load_game_resources(seed);
+}
+
+bool start_up_headless(const unsigned* seed) {
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return fail_start_up("Pipwold can't start Allegro.");
+  install_exit_signals();
+  set_color_depth(COLOUR_DEPTH);
+  // The window's channel order, so that frames hash as they do in a window.
+  _rgb_r_shift_32 = 16;
+  _rgb_g_shift_32 = 8;
+  _rgb_b_shift_32 = 0;
+  use_silent_keyboard();
+  back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!back_buffer) return report_missing("memory for the back buffer");
   return load_game_resources(seed);
 }
 

@@ -135,6 +135,7 @@ void show_start_up_failure(bool fullscreen) {
     lines.push_back("The game reads its data from " + data);
   else if (is_directory(data) && getcwd(folder, sizeof folder))
     lines.push_back(std::string("The game reads its data from ") + folder + "/" + data);
+  remove_input_latches();  // they hold keys back for frames that will never run
   bool keys = keyboard_driver || install_keyboard() == 0;
   bool mouse = mouse_driver || install_mouse() >= 0;
   if (!keys && !mouse && fullscreen) return;  // nothing could ever close a full screen

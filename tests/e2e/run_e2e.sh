@@ -48,8 +48,22 @@ quit_blue="#64DCFA"   # the map's Quit button (100, 220, 250)
 prev_next="#E6E6E6"   # the hero screen's Prev and Next (230, 230, 230)
 done_x=715 done_y=565  # the middle of the hero screen's Done button
 
+# The end line of a recording run or a replay, without its first word: "N frames, last frame's hash H".
+run_end() { sed -n -E 's/^(Recorded|Replayed): //p' "$1"; }
+
+# What pipwold recorded while it was played replays headless to the same last frame.
+replays_headless() {  # RECORDING LOG_OF_THE_RECORDING_RUN
+  local recorded replayed
+  recorded=$(run_end "$2")
+  "$build/pipwold" --replay "$1" --headless >"$work/replay.log" 2>&1
+  replayed=$(run_end "$work/replay.log")
+  [ -n "$recorded" ] && [ "$recorded" = "$replayed" ] &&
+    pass "the recording of what was played replays headless to the same last frame ($recorded)" ||
+    fail "headless replay: recorded '$recorded', replayed '$replayed'"
+}
+
 play_windowed() {
-  launch "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
+  launch "$build/pipwold" --record "$work/played.recording" || { fail "pipwold opens a window"; cat "$work/out.log"; return; }
   pass "pipwold opens a window from another working directory"
   xdotool mousemove 700 500; sleep 0.3
   shot title
@@ -89,6 +103,29 @@ play_windowed() {
   press Escape
   wait_game_exit
   [ "$status" = 0 ] && pass "Escape in battle ends pipwold with status 0" || fail "Escape ends pipwold with status 0 (got $status)"
+  replays_headless "$work/played.recording" "$work/out.log"
+}
+
+# A short game recorded, then replayed in the window while the mouse and keys do other things:
+# the replay reads none of them and ends on the recorded last frame, as the headless one does.
+replay_in_window() {
+  launch "$build/pipwold" --seed 12 --record "$work/short.recording" || { fail "pipwold --record opens"; return; }
+  xdotool mousemove 700 500; sleep 0.3
+  press Return
+  click_at 200 33
+  press Escape
+  wait_game_exit
+  cp "$work/out.log" "$work/short.log"
+  local recorded replayed
+  recorded=$(run_end "$work/short.log")
+  launch "$build/pipwold" --replay "$work/short.recording" || { fail "pipwold --replay opens a window"; return; }
+  xdotool mousemove 400 215 mousedown 1; sleep 0.12; xdotool mouseup 1 key space Down
+  wait_game_exit
+  replayed=$(run_end "$work/out.log")
+  [ "$status" = 0 ] && [ -n "$recorded" ] && [ "$recorded" = "$replayed" ] &&
+    pass "a replay in the window ignores the live mouse and keys and ends on the recorded frame ($recorded)" ||
+    fail "window replay: status $status, recorded '$recorded', replayed '$replayed'"
+  replays_headless "$work/short.recording" "$work/short.log"
 }
 
 play_fullscreen() {
@@ -158,6 +195,7 @@ no_display() {
 no_display
 start_xvfb || exit 1
 play_windowed
+replay_in_window
 play_fullscreen
 start_up_failure_shown GenR1.ttf "Allegro's font" key
 start_up_failure_shown heros.xml "the game's font" click

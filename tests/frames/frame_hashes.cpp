@@ -17,6 +17,7 @@
 
 #include "map/random.h"
 #include "media/media.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 namespace {
@@ -28,20 +29,7 @@ struct Frame {
 std::vector<Frame> frames;
 std::vector<std::string> unstable;  // frames that came out differently when drawn again
 
-// FNV-1a over every pixel's red, green and blue, row by row.
-uint64_t hash_frame(BITMAP* bitmap) {
-  uint64_t h = 1469598103934665603ull;
-  for (int y = 0; y < bitmap->h; ++y) {
-    for (int x = 0; x < bitmap->w; ++x) {
-      int c = getpixel(bitmap, x, y);
-      for (int part : {getr32(c), getg32(c), getb32(c)}) {
-        h ^= static_cast<uint64_t>(part);
-        h *= 1099511628211ull;
-      }
-    }
-  }
-  return h;
-}
+uint64_t hash_frame(BITMAP* bitmap) { return frame_hash(bitmap); }
 
 // Draws the frame as the loop would show it, twice: a screen that caches any part of itself must
 // draw the same picture again from its caches.
@@ -201,11 +189,7 @@ std::map<std::string, std::string> read_golden(const char* path) {
   return golden;
 }
 
-std::string hex(uint64_t value) {
-  char text[17];
-  snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
-}
+std::string hex(uint64_t value) { return hash_text(value); }
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // sampled at intervals and must stop growing once the game has warmed up.
 // Usage: pipwold_soak [FRAMES] [SEED]   (default 50000 frames, seed 1)
 // A long run in a normal build:  build/pipwold_soak 10000000 7
+// The run is recorded as it goes; a run that fails its checks keeps its recording, to replay with
+// `pipwold --replay FILE --headless`. PIPWOLD_SOAK_RECORDING=FILE keeps it there whatever the end.
 #include <allegro.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "map/random.h"
 #include "media/media.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 #include "support/allegro_signals.h"
 
@@ -39,6 +42,8 @@ namespace {
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: lets readkey() return the keys the monkey queues
 std::mt19937 monkey;              // the monkey's own dice, apart from the game's random source
 long long soak_frame = 0;
+std::string recording_path;
+bool keep_recording = false;      // PIPWOLD_SOAK_RECORDING names where it goes
 
 int chance(int percent) { return static_cast<int>(monkey() % 100) < percent; }
 int pick(int n) { return static_cast<int>(monkey() % static_cast<unsigned>(n)); }
@@ -58,9 +63,21 @@ void fault(const std::string& what) {
   if (tally.first_fault.empty()) tally.first_fault = what;
 }
 
+// Keeps the run's recording of a failed run (or when asked to) and says how to replay it.
+void close_recording(bool failed) {
+  finish_recording();
+  if (failed || keep_recording)
+    printf("soak: the run's recording is %s; replay it with: pipwold --replay %s --headless\n",
+           recording_path.c_str(), recording_path.c_str());
+  else
+    unlink(recording_path.c_str());
+}
+
 // The game ended the process: never by the monkey's input, so it is a fault.
 void ended_by_game() {
   fprintf(stderr, "soak: the game ended the process at frame %lld\n", soak_frame);
+  close_recording(true);
+  fflush(stdout);
   _exit(3);
 }
 
@@ -439,10 +456,15 @@ bool start_headless(unsigned seed) {
   memset(&silent_keyboard, 0, sizeof silent_keyboard);
   keyboard_driver = &silent_keyboard;
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-  if (!back_buffer || !load_game_resources()) return false;
+  if (!back_buffer || !load_game_resources(&seed)) return false;
   install_input_latches();
-  seed_random(seed);
   monkey.seed(seed);
+  const char* asked = getenv("PIPWOLD_SOAK_RECORDING");
+  keep_recording = asked && *asked;
+  recording_path = keep_recording ? asked : "pipwold_soak-" + std::to_string(seed) + ".recording";
+  std::string why;
+  if (!start_recording(recording_path, {RECORDING_FORMAT, game_version(), seed, 0.0, false}, why))
+    fprintf(stderr, "soak: %s: %s; the run goes unrecorded\n", recording_path.c_str(), why.c_str());
   retrace_count = 1;
   atexit(ended_by_game);
   return true;
@@ -508,6 +530,7 @@ int main(int argc, char** argv) {
     printf("soak: no game was won, so the won game's road back to the title never ran\n");
     failed = true;
   }
+  close_recording(failed);
   printf("soak: %s\n", failed ? "FAILED" : "passed");
   fflush(stdout);
   _exit(failed ? 1 : 0);  // not exit(): ended_by_game stands guard over every other exit

@@ -1,0 +1,226 @@
+// recording_test.cpp -- the recording file: frames written as changes come back as they were,
+// an hour that changes nothing stays a few lines, and damaged recordings (cut, another version,
+// garbage, absurd sizes, not a file) are refused with their reasons before anything plays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shell/replay.h"
+#include "shell/shell.h"
+
+namespace {
+
+const std::string version = "1.0.0";
+
+RecordingHeader test_header() { return {RECORDING_FORMAT, version, 4242, 2.0, true}; }
+
+FrameInput frame(int ticks, int x, int y, int buttons = 0) {
+  FrameInput input;
+  input.ticks = ticks;
+  input.mouse_x = x;
+  input.mouse_y = y;
+  input.mouse_b = buttons;
+  return input;
+}
+
+std::string recording_of(const std::vector<FrameInput>& frames, bool with_end = true) {
+  std::string text = format_recording_header(test_header());
+  FrameWriter writer;
+  for (const FrameInput& input : frames) write_recorded_frame(writer, input, text);
+  if (with_end) write_recording_end(writer, "0123456789abcdef", text);
+  return text;
+}
+
+std::vector<FrameInput> frames_of(const Recording& recording) {
+  std::vector<FrameInput> frames;
+  FrameReader reader = read_frames_of(recording);
+  FrameInput input;
+  std::string why;
+  while (next_recorded_frame(reader, input, why)) frames.push_back(input);
+  EXPECT_EQ(why, "");
+  return frames;
+}
+
+std::vector<FrameInput> sample_game() {
+  std::vector<FrameInput> frames;
+  frames.push_back(frame(40, 400, 300));
+  for (int i = 0; i < 50; ++i) frames.push_back(frame(1, 400, 300));
+  FrameInput keys = frame(1, 400, 300);
+  keys.keys = {(67 << 8) | 13, (75 << 8) | ' '};
+  keys.game_keys = {GameKey::ScaleUp, GameKey::Rules};
+  frames.push_back(keys);
+  FrameInput press = frame(2, 215, 33, 1);
+  press.presses = 2;
+  frames.push_back(press);
+  frames.push_back(frame(2, 215, 33, 1));  // held: no new press
+  frames.push_back(frame(1, -3, 599, 0));
+  frames.push_back(frame(1, 1, 597, 0));  // a small step
+  FrameInput end = frame(1, -3, 599);
+  end.escape = true;
+  end.close = true;
+  frames.push_back(end);
+  return frames;
+}
+
+TEST(RecordingFile, FramesComeBackAsTheyWereRecorded) {
+  const std::vector<FrameInput> frames = sample_game();
+  Recording recording;
+  std::string why;
+  ASSERT_TRUE(parse_recording(recording_of(frames), version, recording, why)) << why;
+  EXPECT_EQ(recording.header.seed, 4242u);
+  EXPECT_EQ(recording.header.scale, 2.0);
+  EXPECT_TRUE(recording.header.fast_pace);
+  EXPECT_EQ(recording.frame_count, static_cast<long long>(frames.size()));
+  EXPECT_TRUE(recording.has_end);
+  EXPECT_EQ(recording.end_hash, "0123456789abcdef");
+  EXPECT_EQ(frames_of(recording), frames);
+}
+
+// What matters for an hour's size: frames that change nothing cost nothing.
+TEST(RecordingFile, OnlyChangesAreWritten) {
+  std::vector<FrameInput> frames(70 * 3600, frame(1, 100, 100));
+  const std::string text = recording_of(frames);
+  EXPECT_LT(text.size() - format_recording_header(test_header()).size(), 60u) << text;
+  Recording recording;
+  std::string why;
+  ASSERT_TRUE(parse_recording(text, version, recording, why)) << why;
+  EXPECT_EQ(recording.frame_count, 70 * 3600);
+}
+
+// A crash loses the end line but not the frames written before it: such a recording still plays.
+TEST(RecordingFile, ARecordingWithoutItsEndLineStillPlays) {
+  Recording recording;
+  std::string why;
+  ASSERT_TRUE(parse_recording(recording_of(sample_game(), false), version, recording, why)) << why;
+  EXPECT_FALSE(recording.has_end);
+  EXPECT_EQ(frames_of(recording), sample_game());
+}
+
+struct Damage {
+  const char* what;
+  std::string text;
+  const char* reason;  // a part of the reason given
+};
+
+std::string header_then(const std::string& frames) { return format_recording_header(test_header()) + frames; }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
+  const std::string good = recording_of(sample_game());
+  const std::string sixty_five_keys = [] {
+    std::string line;
+    for (int i = 0; i < 65; ++i) line += (i ? " k" : "k") + std::to_string(41 + i % 9);
+    return line + "\n";
+  }();
+  const Damage rows[] = {
+      {"empty", "", "an empty file"},
+      {"garbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a Pipwold recording"},
+      {"a newer format", replaced(good, "recording 1", "recording 2"), "recording format 2; this game reads format 1"},
+      {"another game version", replaced(good, "game 1.0.0", "game 0.9.0"), "recorded by Pipwold 0.9.0; this is Pipwold 1.0.0"},
+      {"cut in the header", good.substr(0, 30), "cut short in its header"},
+      {"cut in a frame line", good.substr(0, good.find("k430d") + 3), "cut short in the middle of the line"},
+      {"cut in the end line", good.substr(0, good.size() - 5), "cut short in the end line"},
+      {"a seed too large", replaced(good, "seed 4242", "seed 99999999999"), "seed"},
+      {"a scale the game lacks", replaced(good, "scale 2", "scale 7"), "window scale"},
+      {"a pace the game lacks", replaced(good, "pace fast", "pace slow"), "pace"},
+      {"absurd ticks", header_then("t999999999\n"), "ticks 't999999999' out of range"},
+      {"absurd run", header_then("t1\n*99999999999\n"), "run of frames"},
+      {"absurd pointer", header_then("m1,9999999\n"), "pointer place"},
+      {"a step out of range", header_then("m99999,0\nd9999,0\n"), "pointer step 'd9999,0' that leaves the range"},
+      {"a key beyond key values", header_then("k1ffff\n"), "no key value"},
+      {"too many keys", header_then(sixty_five_keys), "more than 64 keys"},
+      {"a game key the game lacks", header_then("g9\n"), "game key"},
+      {"an unknown word", header_then("t1 jump\n"), "'jump' is not part of a frame"},
+      {"a NUL byte", header_then(std::string("t1\0\n", 4)), "line 7: 't1?' is not part of a frame"},
+      {"an empty line", header_then("t1\n\n"), "line 8: an empty line"},
+      {"more ticks than a game runs", header_then("t2000000\n*2000\n"), "more frames or ticks"},
+      {"an end line that miscounts", replaced(good, "end 57", "end 58"), "the end line counts 58 frames, the file holds 57"},
+      {"a malformed end line", replaced(good, "0123456789abcdef", "xyz"), "'end FRAMES HASH'"},
+      {"more after the end line", good + "t1\n", "more after the end line"},
+  };
+  for (const Damage& row : rows) {
+    Recording recording;
+    std::string why;
+    EXPECT_FALSE(parse_recording(row.text, version, recording, why)) << row.what;
+    EXPECT_NE(why.find(row.reason), std::string::npos) << row.what << ": the reason given is '" << why << "'";
+  }
+}
+
+class RecordingOnDisk : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pipwold-recording-XXXXXX";
+    folder = mkdtemp(pattern);
+  }
+  void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+  std::string why_refused(const std::string& path) {
+    Recording recording;
+    std::string why;
+    EXPECT_FALSE(read_recording(path, version, recording, why)) << path;
+    return why;
+  }
+  std::string folder;
+};
+
+TEST_F(RecordingOnDisk, OnlyARegularFileOfARecordingsSizeIsRead) {
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(why_refused(fifo), "not a regular file");  // and no wait for a writer
+  EXPECT_EQ(why_refused(folder), "not a regular file");
+  EXPECT_EQ(why_refused(folder + "/missing"), "No such file or directory");
+  const std::string huge = folder + "/huge";
+  int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, RECORDING_MAX_BYTES + 1), 0);
+  close(fd);
+  EXPECT_NE(why_refused(huge).find("larger than 16 MB"), std::string::npos);
+
+  const std::string good = folder + "/good";
+  std::ofstream(good) << recording_of(sample_game());
+  Recording recording;
+  std::string why;
+  EXPECT_TRUE(read_recording(good, version, recording, why)) << why;
+}
+
+struct CommandRow {
+  std::vector<const char*> words;
+  const char* error;  // a part of the error, or null when the line is good
+};
+
+TEST(ReplayCommandLine, RecordReplayAndHeadlessGoTogetherOnlyAsTheyCan) {
+  const CommandRow rows[] = {
+      {{"pipwold", "--record", "game.rec"}, nullptr},
+      {{"pipwold", "--record", "game.rec", "--seed", "7"}, nullptr},
+      {{"pipwold", "--replay", "game.rec"}, nullptr},
+      {{"pipwold", "--replay=game.rec", "--headless"}, nullptr},
+      {{"pipwold", "--record"}, "record"},
+      {{"pipwold", "--headless"}, "'--headless' works only with --replay"},
+      {{"pipwold", "--replay", "a", "--record", "b"}, "cannot be used together"},
+      {{"pipwold", "--replay", "a", "--seed", "3"}, "the recording holds its seed"},
+  };
+  for (const CommandRow& row : rows) {
+    CommandLine command = parse_command_line(static_cast<int>(row.words.size()), row.words.data());
+    if (!row.error) {
+      EXPECT_EQ(command.action, CommandAction::Play) << row.words[1] << ": " << command.error;
+      continue;
+    }
+    EXPECT_EQ(command.action, CommandAction::Invalid) << row.words[1];
+    EXPECT_NE(command.error.find(row.error), std::string::npos) << command.error;
+  }
+  const char* words[] = {"pipwold", "--replay", "game.rec", "--headless"};
+  CommandLine command = parse_command_line(4, words);
+  EXPECT_TRUE(command.replay_given && command.headless);
+  EXPECT_EQ(command.replay_file, "game.rec");
+}
+
+}  // namespace
