@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -384,10 +386,19 @@ constexpr void (*FULL_REDRAW[])(BITMAP*) = {draw_title_screen, draw_map_screen, 
 BITMAP* fresh = nullptr;
 long long kept_frames_compared = 0;
 
-bool same_pixels(BITMAP* a, BITMAP* b) {
-  for (int y = 0; y < a->h; ++y)
-    if (memcmp(a->line[y], b->line[y], static_cast<size_t>(a->w) * 4) != 0) return false;
-  return true;
+// "" when the pictures are the same, else the box of the pixels that differ.
+std::string differing_box(BITMAP* a, BITMAP* b) {
+  int left = a->w, top = a->h, right = -1, bottom = -1;
+  for (int y = 0; y < a->h; ++y) {
+    if (memcmp(a->line[y], b->line[y], static_cast<size_t>(a->w) * 4) == 0) continue;
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(a->line[y]);
+    const uint32_t* q = reinterpret_cast<const uint32_t*>(b->line[y]);
+    for (int x = 0; x < a->w; ++x)
+      if (p[x] != q[x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  if (right < 0) return "";
+  return " at (" + std::to_string(left) + ", " + std::to_string(top) + ")-(" + std::to_string(right) + ", " +
+         std::to_string(bottom) + ")";
 }
 
 // Draws the frame as the loop is about to (the loop's own draw then keeps it), and compares a
@@ -401,8 +412,8 @@ void check_kept_frame() {
   clear_to_color(fresh, makecol(1, 2, 3));
   FULL_REDRAW[screen](fresh);
   ++kept_frames_compared;
-  if (!same_pixels(back_buffer, fresh))
-    fault("the kept picture of screen " + std::to_string(screen) + " differs from a full redraw");
+  const std::string box = differing_box(back_buffer, fresh);
+  if (!box.empty()) fault("the kept picture of screen " + std::to_string(screen) + " differs from a full redraw" + box);
 }
 
 void count_transition(GameScreen from, GameScreen to) {
