@@ -21,4 +21,9 @@ if(PIPWOLD_SANITIZE)
   pipwold_sanitizer_probe(shift "runtime error: shift exponent")
   pipwold_sanitizer_probe(trap "AddressSanitizer: ILL")
   pipwold_sanitizer_probe(abort "AddressSanitizer: ABRT")
+
+  # The X server killed under the sanitized game, at 20 moments: status 1, never a report.
+  add_test(NAME sanitizer_x_server_killed
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run_x_death.sh ${CMAKE_BINARY_DIR} 20)
+  set_tests_properties(sanitizer_x_server_killed PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()

@@ -187,6 +187,20 @@ for entry in $scales; do
   run_screens
 done
 
+# The window that says why the game can't start (here: a font is missing), waiting for a key.
+mkdir -p "$work/broken"
+cp "$build/pipwold" "$work/broken/"
+cp -as "$(readlink -f "$build/gamedata")/." "$work/broken/gamedata/"
+rm "$work/broken/gamedata/GenR1.ttf"
+scale=1 label="1x" entry=1
+(cd "$work" && exec "$work/broken/pipwold" >"$work/broken.log" 2>&1) &
+game_pid=$!
+for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 1.5
+row "start-up failure window"
+kill -INT "$game_pid"; wait "$game_pid" 2>/dev/null
+game_pid=""
+
 # The closing table: per screen, each scale's shares, and beside each its ratio to the 1x share;
 # the still screens' game share also as a fraction of the floor's.
 echo

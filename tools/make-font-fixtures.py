@@ -36,10 +36,9 @@ def square_glyph(size):
     return body + b"\0" * (len(body) % 2)
 
 
-def cmap_printable_to_glyph_1():
-    first, last = 0x20, 0x7E
+def cmap_printable_to_glyph_1(first=0x20, last=0x7E, glyph=1):
     seg_count = 2
-    glyph_ids = struct.pack(">%dH" % (last - first + 1), *([1] * (last - first + 1)))
+    glyph_ids = struct.pack(">%dH" % (last - first + 1), *([glyph] * (last - first + 1)))
     sub = struct.pack(">HH", last, 0xFFFF) + struct.pack(">H", 0)
     sub += struct.pack(">HH", first, 0xFFFF) + struct.pack(">hh", 0, 1) + struct.pack(">HH", 4, 0)
     header_len = 14
@@ -48,8 +47,9 @@ def cmap_printable_to_glyph_1():
     return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + fmt4
 
 
-def font(units_per_em, box, ascender, descender, square, advance):
-    glyf = square_glyph(square)
+def font(units_per_em, box, ascender, descender, square, advance, cmap=None, empty=False, fpgm=None):
+    """empty: every character maps to a glyph with no outline. fpgm: a font program to run."""
+    glyf = b"" if empty else square_glyph(square)
     tables = {
         "head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B,
                             units_per_em, 0, 0, *box, 0, 8, 2, 0, 0),
@@ -59,8 +59,12 @@ def font(units_per_em, box, ascender, descender, square, advance):
         "hmtx": struct.pack(">HhHh", advance, 0, advance, 0),
         "loca": struct.pack(">HHH", 0, 0, len(glyf) // 2),
         "glyf": glyf,
-        "cmap": cmap_printable_to_glyph_1(),
+        "cmap": cmap or cmap_printable_to_glyph_1(),
     }
+    if fpgm is not None:
+        tables["fpgm"] = fpgm
+        # maxp 1.0 with room for the program: 2 zones, 64 stack entries, 1 function
+        tables["maxp"] = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, 2, 4, 1, 0, 0, 2, 0, 0, 1, 0, 64, 16, 0, 0)
     return table_directory(tables)
 
 
@@ -73,6 +77,13 @@ FIXTURES = {
     "lying_box.ttf": font(16, (0, 0, 16, 16), 12, -4, 4000, 4000),
     # A design unit of 1/8 em, finer than TrueType allows.
     "coarse_unit.ttf": font(8, (0, 0, 6, 6), 6, -2, 6, 8),
+    # Opens and measures, but draws no letters: a character map of the digits only...
+    "digits_only.ttf": font(1024, (0, 0, 768, 768), 768, -256, 768, 1024,
+                            cmap=cmap_printable_to_glyph_1(0x30, 0x39)),
+    # ...every character on a glyph without an outline...
+    "empty_letters.ttf": font(1024, (0, 0, 768, 768), 768, -256, 768, 1024, empty=True),
+    # ...and a font program with an undefined instruction, which FreeType aborts, loading no glyph.
+    "hinting_abort.ttf": font(1024, (0, 0, 768, 768), 768, -256, 768, 1024, fpgm=b"\x83"),
 }
 
 

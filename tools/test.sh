@@ -15,12 +15,13 @@ bash tools/build.sh
 step "sanitizer build: unit tests, whole-frame hashes and the monkey soak"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPWOLD_SANITIZE=ON \
   -DPIPWOLD_BENCHMARKS=OFF >/dev/null
-cmake --build build-sanitize -j"$jobs" --target pipwold_tests pipwold_frame_hashes sanitizer_probe pipwold_soak
+cmake --build build-sanitize -j"$jobs" --target pipwold_tests pipwold_frame_hashes sanitizer_probe pipwold_soak \
+  pipwold gamedata_link
 # The game frees nothing on purpose (the process exit does), so leaks are not faults here.
 export ASAN_OPTIONS=detect_leaks=0:handle_abort=1:handle_sigill=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ./pipwold_tests --gtest_brief=1 &&
-  ctest --output-on-failure -j"$jobs" -R '^(frame_hashes|sanitizer_reports_)')
+  ctest --output-on-failure -j"$jobs" -R '^(frame_hashes|sanitizer_reports_|sanitizer_x_server_killed)')
 (cd build-sanitize && ./pipwold_soak 50000 1 | grep '^soak:')
 
 if command -v clang++ >/dev/null; then

@@ -12,6 +12,7 @@ struct JpegImage {
   BITMAP** slot;
   const char* file;  // inside the data folder
   int tolerance;
+  const PictureUse* use;
 };
 
 constexpr const char* TARGET_MARK_FILE = "targetmark.bmp";
@@ -19,18 +20,18 @@ constexpr int TARGET_MARK_SIZE = 16;
 
 // In loading order; the target mark (a BMP) comes between the background and the icons.
 // The two small dice are the fighter panel's (characters), loaded here with the rest of the set.
-const JpegImage BACKGROUND = {&battle_images.battle_background, "bg_temp.jpg", 0};
+const JpegImage BACKGROUND = {&battle_images.battle_background, "bg_temp.jpg", 0, &SCREEN_PICTURE};
 const JpegImage ICONS[] = {
-    {&battle_images.die_icon_normal, "diceicon_normal.jpg", 80},
-    {&battle_images.die_icon_captured, "diceicon_dead.jpg", 80},
-    {&battle_images.die_icon_selected, "diceicon_sel.jpg", 80},
-    {&panel_images.small_die, "dice_sm.jpg", 80},
-    {&panel_images.small_die_alt, "dice_sm_swing.jpg", 80},
+    {&battle_images.die_icon_normal, "diceicon_normal.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_captured, "diceicon_dead.jpg", 80, &DICE_PICTURE},
+    {&battle_images.die_icon_selected, "diceicon_sel.jpg", 80, &DICE_PICTURE},
+    {&panel_images.small_die, "dice_sm.jpg", 80, &DICE_PICTURE},
+    {&panel_images.small_die_alt, "dice_sm_swing.jpg", 80, &DICE_PICTURE},
 };
 
 void load_jpeg_image(const JpegImage& image, const char* consequence) {
   const std::string path = data_path(image.file);
-  BITMAP* picture = load_jpeg_masked(path.c_str(), image.tolerance);
+  BITMAP* picture = load_jpeg_for(path.c_str(), image.tolerance, *image.use);
   *image.slot = picture;
   if (!picture || picture->w == 0) report_load_problem(path, 0, last_picture_problem(), consequence);
 }
@@ -67,8 +68,8 @@ BITMAP* load_target_mark(const char* path) {
 }
 
 void add_battle_pictures(std::vector<PictureAhead>& pictures) {
-  pictures.push_back({data_path(BACKGROUND.file), BACKGROUND.tolerance});
-  for (const JpegImage& image : ICONS) pictures.push_back({data_path(image.file), image.tolerance});
+  pictures.push_back({data_path(BACKGROUND.file), BACKGROUND.tolerance, BACKGROUND.use});
+  for (const JpegImage& image : ICONS) pictures.push_back({data_path(image.file), image.tolerance, image.use});
 }
 
 void load_battle_images(Battle& battle) {

@@ -378,8 +378,11 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
   for (const Fighter* fighter : {battle.hero, battle.enemy}) {
     add_panel_key(key, fighter);
     if (!fighter) continue;
+    // A tumbling face hashes the die's place, which the drawing writes (a picked die rises): with
+    // the place in the key, a picture drawn after the die moved is never kept with the faces of
+    // its old place.
     for (const DieSpec& die : fighter->dice)
-      key.add(shown_face(die)).add(die.captured).add(die.selected).add(die.targeted);
+      key.add(shown_face(die)).add(die.captured).add(die.selected).add(die.targeted).add(die.screen_x).add(die.screen_y);
   }
   key.add_text(battle.prompt).add(battle.player_turn).add(battle.fast_pace).add(battle.refusal_ticks > 0);
   key.add(battle.message_ticks > 0);

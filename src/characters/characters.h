@@ -77,6 +77,9 @@ BITMAP* set_card_ring(BITMAP* frame);
 // sizes.
 struct PictureKey;
 void add_panel_key(PictureKey& key, const Fighter* fighter);
+// The name is drawn in heading_font at this height, centred this far right of the portrait's left.
+constexpr int PANEL_NAME_HEIGHT = 30;
+constexpr int PANEL_NAME_CENTRE_X = 100;
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing);
 

@@ -14,7 +14,7 @@ PanelImages panel_images;
 namespace {
 
 constexpr int CARD_SIZE = 200;
-constexpr int NAME_HEIGHT = 30;
+constexpr int NAME_HEIGHT = PANEL_NAME_HEIGHT;
 constexpr int OUTLINE_SPAN = 5;  // the name's black outline is a 5×5 block of copies
 
 // The list of dice: one row per die slot, each a box for the current size and, in the choosing
@@ -156,12 +156,14 @@ bool inside_clip(const BITMAP* buffer, int left, int top, int w, int h) {
 void draw_name(BITMAP* buffer, int x, int y, const Fighter& fighter) {
   if (!heading_font) return;
   const char* name = fighter.name.c_str();
-  const int block_x = x + 98, block_y = y - 32;
+  const int block_x = x + PANEL_NAME_CENTRE_X - 2, block_y = y - 32;
   const NamePicture& kept = name_picture(name, panel_images.text_gold, bitmap_color_depth(buffer));
   if (kept.picture) {
     const int w = kept.right - kept.left + 1, h = kept.bottom - kept.top + 1;
     const int left = block_x - kept.anchor_x + kept.left, top = block_y - kept.anchor_y + kept.top;
-    if (w <= 0 || inside_clip(buffer, left, top, w, h)) {
+    // A name wider than the screen is the same picture cut by the clip rectangle, as its copies are:
+    // drawn copy by copy, 26 walks of a long string each frame would cost without bound.
+    if (w <= 0 || inside_clip(buffer, left, top, w, h) || w > buffer->cr - buffer->cl) {
       if (w > 0) masked_blit(kept.picture, buffer, kept.left, kept.top, left, top, w, h);
       ttf_set_height(heading_font, NAME_HEIGHT);  // as drawing it copy by copy leaves the font
       return;

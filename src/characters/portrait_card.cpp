@@ -23,7 +23,7 @@ BITMAP* circle_mask = nullptr;
 
 void make_shared_images() {
   if (!ring_ready) {
-    ring = load_jpeg_masked(data_path(RING_FILE).c_str(), RING_TOLERANCE);
+    ring = load_jpeg_for(data_path(RING_FILE).c_str(), RING_TOLERANCE, CARD_FRAME_PICTURE);
     ring_ready = true;
     if (!drawable(ring))
       report_load_problem(data_path(RING_FILE), 0, last_picture_problem(), "portraits are drawn without their ring");
@@ -80,7 +80,7 @@ BITMAP* set_card_ring(BITMAP* frame) {
 }
 
 void add_card_pictures(std::vector<PictureAhead>& pictures) {
-  pictures.push_back({data_path(RING_FILE), RING_TOLERANCE});
+  pictures.push_back({data_path(RING_FILE), RING_TOLERANCE, &CARD_FRAME_PICTURE});
 }
 
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour) {

@@ -128,11 +128,7 @@ bool reported_about(const std::string& file, size_t since) {
   return false;
 }
 
-bool file_exists(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (file) fclose(file);
-  return file != nullptr;
-}
+bool file_exists(const char* path) { return regular_file_problem(path) != "missing"; }
 
 constexpr const char* NO_PICTURE = "card drawn without a picture";
 
@@ -161,9 +157,9 @@ BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, con
   }
   const char* path = full_path.c_str();
   const size_t before = load_problems().size();
-  BITMAP* picture = load_jpeg_masked(path, PORTRAIT_TOLERANCE);
+  BITMAP* picture = load_jpeg_shared(path, PORTRAIT_TOLERANCE, PORTRAIT_PICTURE);
   // The picture loader names its own faults; say something only when it did not.
-  if ((!picture || picture->w == 0) && !reported_about(path, before))
+  if ((!picture || picture->w == 0) && !reported_about(path, before) && !start_up_cancelled())
     warn(at, record,
          std::string("picture ") + path + (file_exists(path) ? ": " + last_picture_problem() : " is missing"),
          NO_PICTURE);
@@ -209,7 +205,7 @@ DieSpec read_die(const Reading& at, const TiXmlElement* element, int slot) {
     if (sides) {
       warn(at, element, label + " sides " + quoted(sides) + " is not a number", "a 20-sided die");
     } else {
-      printf("Warning: %s, die %d has no sides attr\n", at.name.c_str(), slot);
+      printf("Warning: %s, die %d has no sides attr\n", console_safe(at.name).c_str(), slot);
       warn(at, element, label + " has no sides", "a 20-sided die");
     }
     die = plain_die(MISSING_SIDES);
@@ -252,7 +248,9 @@ void read_dice(const Reading& at, const TiXmlElement* record, Fighter* fighter) 
 Fighter* read_fighter(const Reading& at, const TiXmlElement* record) {
   Fighter* fighter = new Fighter();
   fighter->name = at.name;
-  fighter->bio = read_bio(record);
+  bool cut = false;
+  fighter->bio = bounded_text(read_bio(record), MAX_TEXT_BYTES, cut);
+  if (cut) warn(at, record, "biography longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes", "cut there");
   fighter->portrait = make_card(at, record);
   read_dice(at, record, fighter);
   return fighter;
@@ -271,7 +269,7 @@ void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures) 
     ++kept;
     std::string full_path, refusal;
     const char* pic = record->Attribute("pic");
-    if (pic && portrait_path(pic, full_path, refusal)) pictures.push_back({full_path, PORTRAIT_TOLERANCE});
+    if (pic && portrait_path(pic, full_path, refusal)) pictures.push_back({full_path, PORTRAIT_TOLERANCE, &PORTRAIT_PICTURE});
   }
 }
 
@@ -290,6 +288,7 @@ void load_roster(const char* path, Roster& list) {
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;
        record = record->NextSiblingElement("pipman")) {
     ++number;
+    if (start_up_cancelled()) return;
     if (kept == MAX_FIGHTERS_PER_FILE) {
       report_load_problem(path, record->Row(),
                           "more than " + std::to_string(MAX_FIGHTERS_PER_FILE) + " fighters (their cards would take over " +
@@ -302,9 +301,14 @@ void load_roster(const char* path, Roster& list) {
       report_load_problem(path, record->Row(), "record " + std::to_string(number) + " has no name", "record skipped");
       continue;
     }
-    Fighter* fighter = read_fighter({path, name}, record);
+    bool cut = false;
+    const std::string kept_name = bounded_text(name, MAX_NAME_BYTES, cut);
+    if (cut)
+      report_load_problem(path, record->Row(), kept_name + ": name longer than " + std::to_string(MAX_NAME_BYTES) + " bytes",
+                          "cut there");
+    Fighter* fighter = read_fighter({path, kept_name}, record);
     list.push_back(fighter);
     ++kept;
-    printf("Name %s\nBio: %s\n", fighter->name.c_str(), fighter->bio.c_str());
+    printf("Name %s\nBio: %s\n", console_safe(fighter->name).c_str(), console_safe(fighter->bio, true).c_str());
   }
 }

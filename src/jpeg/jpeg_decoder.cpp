@@ -28,6 +28,10 @@ struct JpegDecoder::State {
   bool started;
   bool exact_transform;
   int width, height, stride;
+  JpegLimits limits;
+  int out_width, out_height;  // what next_row delivers
+  int rows_delivered;
+  long long work;
   int error;         // first error, kept for good
   int failure;       // set by a callback just before it leaves libjpeg
   int phase_error;   // what an unexplained libjpeg error means at this point
@@ -96,12 +100,29 @@ void count_message(j_common_ptr cinfo, int level) {
 
 void print_nothing(j_common_ptr) {}
 
-void check_scan_count(j_common_ptr cinfo) {
+// Work so far: a progressive picture's whole area for every scan begun, else the rows decoded.
+long long work_of(const jpeg_decompress_struct& c) {
+  const long long area = static_cast<long long>(c.image_width) * c.image_height;
+  if (c.progressive_mode) return area * (c.input_scan_number > 0 ? c.input_scan_number : 1);
+  return static_cast<long long>(c.image_width) * c.input_iMCU_row * c.max_v_samp_factor * DCTSIZE;
+}
+
+// libjpeg's progress monitor, called for every row group it decodes: bounds scans and work, and
+// stops when the caller asks.
+void check_progress(j_common_ptr cinfo) {
   auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (dinfo->input_scan_number <= JPEG_MAX_SCANS) return;
   State& s = state_of(cinfo);
-  s.failure = JpegTooComplex;
-  std::snprintf(s.reason, sizeof s.reason, "JPEG has more than %d scans", JPEG_MAX_SCANS);
+  s.work = work_of(*dinfo);
+  if (s.limits.cancelled && s.limits.cancelled()) {
+    s.failure = JpegCancelled;
+  } else if (dinfo->input_scan_number > JPEG_MAX_SCANS) {
+    s.failure = JpegTooComplex;
+    std::snprintf(s.reason, sizeof s.reason, "JPEG has more than %d scans", JPEG_MAX_SCANS);
+  } else if (s.limits.max_work >= 0 && s.work > s.limits.max_work) {
+    s.failure = JpegOverBudget;
+  } else {
+    return;
+  }
   leave_libjpeg(cinfo);
 }
 
@@ -180,6 +201,11 @@ void start_step(State& s) {
   s.cinfo.out_color_space = s.stride == 4 ? JCS_EXT_RGBX : JCS_GRAYSCALE;
   s.cinfo.dct_method = s.exact_transform ? JDCT_ISLOW : JDCT_IFAST;
   jpeg_start_decompress(&s.cinfo);
+  if (s.out_width < static_cast<int>(s.cinfo.output_width)) {
+    // Only the used columns are turned into pixels (libjpeg widens the crop to whole blocks).
+    JDIMENSION x = 0, width = static_cast<JDIMENSION>(s.out_width);
+    jpeg_crop_scanline(&s.cinfo, &x, &width);
+  }
   auto row_bytes = static_cast<JDIMENSION>(s.cinfo.output_width * s.cinfo.output_components);
   s.row = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
                                        row_bytes + ROW_SKEW, 1);
@@ -210,13 +236,14 @@ bool luma_sampling_ok(const jpeg_component_info& c) {
 
 bool chroma_sampling_ok(const jpeg_component_info& c) { return c.h_samp_factor == 1 && c.v_samp_factor == 1; }
 
-bool size_ok(unsigned width, unsigned height) {
-  return width >= 1 && width <= JPEG_MAX_SIDE && height >= 1 && height <= JPEG_MAX_SIDE;
+bool size_ok(unsigned width, unsigned height, int max_side = JPEG_MAX_SIDE) {
+  const unsigned side = static_cast<unsigned>(max_side);
+  return width >= 1 && width <= side && height >= 1 && height <= side;
 }
 
 // The frame checks libjpeg does not make itself.
-int check_frame(const jpeg_decompress_struct& c) {
-  if (!size_ok(c.image_width, c.image_height)) return JpegBadSize;
+int check_frame(const jpeg_decompress_struct& c, int max_side) {
+  if (!size_ok(c.image_width, c.image_height, max_side)) return JpegBadSize;
   if (c.arith_code) return JpegUnsupportedFrame;
   if (c.data_precision != 8) return JpegUnsupportedPrecision;
   if (c.num_components == 1) return JpegOk;
@@ -286,8 +313,10 @@ void describe(State& s, int error) {
         with_detail(out, room, "JPEG sampling factors are not supported", message);
       break;
     case JpegBadSize:
-      if (c.image_width > static_cast<unsigned>(JPEG_MAX_SIDE) || c.image_height > static_cast<unsigned>(JPEG_MAX_SIDE))
-        std::snprintf(out, room, "JPEG %u" TIMES "%u is larger than %d", c.image_width, c.image_height, JPEG_MAX_SIDE);
+      if (c.image_width > static_cast<unsigned>(s.limits.max_side) ||
+          c.image_height > static_cast<unsigned>(s.limits.max_side))
+        std::snprintf(out, room, "JPEG %u" TIMES "%u is larger than %d%s%s", c.image_width, c.image_height,
+                      s.limits.max_side, s.limits.use ? " for " : "", s.limits.use ? s.limits.use : "");
       else
         std::snprintf(out, room, "JPEG %u" TIMES "%u has no pixels", c.image_width, c.image_height);
       break;
@@ -295,6 +324,11 @@ void describe(State& s, int error) {
     case JpegTooComplex:
       std::snprintf(out, room, "JPEG needs more than %ld MiB to decode", JPEG_MAX_MEMORY / (1024 * 1024));
       break;
+    case JpegOverBudget:
+      std::snprintf(out, room, "JPEG needs more decoding than the %lld million pixels left for pictures",
+                    s.limits.max_work / 1000000);
+      break;
+    case JpegCancelled: std::snprintf(out, room, "JPEG decoding was stopped"); break;
     default: std::snprintf(out, room, "JPEG rows were asked for before decoding started"); break;
   }
 }
@@ -304,7 +338,8 @@ int fail(State& s, int error) {
   if (s.error == JpegOk) {
     describe(s, error);
     s.error = error;
-    bool frame_read = s.libjpeg_alive && error != JpegBadSize && size_ok(s.cinfo.image_width, s.cinfo.image_height);
+    bool frame_read = s.libjpeg_alive && error != JpegBadSize &&
+                      size_ok(s.cinfo.image_width, s.cinfo.image_height, s.limits.max_side);
     s.width = frame_read ? static_cast<int>(s.cinfo.image_width) : 0;
     s.height = frame_read ? static_cast<int>(s.cinfo.image_height) : 0;
   }
@@ -324,14 +359,22 @@ void set_up_callbacks(State& s) {
   s.input.skip_input_data = skip_input;
   s.input.resync_to_restart = jpeg_resync_to_restart;
   s.input.term_source = term_source;
-  s.progress.progress_monitor = check_scan_count;
+  s.progress.progress_monitor = check_progress;
 }
 
 }  // namespace
 
-JpegDecoder::JpegDecoder(ByteSource& source, bool allow_fast_path) : state(new (std::nothrow) State()) {
+JpegDecoder::JpegDecoder(ByteSource& source, bool allow_fast_path)
+    : JpegDecoder(source, allow_fast_path, JpegLimits{}) {}
+
+static int used_extent(int whole, int used) { return used > 0 && used < whole ? used : whole; }
+
+JpegDecoder::JpegDecoder(ByteSource& source, bool allow_fast_path, const JpegLimits& limits)
+    : state(new (std::nothrow) State()) {
   if (!state) return;  // every call then reports JpegTooComplex
   State& s = *state;
+  s.limits = limits;
+  if (s.limits.max_side < 1 || s.limits.max_side > JPEG_MAX_SIDE) s.limits.max_side = JPEG_MAX_SIDE;
   s.source = &source;
   s.source_held = true;
   s.exact_transform = !allow_fast_path;
@@ -345,7 +388,7 @@ JpegDecoder::JpegDecoder(ByteSource& source, bool allow_fast_path) : state(new (
   }
   s.phase_error = JpegBadHeader;
   int result = run_guarded(s, read_header_step);
-  if (result == JpegOk) result = check_frame(s.cinfo);
+  if (result == JpegOk) result = check_frame(s.cinfo, s.limits.max_side);
   if (result != JpegOk) {
     fail(s, result);
     return;
@@ -353,6 +396,8 @@ JpegDecoder::JpegDecoder(ByteSource& source, bool allow_fast_path) : state(new (
   s.width = static_cast<int>(s.cinfo.image_width);
   s.height = static_cast<int>(s.cinfo.image_height);
   s.stride = s.cinfo.num_components == 1 ? 1 : 4;
+  s.out_width = used_extent(s.width, s.limits.used_width);
+  s.out_height = used_extent(s.height, s.limits.used_height);
 }
 
 JpegDecoder::~JpegDecoder() {
@@ -365,6 +410,9 @@ JpegDecoder::~JpegDecoder() {
 int JpegDecoder::image_width() const { return state ? state->width : 0; }
 int JpegDecoder::image_height() const { return state ? state->height : 0; }
 int JpegDecoder::pixel_stride() const { return state ? state->stride : 4; }
+int JpegDecoder::output_width() const { return state && state->error == JpegOk ? state->out_width : image_width(); }
+int JpegDecoder::output_height() const { return state && state->error == JpegOk ? state->out_height : image_height(); }
+long long JpegDecoder::work_done() const { return state ? state->work : 0; }
 int JpegDecoder::error_code() const { return state ? state->error : JpegTooComplex; }
 int JpegDecoder::warning_count() const { return state ? state->warnings : 0; }
 
@@ -397,10 +445,12 @@ int JpegDecoder::next_row(const unsigned char*& row, int& row_bytes) {
   State& s = *state;
   if (s.error != JpegOk) return s.error;
   if (!s.started) return fail(s, JpegNotReady);
-  if (s.cinfo.output_scanline >= s.cinfo.output_height) return 1;
+  if (s.cinfo.output_scanline >= s.cinfo.output_height || s.rows_delivered >= s.out_height) return 1;
   int result = run_guarded(s, read_row_step);
   if (result != JpegOk) return fail(s, result);
+  s.work = work_of(s.cinfo);
+  ++s.rows_delivered;
   row = s.row[0];
-  row_bytes = s.width * s.stride;
+  row_bytes = s.out_width * s.stride;
   return 0;
 }

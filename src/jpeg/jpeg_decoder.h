@@ -38,6 +38,20 @@ enum JpegError {
   JpegCorruptData = -9,         // damaged entropy-coded data
   JpegTooComplex = -10,         // too many progressive scans or too much memory
   JpegNotReady = -11,           // next_row before a successful start_decoding
+  JpegOverBudget = -12,         // decoding would take more work than the caller allows
+  JpegCancelled = -13,          // the caller's cancel check said stop
+};
+
+// What the caller will use of a picture, so a hostile file costs no more than that use needs:
+// the largest side it accepts, how much of the picture from its top-left corner it draws (0: all;
+// the rest is never decoded), the most work it allows (pixels decoded, a progressive picture's
+// whole area counted once per scan) and a check polled while decoding that stops it.
+struct JpegLimits {
+  int max_side = JPEG_MAX_SIDE;
+  int used_width = 0, used_height = 0;
+  long long max_work = -1;  // -1: no bound
+  bool (*cancelled)() = nullptr;
+  const char* use = nullptr;  // "a portrait": named when the size is refused
 };
 
 class JpegDecoder {
@@ -46,6 +60,7 @@ class JpegDecoder {
   // allow_fast_path picks libjpeg's fast integer transform, which may differ from the exact
   // one by a level or two; false gives the same pixels as djpeg.
   JpegDecoder(ByteSource& source, bool allow_fast_path);
+  JpegDecoder(ByteSource& source, bool allow_fast_path, const JpegLimits& limits);
   ~JpegDecoder();
   JpegDecoder(const JpegDecoder&) = delete;
   JpegDecoder& operator=(const JpegDecoder&) = delete;
@@ -53,6 +68,10 @@ class JpegDecoder {
   int image_width() const;   // 0 until the frame header has been read
   int image_height() const;
   int pixel_stride() const;  // 4 (red, green, blue, unused) or 1 (grey)
+  // The part of the picture next_row delivers: the whole picture, or the used part of it.
+  int output_width() const;
+  int output_height() const;
+  long long work_done() const;  // pixels decoded so far, as JpegLimits counts them
   int error_code() const;    // 0, or the first error
   // Damaged data that was decoded anyway (libjpeg filled in what was missing): how many times.
   int warning_count() const;

@@ -43,7 +43,7 @@ LocationKind kind_from_bg(const char* path, const TiXmlElement* loc, const char*
   for (const KindName& k : KIND_NAMES) {
     if (same_without_case(bg, k.bg)) return k.kind;
   }
-  printf("WARNING: Unknown location background %s\n", bg);
+  printf("WARNING: Unknown location background %s\n", console_safe(bg).c_str());
   report_load_problem(path, loc->Row(), std::string(name) + ": bg \"" + bg + "\" is not forest, ruins or town",
                       "shown as a forest");
   return Forest;
@@ -55,15 +55,24 @@ void read_location(const char* path, const TiXmlElement* loc, int number) {
   const char* bg = loc->Attribute("bg");
   if (!name || !bg) {
     const std::string record = "record " + std::to_string(number);
-    report_load_problem(path, loc->Row(), name ? record + " (" + name + ") has no bg" : record + " has no name",
+    bool cut = false;
+    const std::string shown = name ? bounded_text(name, MAX_NAME_BYTES, cut) : "";
+    report_load_problem(path, loc->Row(), name ? record + " (" + shown + ") has no bg" : record + " has no name",
                         "record skipped");
     return;
   }
   Location place;
-  place.name = name;
-  place.kind = kind_from_bg(path, loc, name, bg);
+  bool cut = false;
+  place.name = bounded_text(name, MAX_NAME_BYTES, cut);
+  if (cut)
+    report_load_problem(path, loc->Row(), place.name + ": name longer than " + std::to_string(MAX_NAME_BYTES) + " bytes",
+                        "cut there");
+  place.kind = kind_from_bg(path, loc, place.name.c_str(), bg);
   const TiXmlNode* content = loc->FirstChild();
-  place.description = content ? content->Value() : DEFAULT_DESCRIPTION;
+  place.description = bounded_text(content ? content->Value() : DEFAULT_DESCRIPTION, MAX_TEXT_BYTES, cut);
+  if (cut)
+    report_load_problem(path, loc->Row(), place.name + ": description longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes",
+                        "cut there");
   location_catalogue.push_back(place);
 }
 

@@ -51,7 +51,7 @@ BITMAP* decoded_background() {
                           ':' + std::to_string(_rgb_r_shift_32) + std::to_string(_rgb_b_shift_32);
   if (key != picture_key) {
     if (picture) destroy_bitmap(picture);
-    picture = load_jpeg_masked(data_path(BACKGROUND_FILE).c_str(), 0);
+    picture = load_jpeg_for(data_path(BACKGROUND_FILE).c_str(), 0, SCREEN_PICTURE);
     picture_key = key;
   }
   const bool whole = picture && picture->w == MAP_WIDTH && picture->h == MAP_HEIGHT &&
@@ -128,7 +128,7 @@ void draw_site_icons(BITMAP* dst, const MapSite* sites, int count) {
 
 void prepare_map_background() { decoded_background(); }
 
-void add_map_pictures(std::vector<PictureAhead>& pictures) { pictures.push_back({data_path(BACKGROUND_FILE), 0}); }
+void add_map_pictures(std::vector<PictureAhead>& pictures) { pictures.push_back({data_path(BACKGROUND_FILE), 0, &SCREEN_PICTURE}); }
 
 void WorldMap::reserve_picture() {
   if (reserved_picture) return;
@@ -153,7 +153,7 @@ BITMAP* WorldMap::start_picture() {
     }
   }
   if (bitmap) destroy_bitmap(bitmap);
-  bitmap = load_jpeg_masked(data_path(BACKGROUND_FILE).c_str(), 0);
+  bitmap = load_jpeg_for(data_path(BACKGROUND_FILE).c_str(), 0, SCREEN_PICTURE);
   if (!paintable(bitmap))
     report_load_problem(data_path(BACKGROUND_FILE), 0, last_picture_problem(),
                         "the map is drawn on black, its sites found by pointing");

@@ -168,8 +168,9 @@ std::string palette_problem(const BmpHeader& b, FILE* file) {
 }  // namespace
 
 std::string bmp_problem(const char* path) {
-  FILE* file = path ? std::fopen(path, "rb") : nullptr;
-  if (!file) return PICTURE_UNREADABLE;
+  std::string why;
+  FILE* file = open_regular_stream(path, &why);
+  if (!file) return unreadable_picture(why);
   unsigned char head[BMP_HEAD_READ] = {};
   long have = static_cast<long>(std::fread(head, 1, sizeof head, file));
   long file_size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;

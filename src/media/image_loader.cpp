@@ -2,12 +2,17 @@
 // a FileByteSource; pictures decoded ahead on another thread are handed out as they are asked for.
 #include <allegro.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 #include "media/media.h"
 
@@ -22,7 +27,7 @@ void FileByteSource::open(const char* path) {
   if (file) std::fclose(file);
   at_eof = false;
   failed = false;
-  file = path ? std::fopen(path, "rb") : nullptr;
+  file = open_regular_stream(path, &open_problem);
 }
 
 int FileByteSource::read(unsigned char* buffer, int max_bytes, bool& eof) {
@@ -133,10 +138,54 @@ struct JpegLoad {
   bool opened = true;
 };
 
-JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
-  JpegDecoder decoder(source, false);
-  const int width = decoder.image_width();
-  const int height = decoder.image_height();
+// A picture refused part-way for its cost or a stopped start-up is refused whole, like one
+// refused at its header.
+JpegLoad refused_whole(JpegLoad load) {
+  if (load.bitmap) destroy_bitmap(load.bitmap);
+  return {create_bitmap(0, 0), 0, load.problem};
+}
+
+// The start-up's picture budget, shared by the threads that decode pictures ahead: each decoding
+// may take what is left when it starts, so the work done stays within the budget times the
+// number of decoding threads.
+std::mutex budget_mutex;
+long long budget_left = -1;  // unbounded until a start-up sets it
+long long budget_total = -1;
+long long work_done = 0;
+
+JpegLimits limits_for(const PictureUse& use) {
+  JpegLimits limits;
+  limits.max_side = use.max_side;
+  limits.used_width = use.drawn_width;
+  limits.used_height = use.drawn_height;
+  std::lock_guard<std::mutex> lock(budget_mutex);
+  limits.max_work = budget_left < 0 || !use.budgeted ? -1 : budget_left;
+  limits.cancelled = start_up_cancelled;
+  limits.use = use.name;
+  return limits;
+}
+
+void charge_work(long long work) {
+  std::lock_guard<std::mutex> lock(budget_mutex);
+  if (budget_left >= 0) budget_left = std::max(0LL, budget_left - work);
+  work_done += work;
+}
+
+std::string budget_refusal(int error, const std::string& reason) {
+  if (error != JpegOverBudget) return reason;
+  std::lock_guard<std::mutex> lock(budget_mutex);
+  return "decoding it would pass the " + std::to_string(budget_total / 1000000) +
+         " million pixels all portraits may take together at start-up";
+}
+
+JpegLoad decode_jpeg(ByteSource& source, int tolerance, const PictureUse& use = ANY_PICTURE) {
+  JpegDecoder decoder(source, false, limits_for(use));
+  struct Charge {  // whatever way decoding ends, its work counts
+    JpegDecoder& decoder;
+    ~Charge() { charge_work(decoder.work_done()); }
+  } charge{decoder};
+  const int width = decoder.output_width();
+  const int height = decoder.output_height();
   BITMAP* bitmap = create_bitmap(width, height);
   // Without memory for the picture the caller gets an empty one, as for a file that failed.
   if (!bitmap) return {create_bitmap(0, 0), 0, "not enough memory for the picture"};
@@ -148,21 +197,25 @@ JpegLoad decode_jpeg(ByteSource& source, int tolerance) {
     copy_row_to(bitmap, y, row, width, decoder.pixel_stride(), tolerance);
   // rows the decoder never delivers stay black
   if (y < height) rectfill(bitmap, 0, y, width - 1, height - 1, 0);
-  return {bitmap, y, decoder.reason()};
+  JpegLoad load{bitmap, y, budget_refusal(decoder.error_code(), decoder.reason())};
+  const int error = decoder.error_code();
+  return error == JpegOverBudget || error == JpegCancelled ? refused_whole(std::move(load)) : load;
 }
 
-JpegLoad decode_jpeg_file(const char* path, int tolerance) {
+JpegLoad decode_jpeg_file(const char* path, int tolerance, const PictureUse& use) {
   FileByteSource source(path);
-  JpegLoad load = decode_jpeg(source, tolerance);
+  JpegLoad load = decode_jpeg(source, tolerance, use);
   load.opened = source.is_open();
+  if (!load.opened) load.problem = unreadable_picture(source.why_not_open());
   return load;
 }
 
 // Pictures asked for ahead, in the order they are decoded; each is handed out once, to the first
-// load_jpeg_masked of its file and tolerance.
+// load of its file, tolerance and use.
 struct AheadPicture {
   std::string path;
   int tolerance;
+  const PictureUse* use;
   bool started = false, decoded = false;
   JpegLoad load{nullptr, 0, ""};
 };
@@ -172,10 +225,10 @@ std::list<AheadPicture> ahead;
 
 // The picture decoded ahead for the file, waiting for it while it is being decoded; false when
 // none was asked for or its decoding has not begun (the caller then decodes it itself).
-bool take_ahead(const char* path, int tolerance, JpegLoad& load) {
+bool take_ahead(const char* path, int tolerance, const PictureUse& use, JpegLoad& load) {
   std::unique_lock<std::mutex> lock(ahead_mutex);
   for (auto it = ahead.begin(); it != ahead.end(); ++it) {
-    if (it->path != path || it->tolerance != tolerance) continue;
+    if (it->path != path || it->tolerance != tolerance || it->use != &use) continue;
     if (!it->started) {
       ahead.erase(it);
       return false;
@@ -199,13 +252,15 @@ BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance) {
   return load.bitmap;
 }
 
-BITMAP* load_jpeg_masked(const char* path, int tolerance) {
+BITMAP* load_jpeg_masked(const char* path, int tolerance) { return load_jpeg_for(path, tolerance, ANY_PICTURE); }
+
+BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use) {
   JpegLoad load{nullptr, 0, ""};
-  if (!path || !take_ahead(path, tolerance, load)) load = decode_jpeg_file(path, tolerance);
-  picture_problem = load.opened ? load.problem : PICTURE_UNREADABLE;
+  if (!path || !take_ahead(path, tolerance, use, load)) load = decode_jpeg_file(path, tolerance, use);
+  picture_problem = load.problem;
   // An empty picture is the caller's to report, with what the game does without it; a picture
-  // that has a size but is damaged or left black is reported here.
-  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0) return load.bitmap;
+  // that has a size but is damaged or left black is reported here. A stopped start-up says nothing.
+  if (picture_problem.empty() || !load.bitmap || load.bitmap->w == 0 || start_up_cancelled()) return load.bitmap;
   const char* consequence = load.rows > 0 ? "drawn as far as it decodes" : "drawn black";
   report_load_problem(path ? path : "", 0, picture_problem, consequence);
   return load.bitmap;
@@ -213,13 +268,20 @@ BITMAP* load_jpeg_masked(const char* path, int tolerance) {
 
 void ask_for_pictures_ahead(const std::vector<PictureAhead>& pictures) {
   std::lock_guard<std::mutex> lock(ahead_mutex);
-  for (const PictureAhead& picture : pictures) ahead.push_back({picture.path, picture.tolerance});
+  for (const PictureAhead& picture : pictures) {
+    const PictureUse* use = picture.use ? picture.use : &ANY_PICTURE;
+    bool asked = false;  // a file met twice (a portrait two fighters share) is decoded once
+    for (const AheadPicture& before : ahead)
+      asked = asked || (before.path == picture.path && before.tolerance == picture.tolerance && before.use == use);
+    if (!asked) ahead.push_back({picture.path, picture.tolerance, use});
+  }
 }
 
 void decode_pictures_ahead() {
-  for (;;) {
+  while (!start_up_cancelled()) {
     std::string path;
     int tolerance = 0;
+    const PictureUse* use = nullptr;
     {
       std::lock_guard<std::mutex> lock(ahead_mutex);
       auto next = ahead.begin();
@@ -227,16 +289,77 @@ void decode_pictures_ahead() {
       if (next == ahead.end()) return;
       path = next->path;
       tolerance = next->tolerance;
+      use = next->use;
       next->started = true;
     }
-    JpegLoad load = decode_jpeg_file(path.c_str(), tolerance);
+    JpegLoad load = decode_jpeg_file(path.c_str(), tolerance, *use);
     std::lock_guard<std::mutex> lock(ahead_mutex);
     for (AheadPicture& picture : ahead) {
-      if (picture.path != path || picture.tolerance != tolerance || !picture.started || picture.decoded) continue;
+      if (picture.path != path || picture.tolerance != tolerance || picture.use != use || !picture.started ||
+          picture.decoded)
+        continue;
       picture.load = std::move(load);
       picture.decoded = true;
       break;
     }
     ahead_decoded.notify_all();
   }
+}
+
+namespace {
+
+// A file as it is on disk, with the way it is read: the same key means the same pixels.
+using SharedKey = std::tuple<dev_t, ino_t, off_t, long, long, int, const char*, int, int>;
+
+struct SharedPicture {
+  BITMAP* picture;  // kept; each caller gets a copy
+  std::string problem;
+};
+
+std::map<SharedKey, SharedPicture> shared_pictures;
+
+bool shared_key(const char* path, int tolerance, const PictureUse& use, SharedKey& key) {
+  struct stat info;
+  if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  key = SharedKey(info.st_dev, info.st_ino, info.st_size, static_cast<long>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec, tolerance, use.name, use.drawn_width, use.drawn_height);
+  return true;
+}
+
+BITMAP* copy_of(BITMAP* picture) {
+  BITMAP* copy = create_bitmap(picture->w, picture->h);
+  if (copy) blit(picture, copy, 0, 0, 0, 0, picture->w, picture->h);
+  return copy;
+}
+
+}  // namespace
+
+BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use) {
+  SharedKey key;
+  if (!shared_key(path, tolerance, use, key)) return load_jpeg_for(path, tolerance, use);
+  auto found = shared_pictures.find(key);
+  if (found == shared_pictures.end()) {
+    BITMAP* picture = load_jpeg_for(path, tolerance, use);
+    if (!picture || start_up_cancelled()) return picture;
+    found = shared_pictures.emplace(key, SharedPicture{picture, picture_problem}).first;
+  }
+  picture_problem = found->second.problem;
+  return copy_of(found->second.picture);
+}
+
+void clear_shared_pictures() {
+  for (auto& entry : shared_pictures) destroy_bitmap(entry.second.picture);
+  shared_pictures.clear();
+}
+
+void reset_picture_budget(long long pixels) {
+  std::lock_guard<std::mutex> lock(budget_mutex);
+  budget_left = pixels;
+  budget_total = pixels;
+  work_done = 0;
+}
+
+long long picture_work_done() {
+  std::lock_guard<std::mutex> lock(budget_mutex);
+  return work_done;
 }

@@ -81,8 +81,28 @@ std::string format_load_problem(const LoadProblem& problem);
 // The `what` of a picture file that is missing or cannot be opened; a file that was read but
 // refused has its own reason in last_picture_problem().
 constexpr const char* PICTURE_UNREADABLE = "missing or not a readable picture";
+// PICTURE_UNREADABLE for a missing file, else the reason open_regular_file gave.
+std::string unreadable_picture(const std::string& open_problem);
 const std::vector<LoadProblem>& load_problems();
 void clear_load_problems();
+
+// ---- Console text ---------------------------------------------------------------------------
+
+// Data's text made safe for a terminal: every C0 control byte (but a line feed where keep_line_feeds
+// says so, and a tab), DEL, and every C1 control character (U+0080..U+009F) is written as an escape
+// ("\x1b", "\u009b"), so a name full of escape sequences cannot clear or retitle the terminal of
+// the person reading it. Every console line that carries data goes through it.
+std::string console_safe(const std::string& text, bool keep_line_feeds = false);
+
+// ---- Data files ---------------------------------------------------------------------------
+
+// Every data file is opened through these: they never block (a FIFO without a writer would wait
+// for ever) and refuse anything but a regular file. A descriptor or stream open for reading, or
+// -1 / null with the reason in `why` ("missing", "a FIFO, not a regular file").
+int open_regular_file(const char* path, std::string* why = nullptr);
+FILE* open_regular_stream(const char* path, std::string* why = nullptr);
+// "" when path is a regular file that opens, else the reason it is refused.
+std::string regular_file_problem(const char* path);
 
 // ---- TrueType text -------------------------------------------------------------------------
 
@@ -140,6 +160,14 @@ int ttf_engine_init();
 // Null for a missing file, a file FreeType cannot open, and a font with absurd metrics (which also
 // gets one report_load_problem line naming the file).
 TtfFont* ttf_load(const char* path);
+// Why the last ttf_load gave null ("missing", "a FIFO, not a regular file", "not a TrueType font
+// the game can read"), or "".
+const std::string& ttf_load_problem();
+// The one test of a font that both the game and the data checker make: it must draw letters at
+// every height the screens use (a font may open and measure, yet draw nothing: a character map of
+// digits only, empty glyphs, a hinting program FreeType aborts). "" for a usable font, else what
+// is wrong; for null, why ttf_load refused it.
+std::string ttf_font_problem(TtfFont* font);
 int ttf_set_height(TtfFont* font, int height);
 int ttf_height(const TtfFont* font);
 void ttf_set_spacing(TtfFont* font, int spacing);
@@ -186,6 +214,14 @@ int ttf_find_pixel_size(int height, const std::function<int(int)>& real_height_a
 // Longest text the box takes; longer texts are cut at this many bytes.
 constexpr int TEXT_BOX_MAX_TEXT = 1022;
 
+// The longest name (of a fighter or a place) and the longest biography or description the loaders
+// keep, in bytes; longer ones are cut there, never inside a UTF-8 sequence, with a warning naming
+// the record. No screen has room for more: a name is drawn on one line, a text in one box.
+constexpr size_t MAX_NAME_BYTES = 100;
+constexpr size_t MAX_TEXT_BYTES = TEXT_BOX_MAX_TEXT;
+// The text cut to at most max_bytes at a character boundary; `cut` tells whether it was.
+std::string bounded_text(const std::string& text, size_t max_bytes, bool& cut);
+
 void draw_text_box(BITMAP* bitmap, TtfFont* font, const char* text, int left, int top, int right,
                    int bottom, int colour);
 // The lines draw_text_box draws, each with its trailing space, for a box width at the font's
@@ -210,9 +246,12 @@ class FileByteSource : public ByteSource {
   void open(const char* path);
   int read(unsigned char* buffer, int max_bytes, bool& eof) override;
   bool is_open() const { return file != nullptr; }
+  // Why the last open failed ("missing", "a FIFO, not a regular file"), or "".
+  const std::string& why_not_open() const { return open_problem; }
 
  private:
   FILE* file = nullptr;
+  std::string open_problem;
   bool at_eof = false;
   bool failed = false;
 };
@@ -225,16 +264,59 @@ class FileByteSource : public ByteSource {
 BITMAP* load_jpeg_masked(const char* path, int tolerance);
 BITMAP* load_jpeg_masked_from(ByteSource& source, int tolerance);
 // Pictures decoded ahead, on a thread of their own, while the game loads other things: asked for
-// by file and tolerance, then decoded in that order by decode_pictures_ahead. load_jpeg_masked of
-// the same file and tolerance takes the decoded picture (waiting while it is being decoded) and
+// by file, tolerance and use, then decoded in that order by decode_pictures_ahead. load_jpeg_for of
+// the same file, tolerance and use takes the decoded picture (waiting while it is being decoded) and
 // reports its problems then, in the caller's order; one whose decoding has not begun it decodes
 // itself. Each is handed out once. Make them after the window is open, in its channel order.
+struct PictureUse;
 struct PictureAhead {
   std::string path;
   int tolerance;
+  const PictureUse* use;  // the bounds it is decoded within (null: any picture)
 };
 void ask_for_pictures_ahead(const std::vector<PictureAhead>& pictures);
 void decode_pictures_ahead();  // returns once every picture asked for has been decoded or taken
+
+// What a picture is for: the largest side its file may declare (a progressive file keeps its whole
+// picture in memory, about 6 bytes a pixel, whatever part is drawn) and the part of it, from the
+// top-left corner, that the game draws (0: all of it). Nothing past that part is decoded.
+struct PictureUse {
+  const char* name;  // for the refusal: "JPEG 8192×8192 is larger than 2048 for a portrait"
+  int max_side;
+  int drawn_width, drawn_height;
+  // Refused once the picture budget is spent: the pictures a mod may have any number of. The
+  // game's fixed set of other pictures is bounded by their sides alone, and never starved.
+  bool budgeted;
+};
+constexpr PictureUse ANY_PICTURE{nullptr, JPEG_MAX_SIDE, 0, 0, false};
+constexpr PictureUse PORTRAIT_PICTURE{"a portrait", 2048, 200, 200, true};
+constexpr PictureUse CARD_FRAME_PICTURE{"a card frame", 2048, 0, 0, false};
+constexpr PictureUse SCREEN_PICTURE{"a screen picture", 4096, 0, 0, false};
+constexpr PictureUse DICE_PICTURE{"a dice picture", 1024, 0, 0, false};
+// load_jpeg_masked within a use's bounds and the start-up's picture budget.
+BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use);
+// The same, decoding each file once: a file met again (the same file, unchanged, at the same
+// tolerance and use) is copied from the first decoding, and a refusal is given again without
+// reading. Until clear_shared_pictures().
+BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use);
+void clear_shared_pictures();
+
+// The decoding work the portraits may take together, in decoded pixels (a progressive picture's
+// area once per scan): a portrait that would pass it is refused with a message naming it. The
+// shipped data takes about 13 million, and 4,000 million take a few seconds.
+constexpr long long PICTURE_BUDGET_PIXELS = 4000LL * 1000 * 1000;
+// Unbounded (-1) until a start-up or the data checker sets it.
+void reset_picture_budget(long long pixels = PICTURE_BUDGET_PIXELS);
+long long picture_work_done();
+
+// ---- Stopping start-up ---------------------------------------------------------------------
+
+// Asked for by a signal handler (async-signal-safe) or the window's close button: every loader,
+// on whichever thread it runs, stops at its next check (between files, between records, and
+// while a picture decodes).
+void cancel_start_up();
+bool start_up_cancelled();
+void clear_start_up_cancel();  // for the tests, which stop many start-ups in one process
 // The colour key: strictly above 255 - tolerance in red and blue, strictly below tolerance in green.
 bool is_keyed_colour(int red, int green, int blue, int tolerance);
 

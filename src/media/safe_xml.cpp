@@ -33,8 +33,9 @@ int line_at(const std::string& s, size_t pos) {
 // ---- Reading the bytes ---------------------------------------------------------------------
 
 bool read_capped(const char* path, std::string& bytes, XmlRefusal* refusal) {
-  FILE* file = path ? fopen(path, "rb") : nullptr;
-  if (!file) return refuse(refusal, 0, "missing or unreadable");
+  std::string why;
+  FILE* file = open_regular_stream(path, &why);
+  if (!file) return refuse(refusal, 0, why == "missing" ? "missing or unreadable" : why);
   char block[4096];
   bool too_big = false;
   size_t got;

@@ -31,6 +31,14 @@ std::vector<std::string> split_words(const std::string& text) {
 
 }  // namespace
 
+std::string bounded_text(const std::string& text, size_t max_bytes, bool& cut) {
+  cut = text.size() > max_bytes;
+  if (!cut) return text;
+  size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::vector<std::string> wrap_text_lines(TtfFont* font, const char* text, int width) {
   std::vector<std::string> lines;
   if (!text) return lines;

@@ -41,6 +41,20 @@ namespace {
 
 FT_Library library = nullptr;
 bool engine_ready = false;
+std::string load_problem;
+
+// Every height the screens draw at, and letters of the kind every screen shows.
+constexpr int SAMPLE_HEIGHTS[] = {20, 30, 50};
+constexpr const char* SAMPLE_LETTERS = "Pipwold";
+
+bool draws_pixels(TtfFont* font, BITMAP* sample, const char* text) {
+  clear_bitmap(sample);
+  ttf_draw_bg(sample, font, text, 0, 0, makecol(255, 255, 255), -1);
+  for (int y = 0; y < sample->h; ++y)
+    for (int x = 0; x < sample->w; ++x)
+      if (getpixel(sample, x, y) != 0) return true;
+  return false;
+}
 
 constexpr int MAX_SPACING = 4096;
 // FreeType clamps larger pixel sizes to this, so searching above it finds nothing new.
@@ -396,11 +410,16 @@ int ttf_engine_init() {
 }
 
 TtfFont* ttf_load(const char* path) {
+  load_problem.clear();
   if (!engine_ready || !path) return nullptr;
+  // FreeType opens the file itself, and would wait for ever on a FIFO.
+  load_problem = regular_file_problem(path);
+  if (!load_problem.empty()) return nullptr;
   TtfFont* font = static_cast<TtfFont*>(calloc(1, sizeof(TtfFont)));
   if (!font) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(library, path, 0, &face) != 0 || face->num_glyphs < 1 || !metrics_sane(path, face)) {
+    load_problem = face && face->num_glyphs >= 1 ? "font metrics are absurd" : "not a TrueType font the game can read";
     if (face) FT_Done_Face(face);
     free(font);
     return nullptr;
@@ -429,6 +448,25 @@ TtfFont* ttf_load(const char* path) {
   ttf_set_height(font, scalable ? 8 : font->fixed_sizes[0]);
   ttf_set_spacing(font, 0);
   return font;
+}
+
+const std::string& ttf_load_problem() { return load_problem; }
+
+std::string ttf_font_problem(TtfFont* font) {
+  if (!font) return load_problem.empty() ? "not a TrueType font the game can read" : load_problem;
+  BITMAP* sample = create_bitmap(400, 80);
+  if (!sample) return "";
+  const int height_before = font->height;
+  std::string problem;
+  for (int height : SAMPLE_HEIGHTS) {
+    if (ttf_set_height(font, height) != 0 || !draws_pixels(font, sample, SAMPLE_LETTERS)) {
+      problem = "the font draws no letters at height " + std::to_string(height);
+      break;
+    }
+  }
+  destroy_bitmap(sample);
+  if (height_before > 0) ttf_set_height(font, height_before);
+  return problem;
 }
 
 int ttf_find_pixel_size(int height, const std::function<int(int)>& real_height_at) {

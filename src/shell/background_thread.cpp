@@ -225,6 +225,21 @@ bg_manager quiet_manager = {1,
 
 }  // namespace
 
+namespace {
+
+// Xlib calls this when the connection to the X server is lost, on whichever thread noticed, and
+// exits if it returns. exit() there would run the exit handlers (Allegro's shuts the display down)
+// while the other thread still draws: the process ends here at once, from this one thread.
+int end_on_lost_display(Display*) {
+  static const char line[] = "Pipwold: the connection to the X display was lost; the game ends.\n";
+  [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  _exit(1);
+}
+
+}  // namespace
+
+void install_lost_display_handler() { XSetIOErrorHandler(end_on_lost_display); }
+
 void install_quiet_background() {
   if (_bg_man_pthreads.init == start_runner) return;
   allegros_own = _bg_man_pthreads;

@@ -29,6 +29,7 @@ struct CheckedFile {
   int width, height; // the size the game draws it at; 0 where any size will do
   LoadSeverity severity;    // of the file missing or unreadable
   const char* consequence;  // what the game does then
+  const PictureUse* use = &ANY_PICTURE;  // of a JPEG picture: the bounds the game reads it with
 };
 
 constexpr const char* NO_START = "the game can't start";
@@ -39,18 +40,18 @@ constexpr CheckedFile GAME_FILES[] = {
     {"GenR1.ttf", FileKind::Font, 0, 0, 0, LoadSeverity::CannotStart, NO_START},
     {"heros.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
     {"enemy.xml", FileKind::Roster, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
-    {"ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring"},
+    {"ring.jpg", FileKind::Jpeg, 60, 200, 200, LoadSeverity::Repaired, "cards drawn without a ring", &CARD_FRAME_PICTURE},
     {"cursor.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
     {"cursorX.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
-    {"blank.jpg", FileKind::Jpeg, 0, SCREEN_WIDTH, SCREEN_HEIGHT, LoadSeverity::CannotStart, NO_START},
-    {"bg_temp.jpg", FileKind::Jpeg, 0, SCREEN_WIDTH, SCREEN_HEIGHT, LoadSeverity::Repaired, "battles drawn without a background"},
+    {"blank.jpg", FileKind::Jpeg, 0, SCREEN_WIDTH, SCREEN_HEIGHT, LoadSeverity::CannotStart, NO_START, &SCREEN_PICTURE},
+    {"bg_temp.jpg", FileKind::Jpeg, 0, SCREEN_WIDTH, SCREEN_HEIGHT, LoadSeverity::Repaired, "battles drawn without a background", &SCREEN_PICTURE},
     {"targetmark.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::Repaired, "a plain drawn mark is used"},
-    {"diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it"},
-    {"map.jpg", FileKind::Jpeg, 0, MAP_WIDTH, MAP_HEIGHT, LoadSeverity::Repaired, "maps drawn without a background"},
+    {"diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"dice_sm.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"dice_sm_swing.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
+    {"map.jpg", FileKind::Jpeg, 0, MAP_WIDTH, MAP_HEIGHT, LoadSeverity::Repaired, "maps drawn without a background", &SCREEN_PICTURE},
     {"maplocs.xml", FileKind::Catalogue, 0, 0, 0, LoadSeverity::CannotStart, "no game can start"},
     {"mapicon_forest.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "forests drawn without an icon"},
     {"mapicon_ruins.bmp", FileKind::Bmp, 0, 0, 64, LoadSeverity::Repaired, "ruins drawn without an icon"},
@@ -92,7 +93,7 @@ void check_size(const CheckedFile& file, const BITMAP* picture) {
 }
 
 void check_picture(const CheckedFile& file) {
-  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_masked(path_of(file).c_str(), file.tolerance)
+  BITMAP* picture = file.kind == FileKind::Jpeg ? load_jpeg_for(path_of(file).c_str(), file.tolerance, *file.use)
                                                 : load_bmp_checked(path_of(file).c_str());
   if (!picture || picture->w == 0 || picture->h == 0) {
     // The loader's own reason ("JPEG 9000×200 is larger than 8192") says most.
@@ -107,20 +108,72 @@ void check_picture(const CheckedFile& file) {
 
 void check_font(const CheckedFile& file) {
   TtfFont* font = ttf_load(path_of(file).c_str());
-  if (!font) {
-    report_unusable(file, "not a TrueType font the game can read");
-    return;
+  const std::string problem = ttf_font_problem(font);
+  if (font) ttf_free(font);
+  if (!problem.empty()) report_unusable(file, problem.c_str());
+}
+
+// ---- What will not fit -------------------------------------------------------------------
+
+// The checked folder's own fonts, to measure with; null where a font is unusable (already said).
+struct MeasuringFonts {
+  TtfFont* heading = nullptr;
+  TtfFont* body = nullptr;
+} measuring;
+
+TtfFont* usable_font(const char* path) {
+  TtfFont* font = ttf_load(path);
+  if (font && ttf_font_problem(font).empty()) return font;
+  if (font) ttf_free(font);
+  return nullptr;
+}
+
+std::string px(int pixels) { return std::to_string(pixels) + " px"; }
+
+void check_name_fits(const std::string& file, const std::string& name, TtfFont* font, int height, int room,
+                     const char* where) {
+  if (!font) return;
+  ttf_set_height(font, height);
+  const int width = ttf_text_width(font, name.c_str());
+  if (width > room)
+    report_load_problem(file, 0, name + ": name is " + px(width) + " wide; " + where + " has room for " + px(room),
+                        "drawn past its edges");
+}
+
+// The lines a text box draws for the text, as the screen breaks them, against the rows it has.
+void check_text_fits(const std::string& file, const std::string& name, const std::string& text, const TextBoxPlace& box,
+                     const char* what) {
+  if (!measuring.body) return;
+  ttf_set_height(measuring.body, box.height);
+  const int lines = static_cast<int>(wrap_text_lines(measuring.body, text.c_str(), box.right - box.left).size());
+  const int room = (box.bottom - box.top) / box.height;
+  if (lines > room)
+    report_load_problem(file, 0, name + ": " + what + " takes " + std::to_string(lines) + " lines; its box has room for " +
+                                     std::to_string(room),
+                        "drawn past the box");
+}
+
+void check_fighters_fit(const CheckedFile& file, const Roster& roster) {
+  const bool heroes = std::string(file.name) == "heros.xml";
+  const std::string path = path_of(file);
+  for (const Fighter* fighter : roster) {
+    check_name_fits(path, fighter->name, measuring.heading, PANEL_NAME_HEIGHT, PANEL_NAME_ROOM, "its panel");
+    check_text_fits(path, fighter->name, fighter->bio, heroes ? HERO_BIO_BOX : ENEMY_BIO_BOX, "biography");
   }
-  for (int height : {20, 50}) {  // the heights the screens set, to render a line of glyphs
-    ttf_set_height(font, height);
-    ttf_text_width(font, "Pipwold: 0123456789 \xc3\x86lfric");
+}
+
+void check_places_fit(const CheckedFile& file) {
+  const std::string path = path_of(file);
+  for (const Location& place : location_catalogue) {
+    check_name_fits(path, place.name, measuring.body, SITE_NAME_HEIGHT, SITE_NAME_ROOM, "the map's name block");
+    check_text_fits(path, place.name, place.description, SITE_TEXT_BOX, "description");
   }
-  ttf_free(font);
 }
 
 void check_roster(const CheckedFile& file, size_t since) {
   Roster roster;
   load_roster(path_of(file).c_str(), roster);
+  check_fighters_fit(file, roster);
   if (roster.empty() && !reported_since(path_of(file).c_str(), since, true))
     report_load_problem(path_of(file).c_str(), 0, "no fighters in it", file.consequence, file.severity);
   for (Fighter* fighter : roster) {
@@ -134,6 +187,7 @@ void check_catalogue(const CheckedFile& file, size_t since) {
   load_location_catalogue(path_of(file).c_str());
   if (location_catalogue.empty() && !reported_since(path_of(file).c_str(), since, true))
     report_load_problem(path_of(file).c_str(), 0, "no places in it", file.consequence, file.severity);
+  check_places_fit(file);
   reset_location_catalogue();  // the game reads its own on the first map
 }
 
@@ -213,7 +267,7 @@ int print_problems(const std::vector<LoadProblem>& problems, const std::string& 
   for (const LoadProblem& problem : problems) {
     const std::string line = format_load_problem(problem);
     if (!printed.insert(line).second) continue;
-    printf("%s\n", line.c_str());
+    printf("%s\n", console_safe(line).c_str());
     if (problem.severity == LoadSeverity::CannotStart) ++cannot_start;
   }
   const size_t count = printed.size();
@@ -258,12 +312,23 @@ int run_data_check(const char* gamedata_dir) {
   ttf_engine_init();
 
   clear_load_problems();
+  reset_picture_budget();
   std::vector<LoadProblem> problems;
   {
     CheckedDataFolder folder(real);
     {
       QuietStdout quiet;
-      for (const CheckedFile& file : GAME_FILES) check_file(file);
+      for (const CheckedFile& file : GAME_FILES) {
+        check_file(file);
+        // Once both fonts are checked, the rest is measured with them as the game draws it.
+        if (std::string(file.name) == "GenR1.ttf") {
+          measuring.heading = usable_font(data_path("Mordane.ttf").c_str());
+          measuring.body = usable_font(data_path("GenR1.ttf").c_str());
+        }
+      }
+      for (TtfFont* font : {measuring.heading, measuring.body})
+        if (font) ttf_free(font);
+      measuring = {};
     }
     problems = load_problems();
     for (LoadProblem& problem : problems) {
@@ -271,6 +336,8 @@ int run_data_check(const char* gamedata_dir) {
       problem.what = shown_in_text(problem.what, shown_dir);
     }
   }
+  clear_shared_pictures();
+  reset_picture_budget(-1);
   clear_load_problems();
   return print_problems(problems, shown_dir);
 }

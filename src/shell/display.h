@@ -143,9 +143,14 @@ bool quiet_background_in_use();  // whether Allegro took it (checked once starte
 void run_queued_x_events();
 // Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
 void flush_x_requests();
+// The X server's death ends the game at once with status 1 and one console line, from the thread
+// that noticed it, instead of Xlib's exit() racing the frame loop. Installed with the window.
+void install_lost_display_handler();
 
-// Ctrl-C and SIGTERM: installed by start_up after allegro_init (whose own handlers crash while
-// shutting down); the frame loop then ends the process with 128 + the signal number.
+// Ctrl-C, SIGTERM and Ctrl-\: installed by start_up after allegro_init (whose own handlers crash
+// while shutting down); the frame loop then ends the process with 128 + the signal number, and a
+// start-up still loading stops at its next check. The crash signals keep the handlers the process
+// started with.
 void install_exit_signals();
 int pending_exit_signal();  // the signal that asked the game to end, or 0
 

@@ -73,7 +73,11 @@ int note_key(int key) {
 }
 END_OF_STATIC_FUNCTION(note_key)
 
-void request_close() { close_requested = true; }
+// Also while the game is still loading: start-up then stops at its next check.
+void request_close() {
+  close_requested = true;
+  cancel_start_up();
+}
 
 // A key typed while a frame runs waits for the next frame, as it does in a replay of that frame.
 void put_keys_in_queue(const std::vector<int>& keys) {

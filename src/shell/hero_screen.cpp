@@ -8,18 +8,13 @@
 
 namespace {
 
-constexpr int ENEMY_PANEL_X = 30;
-constexpr int ENEMY_PANEL_Y = 120;
 constexpr int LABEL_HEIGHT = 30;
-constexpr int BUTTON_TEXT_HEIGHT = 30;
 constexpr int DONE_TEXT_HEIGHT = 32;
 // The "Hero" label: above the biography while choosing; right of the size choices while
 // equipping, where the choices of the first die would cover it.
 constexpr int HERO_LABEL_X_CHOOSING = 500;
 constexpr int HERO_LABEL_X_EQUIPPING = 715;
 constexpr int HERO_LABEL_Y = 350;
-// The hero's biography ends above the Prev and Next buttons.
-constexpr int HERO_BIO_BOTTOM = 545;
 
 void begin_battle() {
   start_battle(battle);
@@ -60,8 +55,9 @@ void draw_hero_picture(BITMAP* buffer) {
   ttf_set_height(heading_font, LABEL_HEIGHT);
   ttf_draw_centred(buffer, heading_font, "Opponent", 500, 120, gold);
   if (battle.enemy) {
-    ttf_set_height(body_font, 30);
-    draw_text_box(buffer, body_font, battle.enemy->bio.c_str(), 350, 150, 650, SCREEN_HEIGHT, white);
+    const TextBoxPlace& box = ENEMY_BIO_BOX;
+    ttf_set_height(body_font, box.height);
+    draw_text_box(buffer, body_font, battle.enemy->bio.c_str(), box.left, box.top, box.right, SCREEN_HEIGHT, white);
   }
   rectfill(buffer, 250, 340, 750, 345, gold);
 
@@ -70,9 +66,9 @@ void draw_hero_picture(BITMAP* buffer) {
   ttf_draw_centred(buffer, heading_font, "Hero", choosing ? HERO_LABEL_X_CHOOSING : HERO_LABEL_X_EQUIPPING,
                    HERO_LABEL_Y, gold);
   if (choosing) {
-    ttf_set_height(body_font, BUTTON_TEXT_HEIGHT);
-    if (battle.hero)
-      draw_text_box(buffer, body_font, battle.hero->bio.c_str(), 350, 380, 650, HERO_BIO_BOTTOM, white);
+    const TextBoxPlace& box = HERO_BIO_BOX;
+    ttf_set_height(body_font, box.height);
+    if (battle.hero) draw_text_box(buffer, body_font, battle.hero->bio.c_str(), box.left, box.top, box.right, box.bottom, white);
     next_button->draw(buffer, body_font);
     prev_button->draw(buffer, body_font);
   }

@@ -33,13 +33,15 @@ void draw_site_text(BITMAP* buffer, const MapSite& site) {
   const char* name = site.name.c_str();
   int dark = makecol(60, 40, 2);
   int white = white_text.packed();
-  ttf_set_height(body_font, 30);
+  ttf_set_height(body_font, SITE_NAME_HEIGHT);
+  const int x = SITE_NAME_CENTRE_X;
   for (int dx = 0; dx < 5; ++dx) {
-    for (int dy = 0; dy < 5; ++dy) ttf_draw_mono_centred(buffer, body_font, name, SCREEN_CENTRE_X + dx, 480 + dy, dark);
-    ttf_draw_centred(buffer, body_font, name, 402, 482, white);
+    for (int dy = 0; dy < 5; ++dy) ttf_draw_mono_centred(buffer, body_font, name, x + dx, 480 + dy, dark);
+    ttf_draw_centred(buffer, body_font, name, x + 2, 482, white);
   }
-  ttf_set_height(body_font, 20);
-  draw_text_box(buffer, body_font, site.description.c_str(), 200, 530, 600, SCREEN_HEIGHT, white);
+  const TextBoxPlace& box = SITE_TEXT_BOX;
+  ttf_set_height(body_font, box.height);
+  draw_text_box(buffer, body_font, site.description.c_str(), box.left, box.top, box.right, box.bottom, white);
 }
 
 // The party's progress, in the dark strip's bottom-left corner: left of where a hovered site's

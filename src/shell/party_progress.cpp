@@ -58,7 +58,7 @@ void apply_loss() {
   if (!shell.party.empty()) {
     shell.outcome_message += lost_hero;
     shell.party_index = 0;
-    printf("Hero is %s\n", shell.party[0]->name.c_str());
+    printf("Hero is %s\n", console_safe(shell.party[0]->name).c_str());
   } else {
     shell.outcome_message += lost_game;
   }

@@ -136,6 +136,23 @@ bool start_new_game(int site_count, float min_distance);
 // Where the hero's panel stands: its drawing and the equip grid's clicks both use it.
 constexpr int HERO_PANEL_X = 30;
 constexpr int HERO_PANEL_Y = 370;
+constexpr int ENEMY_PANEL_X = 30;
+constexpr int ENEMY_PANEL_Y = 120;
+
+// A box of wrapped text as a screen draws it (body_font at `height`, lines broken at right - left);
+// the data checker warns of a text whose lines run past `bottom`.
+struct TextBoxPlace {
+  int left, top, right, bottom, height;
+};
+constexpr TextBoxPlace HERO_BIO_BOX{350, 380, 650, 545, 30};   // ends above Prev and Next
+constexpr TextBoxPlace ENEMY_BIO_BOX{350, 150, 650, 340, 30};  // ends at the gold rule
+constexpr TextBoxPlace SITE_TEXT_BOX{200, 530, 600, 600, 20};  // the map's description, to the bottom
+// The widest fighter name every panel shows whole: the hero screen's panels stand nearest an edge.
+constexpr int PANEL_NAME_ROOM = 2 * ((HERO_PANEL_X < ENEMY_PANEL_X ? HERO_PANEL_X : ENEMY_PANEL_X) + PANEL_NAME_CENTRE_X);
+// The map's hovered site name: centred on x 400 in body_font at height 30, with a 4-pixel outline.
+constexpr int SITE_NAME_CENTRE_X = SCREEN_CENTRE_X;
+constexpr int SITE_NAME_HEIGHT = 30;
+constexpr int SITE_NAME_ROOM = 2 * SITE_NAME_CENTRE_X - 4;
 
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input();
@@ -197,6 +214,9 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 // Shows the failure screen in the game's window (opening one when start-up had not got that far)
 // until a key, a click or the window's close button; returns at once when no window can open.
 void show_start_up_failure(bool fullscreen);
+// Ends the process when start-up failed because it was asked to stop: 128 + the signal, or 0 for
+// the window's close button. Returns otherwise.
+void exit_if_start_up_stopped();
 
 // pipwold --check [GAMEDATA_DIR]: runs every loader the game runs at start-up, without a window,
 // prints each problem and a summary; 0 when the data is clean, 1 when the game would run with

@@ -4,6 +4,7 @@
 // keeps the game awake on a still screen.
 #include <allegro.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -54,15 +55,32 @@ SAMPLE* make_sample(const WavSound& sound) {
   return sample;
 }
 
+// alsa-lib prints its own lines to the console when no device answers; the game says it once.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// Allegro's ALSA module brings alsa-lib with it; its error handler is set in that same library.
+void quiet_alsa_errors() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  auto set_handler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler) set_handler(ignore_alsa_error);
+}
+
 // Installs the driver: ~20 ms through PulseAudio's ALSA plug-in, most of it waiting for the
 // sound server's answers. Touches no state the frame loop reads until it is done.
 DeviceState install_driver() {
   hurry_background(true);  // the driver is fed from the background runner
+  quiet_alsa_errors();
   override_config_data(DRIVER_CONFIG, sizeof DRIVER_CONFIG - 1);
-  if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
+  // With no device that answers, Allegro settles on its silent driver and still says yes.
+  const bool installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
+  if (installed && digi_driver && digi_driver->id == DIGI_NONE) remove_sound();
+  if (!installed || !digi_driver || digi_driver->id == DIGI_NONE) {
     hurry_background(false);
     printf("Sound: no sound device (%s); the game plays silent.\n",
            allegro_error[0] ? allegro_error : "none found");
+    fflush(stdout);
     return DeviceState::Missing;
   }
   set_volume_per_voice(1);  // one voice at half scale: two overlapping sounds stay clear of clipping

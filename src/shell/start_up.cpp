@@ -2,9 +2,11 @@
 // threads while the keyboard and mouse are set up), and finds gamedata beside the executable or in
 // the installed tree's data folder.
 #include <allegro.h>
+#include <X11/Xlib.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,43 +41,30 @@ bool report_missing(const std::string& what) {
   return fail_start_up("Pipwold can't start: " + what + " is missing or unreadable.");
 }
 
-bool file_readable(const char* path) {
-  FILE* file = fopen(path, "rb");
-  if (!file) return false;
-  fclose(file);
-  return true;
+// The reason a loader gave for a file it could not use ("missing", "a FIFO, not a regular file").
+bool report_unusable(const std::string& path, const std::string& why) {
+  if (why.empty() || why == "missing" || why == PICTURE_UNREADABLE) return report_missing(path);
+  return fail_start_up("Pipwold can't start: " + path + ": " + why + ".");
 }
 
-// A font cut short may still open and measure, but draw nothing: a sample line must light pixels.
-bool font_draws(TtfFont* font) {
-  BITMAP* sample = create_bitmap(200, 40);
-  if (!sample) return true;
-  clear_bitmap(sample);
-  ttf_set_height(font, 30);
-  ttf_draw(sample, font, "Pipwold", 0, 0, makecol(255, 255, 255));
-  bool lit = false;
-  for (int y = 0; y < sample->h && !lit; ++y)
-    for (int x = 0; x < sample->w && !lit; ++x) lit = getpixel(sample, x, y) != 0;
-  destroy_bitmap(sample);
-  return lit;
-}
+bool file_readable(const char* path) { return regular_file_problem(path).empty(); }
 
+// A font cut short may still open and measure, but draw nothing: the data checker's font test.
 bool load_font(TtfFont*& font, const std::string& name) {
   const std::string path = data_path(name);
   font = ttf_load(path.c_str());
-  if (font && !font_draws(font)) {
-    report_load_problem(path, 0, "the font draws no letters", "the game cannot start", LoadSeverity::CannotStart);
-    ttf_free(font);
-    font = nullptr;
-  }
-  return font != nullptr || report_missing(path);
+  const std::string problem = ttf_font_problem(font);
+  if (problem.empty()) return true;
+  if (font) ttf_free(font);
+  font = nullptr;
+  return report_unusable(path, problem);
 }
 
 bool load_roster_file(const std::string& name, Roster& roster) {
   const std::string path = data_path(name);
-  if (!file_readable(path.c_str())) return report_missing(path);
+  if (!file_readable(path.c_str())) return report_unusable(path, regular_file_problem(path.c_str()));
   load_roster(path.c_str(), roster);
-  if (roster.empty())
+  if (roster.empty() && !start_up_cancelled())
     report_load_problem(path, 0, "no fighter could be read", "no game can start", LoadSeverity::CannotStart);
   return true;
 }
@@ -83,15 +72,44 @@ bool load_roster_file(const std::string& name, Roster& roster) {
 bool load_cursor(BITMAP*& cursor, const std::string& name) {
   const std::string path = data_path(name);
   cursor = load_bmp_checked(path.c_str());
-  return cursor != nullptr || report_missing(path);
+  return cursor != nullptr || report_unusable(path, last_picture_problem());
 }
 
 constexpr const char* BACKDROP_FILE = "blank.jpg";
 
 bool load_backdrop() {
   const std::string path = data_path(BACKDROP_FILE);
-  backdrop = load_jpeg_masked(path.c_str(), 0);
-  return (backdrop && backdrop->w > 0) || report_missing(path);
+  backdrop = load_jpeg_for(path.c_str(), 0, SCREEN_PICTURE);
+  return (backdrop && backdrop->w > 0) || report_unusable(path, last_picture_problem());
+}
+
+// Allegro often fails without a word: say "no X display" only when that is so.
+std::string allegro_init_problem() {
+  if (allegro_error[0]) return allegro_error;
+  const char* name = getenv("DISPLAY");
+  if (!name || !name[0]) return "no X display to open a window on (DISPLAY is not set)";
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::string("can't connect to the X display ") + name;
+  XCloseDisplay(display);
+  return std::string("Allegro could not start on the X display ") + name + ", which answers";
+}
+
+bool display_answers() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display) XCloseDisplay(display);
+  return display != nullptr;
+}
+
+// Allegro's X driver now and then fails to start on a busy X server that answers a moment later
+// (the start-up failure window then opened on it): a few tries, while the display answers.
+bool init_allegro_on_display() {
+  constexpr int TRIES = 4;
+  for (int attempt = 1;; ++attempt) {
+    if (allegro_init() == 0) return true;
+    if (attempt == TRIES || allegro_error[0] || !display_answers() || start_up_cancelled()) return false;
+    timespec pause = {0, 150 * 1000 * 1000L};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -103,7 +121,7 @@ bool is_directory(const std::string& path) {
 
 bool fail_start_up(const std::string& message) {
   start_up_failure_message = message;
-  fprintf(stderr, "%s\n", message.c_str());
+  fprintf(stderr, "%s\n", console_safe(message).c_str());
   return false;
 }
 
@@ -169,6 +187,7 @@ bool set_up_text_and_random(const unsigned* seed) {
     seed_random(*seed);
   else
     seed_random_from_clock();
+  reset_picture_budget();
   return true;
 }
 bool load_heading_font(const unsigned*) { return load_font(heading_font, "Mordane.ttf"); }
@@ -176,7 +195,11 @@ bool load_body_font(const unsigned*) { return load_font(body_font, "GenR1.ttf");
 constexpr const char* HEROES_FILE = "heros.xml";
 constexpr const char* ENEMIES_FILE = "enemy.xml";
 bool load_heroes(const unsigned*) { return load_roster_file(HEROES_FILE, hero_roster); }
-bool load_enemies(const unsigned*) { return load_roster_file(ENEMIES_FILE, enemy_roster); }
+bool load_enemies(const unsigned*) {
+  if (!load_roster_file(ENEMIES_FILE, enemy_roster)) return false;
+  clear_shared_pictures();  // portraits are the only pictures met more than once
+  return true;
+}
 bool make_parade(const unsigned*) {
   build_parade();
   return true;
@@ -294,15 +317,14 @@ void use_silent_keyboard() {
 
 bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_quiet_background();
-  if (allegro_init() != 0)
-    return fail_start_up(std::string("Pipwold can't start: ") +
-                         (allegro_error[0] ? allegro_error : "no X display to open a window on"));
+  if (!init_allegro_on_display()) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
   if (!open_game_window(fullscreen))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
+  install_close_button();  // the close button stops a start-up still loading
   ask_for_pictures_ahead(pictures_to_decode_ahead());
   Helper decoders[PICTURE_DECODERS], loader;
   for (Helper& decoder : decoders) start_helper(decoder, run_picture_decoder, nullptr);
@@ -315,7 +337,6 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   bool input_ready = true;
   if (!live_input) {
     use_silent_keyboard();
-    install_close_button();
   } else {
     input_ready = install_keyboard() == 0 && install_mouse() >= 0;
   }
@@ -346,6 +367,11 @@ bool start_up_headless(const unsigned* seed) {
 
 bool load_game_resources(const unsigned* seed) {
   for (LoadStep step : load_steps)
-    if (!step(seed)) return false;
+    if (!step(seed) || start_up_cancelled()) return false;
   return true;
+}
+
+void exit_if_start_up_stopped() {
+  if (int signo = pending_exit_signal()) exit(128 + signo);
+  if (start_up_cancelled()) exit(0);  // no signal: the window's close button
 }

@@ -1,6 +1,7 @@
 // start_up_failure.cpp -- the screen that says why the game can't start, for a player who started
 // it from a menu and sees no console.
 #include <allegro.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,10 @@ namespace {
 constexpr ShellColour failure_background{24, 20, 36};
 constexpr const char* failure_heading = "Pipwold can't start";
 constexpr const char* failure_hint = "Press a key or click to quit.";
+// The screen is sent once and then again this often, in case it was lost; Allegro repaints a
+// window that was covered from its own copy, so nothing more is needed while it waits.
+constexpr int REDRAW_EVERY_MS = 1000;
+constexpr int POLL_MS = 30;
 
 // Where each part of the screen goes, for both kinds of font.
 struct FailureLayout {
@@ -120,6 +125,7 @@ void draw_start_up_failure(BITMAP* buffer, const std::vector<std::string>& lines
 }
 
 void show_start_up_failure(bool fullscreen) {
+  exit_if_start_up_stopped();  // a stopped start-up is no failure to show
   if (!open_failure_window(fullscreen)) return;  // the console line is all there can be
   install_exit_signals();  // again, if the window's allegro_init took them back
   std::vector<std::string> lines = start_up_failure_lines();
@@ -139,15 +145,21 @@ void show_start_up_failure(bool fullscreen) {
   set_close_button_callback(request_close);
   if (keys) clear_keybuf();
   int last_buttons = mouse ? mouse_b : 0;
-  // Redrawn every pass: a window that was covered or only just mapped shows the message again.
-  while (!close_requested && !pending_exit_signal()) {
-    acquire_screen();
-    blit(buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    release_screen();
+  // A still screen: sent now and then, and otherwise only the input looked at.
+  for (int waited = REDRAW_EVERY_MS; !close_requested && !pending_exit_signal(); waited += POLL_MS) {
+    if (waited >= REDRAW_EVERY_MS) {
+      acquire_screen();
+      blit(buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+      release_screen();
+      flush_x_requests();
+      waited = 0;
+    }
     if (keys && keypressed()) break;
     if (mouse && (mouse_b & 1) && !(last_buttons & 1)) break;
     if (mouse) last_buttons = mouse_b;
-    rest(30);
+    // Not rest(): without Allegro's timer (the game keeps its own clock) it returns at once.
+    timespec pause = {0, POLL_MS * 1000000L};
+    nanosleep(&pause, nullptr);
   }
   destroy_bitmap(buffer);
   if (int signo = pending_exit_signal()) exit(128 + signo);

@@ -155,6 +155,7 @@ bool open_game_window(bool fullscreen) {
   // Full screen too opens a window: the game covers the desktop at its own resolution instead of
   // switching the monitor's mode.
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) return false;
+  install_lost_display_handler();
   if (!_xwin.display) return true;
   game_window.open = true;
   game_window.fullscreen = fullscreen;

@@ -44,6 +44,9 @@ TEST(PanelName, KeptPictureIsTheNameDrawnCopyByCopy) {
       {"Wolf Rider", 60, 0, 180},    // and its right end
       {"W", 34, 0, 399},             // the name's block touches the top edge
       {"", 60, 0, 399},
+      // a 100-byte name, wider than the bitmap at both ends
+      {"Wanderer Wanderer Wanderer Wanderer Wanderer Wanderer Wanderer Wanderer Wanderer Wanderer Wanderer W",
+       60, 0, 399},
   };
   for (const Row& row : rows) {
     Fighter fighter{};

@@ -10,12 +10,13 @@ source "$(dirname "$0")/../../tools/lib/xvfb.sh"
 source "$(dirname "$0")/../lib/checks.sh"
 trap end_session EXIT
 
-# The modder's folder, with every hero renamed "Modded ...", and a program alone in its own folder.
+# The modder's folder, with every hero renamed "Mod ..." (short enough for its panel), and a program
+# alone in its own folder.
 mkdir -p "$work/alone" "$work/player"
 cp -rL "$build/gamedata" "$work/mod"
-sed -i 's/<pipman name="/<pipman name="Modded /' "$work/mod/heros.xml"
+sed -i 's/<pipman name="/<pipman name="Mod /' "$work/mod/heros.xml"
 cp "$build/pipwold" "$work/alone/"
-heroes=$(grep -c '<pipman name="Modded ' "$work/mod/heros.xml")
+heroes=$(grep -c '<pipman name="Mod ' "$work/mod/heros.xml")
 
 start_xvfb || exit 1
 # A relative folder, typed from the player's own working directory.
@@ -28,8 +29,8 @@ else
   wait_game_exit
   fail "pipwold --data opens no window: status $status, $(cat "$work/play.log")"
 fi
-read_heroes=$(grep -c '^Name Modded ' "$work/play.log")
-[ "$read_heroes" -ge "$heroes" ] && pass "the renamed heroes were read ($read_heroes names 'Modded ...')" \
+read_heroes=$(grep -c '^Name Mod ' "$work/play.log")
+[ "$read_heroes" -ge "$heroes" ] && pass "the renamed heroes were read ($read_heroes names 'Mod ...')" \
   || fail "the renamed heroes were not read: $(grep '^Name ' "$work/play.log" | head -n 3)"
 grep -q '^Name Sir Aldric$' "$work/play.log" && fail "the game's own roster was read too" \
   || pass "the game's own roster was not read"
@@ -39,7 +40,7 @@ grep -q '^Name Sir Aldric$' "$work/play.log" && fail "the game's own roster was 
 status=$?
 [ "$status" = 0 ] && grep -q '^\.\./mod: no problems found' "$work/check.log" \
   && pass "--check with --data checks that folder" || fail "--check --data: status $status, $(cat "$work/check.log")"
-sed -i 's/<pipman name="Modded Sir Aldric"/<pipman/' "$work/mod/heros.xml"
+sed -i 's/<pipman name="Mod Sir Aldric"/<pipman/' "$work/mod/heros.xml"
 (cd "$work/player" && "$work/alone/pipwold" --check ../mod >"$work/check.log" 2>&1)
 status=$?
 [ "$status" = 1 ] && grep -q '^\.\./mod/heros.xml:[0-9]*: record 1 has no name' "$work/check.log" \

@@ -161,10 +161,17 @@ start_up_failure_shown() {
     fail "missing $file: no window; status $status, output: $(cat "$work/broken.log")"
     return
   fi
-  shot "failure_$file"
-  has_colour "failure_$file" 0 0 40 40 "$failure_dark" && has_colour "failure_$file" 200 40 400 60 "$gold" &&
-    has_colour "failure_$file" 60 140 680 100 "$failure_white" &&
-    pass "missing $file: the window says the game can't start ($how)" ||
+  # The window opens before loading fails: wait for the message rather than a fixed time, since a
+  # loaded machine may take seconds to get there.
+  local shown=no
+  for _ in $(seq 40); do
+    shot "failure_$file"
+    has_colour "failure_$file" 0 0 40 40 "$failure_dark" && has_colour "failure_$file" 200 40 400 60 "$gold" &&
+      has_colour "failure_$file" 60 140 680 100 "$failure_white" && { shown=yes; break; }
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  [ "$shown" = yes ] && pass "missing $file: the window says the game can't start ($how)" ||
     fail "missing $file: the window shows no failure message"
   if [ "$3" = click ]; then click_at 400 300; else press Return; fi
   wait_game_exit

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end: the real game in a private Xvfb ends cleanly on Ctrl-C (130) and SIGTERM (143),
-# and sees input shorter than a frame: an instant Escape ends it, an instant click on the map's
+# End-to-end: the real game in a private Xvfb ends cleanly on Ctrl-C (130), SIGTERM (143) and
+# Ctrl-\ (131), also within half a second while a start-up slowed by big portraits is still
+# loading (and on the close button then, with 0), and sees input shorter than a frame: an instant Escape ends it, an instant click on the map's
 # Quit button goes back to the title. Usage: run_signals.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
@@ -62,6 +63,34 @@ signal_on_the_failure_window() {
   fi
 }
 
+# A start-up that decodes big progressive portraits for seconds: each way of ending it, at several
+# moments, ends it within 0.5 s with its status.
+stops_slow_start_up() {
+  local how=$1 expected=$2 slow=$work/slow worst=0
+  if [ ! -d "$slow/gamedata" ]; then
+    mkdir -p "$slow" && cp "$build/pipwold" "$slow/"
+    bash "$(dirname "$0")/../hostile/make_hostile_data.sh" "$build/gamedata" "$slow/gamedata" slow
+  fi
+  for delay in 0.3 0.7 1.1; do
+    (cd "$work" && exec "$slow/pipwold" >"$work/out.log" 2>&1) &
+    game_pid=$!
+    sleep "$delay"
+    if [ "$how" = close ]; then "$build/pipwold_close_window" || { fail "close: no window after $delay s"; wait_game_exit; return; }
+    else kill "-$how" "$game_pid"
+    fi
+    local asked=$(date +%s%N)
+    for _ in $(seq 500); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.01; done
+    local took=$(( ($(date +%s%N) - asked) / 1000000 ))
+    [ "$took" -gt "$worst" ] && worst=$took
+    wait_game_exit
+    if [ "$status" != "$expected" ] || [ "$took" -gt 500 ] || grep -q "due to signal" "$work/out.log"; then
+      fail "$how $delay s into a slow start-up: status $status (wanted $expected) after $took ms; $(tail -n 2 "$work/out.log")"
+      return
+    fi
+  done
+  pass "$how during a slow start-up ends it with status $expected (slowest $worst ms)"
+}
+
 instant_input() {
   launch || { fail "pipwold opens a window"; return; }
   xdotool key Return; sleep 0.5
@@ -79,7 +108,12 @@ instant_input() {
 start_xvfb || exit 1
 ends_on_signal INT 130
 ends_on_signal TERM 143
+ends_on_signal QUIT 131
 signal_during_start_up
+stops_slow_start_up TERM 143
+stops_slow_start_up QUIT 131
+stops_slow_start_up INT 130
+stops_slow_start_up close 0
 signal_on_the_failure_window
 instant_input
 finish "signals and short input"

@@ -13,7 +13,11 @@ build=$(cd "${1:?build directory}" && pwd)
 jobs=${2:-$(( $(nproc) * 3 > 24 ? 24 : $(nproc) * 3 ))}
 data=$(readlink -f "$build/gamedata")
 work=$(mktemp -d "$build/faults.XXXXXX")  # beside the game, so it can be hard-linked
-faults=(missing empty half random)
+faults=(missing empty half random fifo device)
+# A FIFO (which would block an open for ever) and a device in place of a file, for one file that
+# each loader reads: refused with the reason, never waited on.
+special_files=" Mordane.ttf heros.xml maplocs.xml ring.jpg blank.jpg cursor.bmp mapicon_town.bmp "
+applies() { case $1 in fifo|device) [[ "$special_files" == *" $2 "* ]] ;; *) true ;; esac; }
 xvfb_pids=()
 
 cleanup() {
@@ -34,6 +38,8 @@ spoil() {
     missing) ;;
     empty) : >"$target" ;;
     half) head -c $((size / 2)) "$real" >"$target" ;;
+    fifo) mkfifo "$target" ;;
+    device) ln -s /dev/zero "$target" ;;
     random)
       local seed
       seed=$(printf '%s' "$4" | cksum | cut -d' ' -f1)
@@ -94,7 +100,8 @@ run_case() {
   local dir=$1 file=$2 fault=$3 log=$1/out.log pid status window=0 encounter=no
   (cd / && exec stdbuf -oL -eL "$dir/pipwold" >"$log" 2>&1) &
   pid=$!
-  for _ in $(seq 80); do
+  # Generous bounds, waited for by condition: on a loaded machine a start-up may take seconds.
+  for _ in $(seq 300); do
     alive "$pid" || break
     xdotool search --name '^Pipwold$' >/dev/null 2>&1 && { window=1; break; }
     sleep 0.1
@@ -112,7 +119,14 @@ run_case() {
       xdotool key Escape
     fi
   fi
-  for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
+  # Escape again each second: a loaded machine may show the start-up failure window (which empties
+  # the key queue when it opens) only after the script's keys, or the window only now.
+  local tick
+  for tick in $(seq 300); do
+    alive "$pid" || break
+    [ $((tick % 10)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
+    sleep 0.1
+  done
   if alive "$pid"; then
     kill -9 "$pid"; wait "$pid" 2>/dev/null
     status=hang
@@ -135,12 +149,12 @@ worker() {
   export DISPLAY=":$(cat "$work/display$n")"
   for file in "${files[@]}"; do
     for fault in "${faults[@]}"; do
-      if [ $((i % jobs)) = "$n" ]; then
+      if [ $((i % jobs)) = "$n" ] && applies "$fault" "$file"; then
         make_case "$work/case$i" "$file" "$fault"
         run_case "$work/case$i" "$file" "$fault"
         # A window the X server refused now and then is this machine's trouble, not the file's.
         for _ in 1 2 3; do
-          log_has "no X display" "$work/case$i/out.log" || break
+          log_has "Pipwold can't start: .*X display" "$work/case$i/out.log" || break
           sleep 0.3
           run_case "$work/case$i" "$file" "$fault"
         done
@@ -168,6 +182,7 @@ i=0
 for file in "${files[@]}"; do
   printf '%-28s' "$file"
   for fault in "${faults[@]}"; do
+    if ! applies "$fault" "$file"; then printf ' %-15s' "-"; i=$((i + 1)); continue; fi
     read -r _ _ outcome encounter <"$work/result$i" 2>/dev/null || { outcome="FAIL:no-result"; encounter=no; }
     printf ' %-15s' "$outcome"
     total=$((total + 1))

@@ -1,6 +1,7 @@
 // data_check_test.cpp -- pipwold --check on the shipped gamedata, on a modder's folder with several
 // faults, on an empty folder and on one with each file the game reads taken away in turn.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -222,10 +223,108 @@ TEST_F(DataCheck, RefusedAndDamagedPicturesSayWhy) {
   EXPECT_EQ(run.status, 1);
   const std::string text = joined(run.lines);
   for (const std::string& line :
-       {"mod/diceicon_dead.jpg: JPEG 9000\xc3\x97" "200 is larger than 8192" + DASH,
+       {"mod/diceicon_dead.jpg: JPEG 9000\xc3\x97" "200 is larger than 1024 for a dice picture" + DASH,
         "mod/dice_sm.jpg: JPEG data is damaged (Premature end of JPEG file)" + DASH + "drawn as far as it decodes\n",
         "mod/mapicon_town.bmp: BMP compressed with RLE8 is not supported" + DASH + "its sites are not drawn on the map\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+}
+
+// Files a modder or an attacker may leave in gamedata, each refused with its reason in one line
+// and never waited on: a FIFO, a device, fonts that open but draw no letters.
+TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
+  enum class Make { Fifo, DeviceLink, Fixture, Text };
+  struct Row {
+    const char* file;
+    Make make;
+    std::string fixture;  // a fixture file, or the file's text
+    std::string line;  // the start of the line the checker prints
+    int status = 2;    // most of these files stop the game
+  };
+  const Row rows[] = {
+      {"heros.xml", Make::Fifo, "", "mod/heros.xml: a FIFO, not a regular file" + DASH + "no fighters read from it"},
+      {"ring.jpg", Make::Fifo, "", "mod/ring.jpg: a FIFO, not a regular file" + DASH, 1},
+      {"Mordane.ttf", Make::Fifo, "", "mod/Mordane.ttf: a FIFO, not a regular file" + DASH + "the game can't start"},
+      {"maplocs.xml", Make::DeviceLink, "", "mod/maplocs.xml: a character device, not a regular file" + DASH},
+      {"cursor.bmp", Make::DeviceLink, "", "mod/cursor.bmp: a character device, not a regular file" + DASH},
+      {"GenR1.ttf", Make::Fixture, "media/digits_only.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"GenR1.ttf", Make::Fixture, "media/empty_letters.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"GenR1.ttf", Make::Fixture, "media/hinting_abort.ttf", "mod/GenR1.ttf: the font draws no letters at height 20" + DASH},
+      {"portraits/knight.jpg", Make::Fixture, "jpeg/progressive_8192.jpg",
+       "picture mod/portraits/knight.jpg: JPEG 8192\xc3\x97" "8192 is larger than 2048 for a portrait" + DASH +
+           "card drawn without a picture", 1},
+      {"heros.xml", Make::Text, "<pipset><pipman name=\"&#27;]0;owned&#7;&#27;[2J\" pic=\"no.jpg\"/></pipset>",
+       "mod/heros.xml:1: \\x1b]0;owned\\x07\\x1b[2J: picture mod/no.jpg is missing" + DASH, 1},
+  };
+  const std::string long_name(150, 'N'), kept_name(100, 'N');
+  const Row texts[] = {
+      {"heros.xml", Make::Text, "<pipset><pipman name=\"" + long_name + "\"/></pipset>",
+       "mod/heros.xml:1: " + kept_name + ": name longer than 100 bytes" + DASH + "cut there", 1},
+      {"maplocs.xml", Make::Text, "<locations><loc name=\"Bog\" bg=\"town\">" + std::string(2000, 'w') + "</loc></locations>",
+       "mod/maplocs.xml:1: Bog: description longer than 1022 bytes" + DASH + "cut there", 1},
+  };
+  std::vector<Row> all(std::begin(rows), std::end(rows));
+  all.insert(all.end(), std::begin(texts), std::end(texts));
+  for (const Row& row : all) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.fixture.substr(0, 40));
+    for (char c : row.line) ASSERT_NE(c, '\x1b') << "the expected line itself is escaped";
+    fs::remove_all(root / "mod");
+    make_mod("mod");
+    const fs::path target = root / "mod" / row.file;
+    // A file in a linked folder: the folder becomes the mod's own first, so the shipped file stays.
+    const fs::path folder = target.parent_path();
+    if (fs::is_symlink(folder)) {
+      const fs::path shipped_folder = fs::read_symlink(folder);
+      fs::remove(folder);
+      fs::create_directory(folder);
+      for (const fs::directory_entry& entry : fs::directory_iterator(shipped_folder))
+        fs::create_symlink(entry.path(), folder / entry.path().filename());
+    }
+    ASSERT_FALSE(fs::is_symlink(folder));
+    fs::remove(target);
+    switch (row.make) {
+      case Make::Fifo: ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); break;
+      case Make::DeviceLink: fs::create_symlink("/dev/zero", target); break;
+      case Make::Fixture: fs::copy_file(fixture_path(row.fixture), target); break;
+      case Make::Text: std::ofstream(target, std::ios::binary) << row.fixture; break;
+    }
+    const CheckRun run = check("mod");
+    EXPECT_EQ(run.status, row.status);
+    const std::string text = joined(run.lines);
+    EXPECT_NE(text.find(row.line), std::string::npos) << row.line << "\nin:\n" << text;
+  }
+}
+
+// Texts the game draws past their room: one warning each, naming the record; texts that fit say
+// nothing.
+TEST_F(DataCheck, WhatWillNotFitIsNamed) {
+  make_mod("mod");
+  const std::string dice = "<die sides=\"4\"/><die sides=\"6\"/><die sides=\"8\"/><die sides=\"10\"/><die sides=\"12\"/>";
+  std::string story;
+  for (int i = 0; i < 20; ++i) story += "and then the road went on ";  // 520 bytes
+  write("mod/heros.xml", "<pipset>\n<pipman name=\"Bartholomew the Unreasonably Long\"><bio>Short.</bio>" + dice +
+                             "</pipman>\n<pipman name=\"Ann\"><bio>" + story + "</bio>" + dice +
+                             "</pipman>\n<pipman name=\"Bo\"><bio>Fits.</bio>" + dice + "</pipman>\n</pipset>\n");
+  write("mod/maplocs.xml", "<locations>\n<loc name=\"" + std::string(40, 'M') + "\" bg=\"town\">Old.</loc>\n"
+                           "<loc name=\"Bog\" bg=\"forest\">" + story + "</loc>\n<loc name=\"Keep\" bg=\"ruins\">Old.</loc>\n</locations>\n");
+  const CheckRun run = check("mod");
+  EXPECT_EQ(run.status, 1);
+  const std::string text = joined(run.lines);
+  struct Want {
+    std::string start, end;
+  } wanted[] = {
+      {"mod/heros.xml: Bartholomew the Unreasonably Long: name is ", " wide; its panel has room for 260 px" + DASH + "drawn past its edges\n"},
+      {"mod/heros.xml: Ann: biography takes ", " lines; its box has room for 5" + DASH + "drawn past the box\n"},
+      {"mod/maplocs.xml: " + std::string(40, 'M') + ": name is ", " wide; the map's name block has room for 796 px" + DASH},
+      {"mod/maplocs.xml: Bog: description takes ", " lines; its box has room for 3" + DASH + "drawn past the box\n"},
+  };
+  for (const Want& want : wanted) {
+    const size_t at = text.find(want.start);
+    ASSERT_NE(at, std::string::npos) << want.start << "\nin:\n" << text;
+    EXPECT_NE(text.find(want.end, at), std::string::npos) << want.end << "\nin:\n" << text;
+  }
+  EXPECT_EQ(text.find("Bo:"), std::string::npos);
+  EXPECT_EQ(text.find("Keep:"), std::string::npos);
+  EXPECT_EQ(run.lines.size(), 5u) << text;  // the four warnings and the summary
 }
 
 }  // namespace

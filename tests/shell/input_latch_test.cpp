@@ -172,7 +172,7 @@ TEST_F(InputLatchDeathTest, EscapeReadByTheScreenStillEndsTheGame) {
 TEST_F(InputLatchDeathTest, SignalsEndTheGameAtTheFrameWithTheConventionalStatus) {
   struct Row {
     int signo, status;
-  } rows[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  } rows[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGQUIT, 131}};
   for (const Row& row : rows) {
     EXPECT_EXIT(
         {
@@ -183,6 +183,23 @@ TEST_F(InputLatchDeathTest, SignalsEndTheGameAtTheFrameWithTheConventionalStatus
         },
         testing::ExitedWithCode(row.status), "")
         << row.signo;
+  }
+}
+
+// A crash keeps the process's own action (a core, or a sanitizer's report), not Allegro's handler
+// that shuts the library down and swallows it.
+TEST_F(InputLatchDeathTest, CrashSignalsKeepTheirDefaultAction) {
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    EXPECT_EXIT(
+        {
+          signal(signo, [](int) { _exit(3); });  // as Allegro's handler would take it
+          install_exit_signals();
+          struct sigaction now = {};
+          sigaction(signo, nullptr, &now);
+          _exit(now.sa_handler == SIG_DFL || (now.sa_flags & SA_SIGINFO) ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "")
+        << signo;
   }
 }
 

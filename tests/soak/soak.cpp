@@ -10,7 +10,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,70 @@ struct Spot {
 
 Spot centre(const DieSpec& die) { return {die.screen_x + 40, die.screen_y + 40}; }
 
+// ---- A player that plays whole games to win ----------------------------------------------------
+
+// Some games are played to be won: no new maps, no Quit, and every battle fought with the
+// opponent's own search turned round for the hero's side.
+bool focused_game = false;
+
+bool next_game_focused = false;
+
+// The first site on a shortest road from the party's site to a site not yet explored, or -1.
+int next_site_to_explore() {
+  const int n = world_map.site_count, from = shell.current_site ? shell.current_site->index : -1;
+  if (from < 0 || from >= n || n > MAX_SITES) return -1;
+  std::vector<int> first_step(n, -1), queue = {from};
+  first_step[from] = from;
+  for (size_t q = 0; q < queue.size(); ++q) {
+    const int at = queue[q];
+    if (at != from && !world_map.sites[at].explored) return first_step[at];
+    for (int j = 0; j < n; ++j)
+      if (world_map.roads[at][j].road && first_step[j] < 0) {
+        first_step[j] = at == from ? j : first_step[at];
+        queue.push_back(j);
+      }
+  }
+  return -1;
+}
+
+// The hero's best move by the opponent's search, run on copies with the sides swapped (the
+// search marks and clears dice): the hero dice to attack with, and the enemy die to capture.
+struct HeroPlan {
+  bool found = false;
+  int attackers[DICE_PER_FIGHTER] = {};
+  int target = 0;
+};
+
+HeroPlan plan_for_hero() {
+  HeroPlan plan;
+  if (!battle.hero || !battle.enemy) return plan;
+  Fighter hero = *battle.hero, enemy = *battle.enemy;
+  Battle mirror;
+  mirror.hero = &enemy;
+  mirror.enemy = &hero;
+  plan_opponent_move(mirror);
+  plan.found = mirror.has_plan;
+  plan.target = mirror.plan_target;
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) plan.attackers[k] = mirror.plan_marks[k];
+  return plan;
+}
+
+// The next click of the planned move: a die to pick or put back, then the target; none (a pass
+// with the space bar) when no attack captures anything.
+bool next_planned_click(Spot& spot) {
+  const HeroPlan plan = plan_for_hero();
+  if (!plan.found) return false;
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    const DieSpec& die = battle.hero->dice[k];
+    if (!die.captured && (die.selected != 0) != (plan.attackers[k] != 0)) {
+      spot = centre(die);
+      return true;
+    }
+  }
+  spot = centre(battle.enemy->dice[plan.target]);
+  return true;
+}
+
 // Now and then the monkey plays well, so battles are won too: a marked enemy die to capture, or
 // else the strongest free hero die to pick for a strength attack.
 std::vector<Spot> good_moves() {
@@ -111,15 +177,25 @@ std::vector<Spot> hot_spots() {
   std::vector<Spot> spots;
   switch (shell.current_screen) {
     case TitleScreen:
+      if (next_game_focused) {  // a small map, to be won
+        MenuRowBox box = menu_row_box(0);
+        spots.push_back({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+        break;
+      }
       for (int row = 0; row < MENU_ROWS - 1; ++row) {  // not "Quit"
         MenuRowBox box = menu_row_box(row);
         spots.push_back({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
       }
       break;
     case MapScreen:
+      if (focused_game && next_site_to_explore() >= 0) {
+        const MapSite& site = world_map.sites[next_site_to_explore()];
+        spots.push_back({site.x, site.y});
+        break;
+      }
       for (int i = 0; i < world_map.site_count && i < MAX_SITES; ++i)
         spots.push_back({world_map.sites[i].x, world_map.sites[i].y});
-      if (chance(3)) spots.push_back({200, 33});  // the Quit button, now and then
+      if (chance(3) && !focused_game) spots.push_back({200, 33});  // the Quit button, now and then
       break;
     case HeroScreen:
       spots.insert(spots.end(), {{650, 562}, {390, 562}, {520, 587}});
@@ -156,9 +232,26 @@ void set_button(bool down) {
   if (mouse_callback) mouse_callback(down ? MOUSE_FLAG_LEFT_DOWN : MOUSE_FLAG_LEFT_UP);
 }
 
-// A well-aimed tap on a good move, on a fifth of the player's frames in battle.
+void tap_at(Spot s) {
+  mouse_x = s.x;
+  mouse_y = s.y;
+  set_button(true);
+  set_button(false);
+}
+
+// In a focused game, the planned move on most of the player's frames (or a pass); otherwise a
+// well-aimed tap on a good move on a fifth of them.
 bool play_well() {
-  if (shell.current_screen != BattleScreen || !battle.player_turn || mouse_b || !chance(20)) return false;
+  if (shell.current_screen != BattleScreen || !battle.player_turn || mouse_b) return false;
+  if (focused_game) {
+    Spot s;
+    if (next_planned_click(s))
+      tap_at(s);
+    else if (!keypressed())
+      simulate_keypress(KEY_SPACE << 8);
+    return true;
+  }
+  if (!chance(20)) return false;
   std::vector<Spot> spots = good_moves();
   if (spots.empty()) return false;
   Spot s = spots[pick(static_cast<int>(spots.size()))];
@@ -169,7 +262,16 @@ bool play_well() {
   return true;
 }
 
+// A focused game's pointer keeps off the map's Quit button.
+void keep_off_map_quit() {
+  if (!focused_game || shell.current_screen != MapScreen || !quit_button) return;
+  if (mouse_x > quit_button->left && mouse_x < quit_button->right && mouse_y > quit_button->top &&
+      mouse_y < quit_button->bottom)
+    mouse_y = quit_button->bottom + 5;
+}
+
 void press_buttons() {
+  keep_off_map_quit();
   if (play_well()) return;
   bool down = mouse_b & 1;
   if (down) {
@@ -198,7 +300,7 @@ bool chooses_quit(int scancode) {
 void type_keys() {
   if (!chance(shell.current_screen == TitleScreen ? 20 : 4)) return;
   int scancode = monkey_keys[pick(sizeof monkey_keys / sizeof monkey_keys[0])];
-  if (scancode == KEY_N && !chance(30)) scancode = KEY_SPACE;  // a new map now and then only
+  if (scancode == KEY_N && (focused_game || !chance(30))) scancode = KEY_SPACE;  // a new map now and then only
   if (chooses_quit(scancode)) scancode = KEY_DOWN;             // "Quit" would end the soak
   if (scancode == KEY_N && shell.current_screen == MapScreen) ++tally.new_maps;  // the map reads it
   simulate_keypress(scancode << 8);
@@ -277,9 +379,53 @@ void check_plan() {
       fault("opponent's plan mark " + std::to_string(battle.plan_marks[k]));
 }
 
+// A screen that kept its picture must show what drawing it afresh shows: one stale pixel fails.
+void draw_battle_afresh(BITMAP* buffer) { draw_battle(battle, buffer); }
+constexpr void (*FULL_REDRAW[])(BITMAP*) = {draw_title_screen, draw_map_screen, draw_battle_afresh,
+                                            draw_hero_screen, draw_outcome_screen};
+BITMAP* fresh = nullptr;
+long long kept_frames_compared = 0;
+
+// "" when the pictures are the same, else the box of the pixels that differ.
+std::string differing_box(BITMAP* a, BITMAP* b) {
+  int left = a->w, top = a->h, right = -1, bottom = -1;
+  for (int y = 0; y < a->h; ++y) {
+    if (memcmp(a->line[y], b->line[y], static_cast<size_t>(a->w) * 4) == 0) continue;
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(a->line[y]);
+    const uint32_t* q = reinterpret_cast<const uint32_t*>(b->line[y]);
+    for (int x = 0; x < a->w; ++x)
+      if (p[x] != q[x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  if (right < 0) return "";
+  return " at (" + std::to_string(left) + ", " + std::to_string(top) + ")-(" + std::to_string(right) + ", " +
+         std::to_string(bottom) + ")";
+}
+
+// Draws the frame as the loop is about to (the loop's own draw then keeps it), and compares a
+// kept picture with a full redraw.
+void check_kept_frame() {
+  const int screen = shell.current_screen;
+  if (screen < TitleScreen || screen > OutcomeScreen) return;
+  draw_screen();
+  if (frame_changed_whole()) return;
+  if (!fresh) fresh = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  clear_to_color(fresh, makecol(1, 2, 3));
+  FULL_REDRAW[screen](fresh);
+  ++kept_frames_compared;
+  const std::string box = differing_box(back_buffer, fresh);
+  if (!box.empty()) fault("the kept picture of screen " + std::to_string(screen) + " differs from a full redraw" + box);
+}
+
 void count_transition(GameScreen from, GameScreen to) {
   if (from == to) return;
-  if (from == TitleScreen && to == MapScreen) ++tally.games;
+  if (from == TitleScreen && to == MapScreen) {
+    ++tally.games;
+    focused_game = next_game_focused;
+  }
+  if (to == TitleScreen) {
+    focused_game = false;
+    next_game_focused = chance(80);
+  }
   if (to == BattleScreen) ++tally.battles;
   if (from == BattleScreen && to == OutcomeScreen) {
     ++tally.battles_ended;
@@ -336,6 +482,7 @@ bool start_headless(unsigned seed) {
 }
 
 void play_one_frame() {
+  check_kept_frame();
   move_pointer();
   press_buttons();
   type_keys();
@@ -374,6 +521,7 @@ int main(int argc, char** argv) {
          tally.won, tally.lost, tally.draws, tally.new_maps);
   printf("soak: frames on title %lld, map %lld, battle %lld, hero %lld, outcome %lld\n", tally.frames_on[0],
          tally.frames_on[1], tally.frames_on[2], tally.frames_on[3], tally.frames_on[4]);
+  printf("soak: %lld kept frames compared with a full redraw\n", kept_frames_compared);
   printf("soak: resident memory (KB) at each tenth:");
   for (long kb : samples) printf(" %ld", kb);
   printf("\nsoak: peak resident memory %ld KB\n", peak_kb());
@@ -388,6 +536,10 @@ int main(int argc, char** argv) {
   if (tally.games < 2 || tally.battles_ended < 2) {
     printf("soak: too few whole games or battles to count\n");
     failed = failed || frames >= 50000;
+  }
+  if (tally.games_won == 0 && frames >= 50000) {
+    printf("soak: no game was won, so the won game's road back to the title never ran\n");
+    failed = true;
   }
   close_recording(failed);
   printf("soak: %s\n", failed ? "FAILED" : "passed");
