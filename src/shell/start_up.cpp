@@ -298,7 +298,7 @@ std::vector<PictureAhead> pictures_to_decode_ahead() {
   add_card_pictures(pictures);
   add_roster_pictures(data_path(HEROES_FILE).c_str(), pictures);
   add_roster_pictures(data_path(ENEMIES_FILE).c_str(), pictures);
-  pictures.push_back({data_path(BACKDROP_FILE), 0});
+  pictures.push_back({data_path(BACKDROP_FILE), 0, &SCREEN_PICTURE});
   add_battle_pictures(pictures);
   add_map_pictures(pictures);
   return pictures;
