@@ -16,11 +16,6 @@
 
 namespace {
 
-int hero_die_x(int k) { return 300 + 90 * k + 40; }
-int enemy_die_x(int k) { return 70 + 90 * k + 40; }
-constexpr int HERO_DIE_Y = 460;
-constexpr int ENEMY_DIE_Y = 140;
-
 class BattleAdditions : public ::testing::Test {
  public:
   void SetUp() override {
@@ -48,12 +43,7 @@ class BattleAdditions : public ::testing::Test {
     clear_keys();
   }
   BattleResult frame(int ticks = 2) {
-    draw_battle(battle, buffer);
-    const FrameInput& input = frame_input();  // where set_mouse put the pointer
-    battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
-    BattleResult result = update_battle(battle);
-    advance_retrace(ticks);
-    return result;
+    return battle_frame(battle, buffer, ticks);
   }
   void click(int x, int y) {
     set_mouse(x, y, 1);

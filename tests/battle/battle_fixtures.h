@@ -1,4 +1,5 @@
-// battle_fixtures.h -- fighters with hand-set dice for the battle tests, and the r that rolls a value.
+// battle_fixtures.h -- fighters with hand-set dice for the battle tests, the r that rolls a value,
+// the die boxes' places and one frame of the battle as the shell runs it.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,25 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "shell/display.h"
+#include "support/headless.h"
+
+// Hero and enemy die boxes' centres, as the battle screen lays them out (unpicked).
+inline int hero_die_x(int k) { return 300 + 90 * k + 40; }
+inline int enemy_die_x(int k) { return 70 + 90 * k + 40; }
+constexpr int HERO_DIE_Y = 460;
+constexpr int ENEMY_DIE_Y = 140;
+
+// One frame of the shell: draw, update with the pointer where set_mouse put it, then the retrace
+// counter moves on.
+inline BattleResult battle_frame(Battle& battle, BITMAP* buffer, int ticks) {
+  draw_battle(battle, buffer);
+  const FrameInput& input = frame_input();
+  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
+  BattleResult result = update_battle(battle);
+  advance_retrace(ticks);
+  return result;
+}
 
 struct DieSetup {
   int size;

@@ -32,12 +32,6 @@ BITMAP* filled(int w, int h, const Rgb& c) {
   return b;
 }
 
-// Hero and enemy die boxes' centres, as the screen lays them out (unpicked).
-int hero_die_x(int k) { return 300 + 90 * k + 40; }
-int enemy_die_x(int k) { return 70 + 90 * k + 40; }
-constexpr int HERO_DIE_Y = 460;
-constexpr int ENEMY_DIE_Y = 140;
-
 class BattleScreen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,12 +73,7 @@ class BattleScreen : public ::testing::Test {
 
   // One frame of the shell: draw, update, then the retrace counter moves on.
   BattleResult frame(int ticks = 2) {
-    draw_battle(battle, buffer);
-    const FrameInput& input = frame_input();  // where set_mouse put the pointer
-    battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
-    BattleResult result = update_battle(battle);
-    advance_retrace(ticks);
-    return result;
+    return battle_frame(battle, buffer, ticks);
   }
 
   int captured(const Fighter& f) const {
