@@ -12,7 +12,10 @@
 # With SOUND=on the game plays into a private PulseAudio null sink (tools/lib/pulse.sh), every
 # screen is reached by moves that make sounds and measured once the sound device has closed itself;
 # by default its settings file has sound off.
-# Usage: [SOUND=on] tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3 4" by default)
+# SHOTS=DIR keeps a screenshot of every row's screen there.
+# Usage: [SOUND=on] [ROUNDS=N] [SHOTS=DIR] tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3 4" by default)
+# ROUNDS=N runs every scale N times, in turn (1 2 3 1 2 3 ...), and the closing table gives each
+# figure's median: a busy moment on a shared machine then moves one round, not the table.
 # An entry of SCALES may name another build folder, SCALE:DIR, to run that build's game at that
 # scale in the same run (before and after a change, side by side); its rows say DIR's name.
 set -u
@@ -53,6 +56,12 @@ wait_device_closed() {
   [ "${SOUND:-off}" = on ] || return 0
   for _ in $(seq 150); do device_open || break; sleep 0.1; done
 }
+# The screen a row measured, as SHOTS/LABEL_ROW.png (the floor's window has another name: none).
+keep_shot() {
+  xdotool search --name '^Pipwold$' >/dev/null 2>&1 || return 0
+  mkdir -p "$SHOTS"
+  grab && cp "$work/shot.png" "$SHOTS/$(echo "$label $1" | tr -c 'a-zA-Z0-9\n' _).png"
+}
 # A row is only taken while both processes run; one that ended says so instead of a false 0 %.
 row() {
   wait_device_closed
@@ -62,6 +71,7 @@ row() {
   fi
   alive "$xvfb_pid" || { echo "the X server is not running"; return; }
   measure
+  [ -n "${SHOTS:-}" ] && keep_shot "$1"
   if alive "$game_pid"; then
     echo "$1|$entry|$game_share|$x_share" >>"$rows"
   else
@@ -178,13 +188,17 @@ run_screens() {
   game_pid=""
 }
 
-for entry in $scales; do
-  scale=${entry%%:*} label="${entry%%:*}x" game_build=$build
-  if [ "$entry" != "$scale" ]; then
-    game_build=$(cd "${entry#*:}" && pwd) || continue
-    label="${scale}x:$(basename "${entry#*:}")"
-  fi
-  run_screens
+rounds=${ROUNDS:-1}
+for round in $(seq "$rounds"); do
+  [ "$rounds" -gt 1 ] && echo "round $round of $rounds"
+  for entry in $scales; do
+    scale=${entry%%:*} label="${entry%%:*}x" game_build=$build
+    if [ "$entry" != "$scale" ]; then
+      game_build=$(cd "${entry#*:}" && pwd) || continue
+      label="${scale}x:$(basename "${entry#*:}")"
+    fi
+    run_screens
+  done
 done
 
 # The window that says why the game can't start (here: a font is missing), waiting for a key.
@@ -204,13 +218,16 @@ game_pid=""
 # The closing table: per screen, each scale's shares, and beside each its ratio to the 1x share;
 # the still screens' game share also as a fraction of the floor's.
 echo
-echo "Side by side (ratio: to the same screen at 1x; X target S^2; floor: the game's share / the floor's):"
+echo "Side by side (ratio: to the same screen at 1x; X target S^2; floor: the game's share / the floor's;"
+echo "each figure the median of $rounds round(s)):"
 # The screens that show a still picture while the player waits (the title's strip, a hovered
 # site's sign and the battle's prompt move).
 still='^(map, no hover|hero choose|hero equip|outcome)$'
 awk -F'|' -v scales="$scales" -v still="$still" '
-  { share[$1 "|" $2] = $3; xshare[$1 "|" $2] = $4; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
+  { key = $1 "|" $2; k = ++taken[key]; games[key, k] = $3; xs[key, k] = $4
+    if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
   END {
+    for (key in taken) { share[key] = median(games, key, taken[key]); xshare[key] = median(xs, key, taken[key]) }
     count = split(scales, s, " ")
     floor = share["floor (full frame, 70 Hz)|1"]
     printf "  %-24s", "game"; header()
@@ -231,6 +248,12 @@ awk -F'|' -v scales="$scales" -v still="$still" '
       for (i = 1; i <= count; i++) cell(xshare, name, s[i])
       printf "\n"
     }
+  }
+  # The middle figure of the rounds (the mean of the two middle ones for an even count).
+  function median(values, key, count,   i, j, v, t) {
+    for (i = 1; i <= count; i++) v[i] = values[key, i] + 0
+    for (i = 2; i <= count; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
   }
   function header(   i, label) {
     for (i = 1; i <= count; i++) { label = s[i]; sub(/:.*\//, ":", label); sub(/:/, "x:", label); if (label !~ /x/) label = label "x"; printf "%18s", label }

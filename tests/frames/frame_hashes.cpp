@@ -178,6 +178,16 @@ void outcome_frames() {
   snap("outcome draw", 400, 300);
 }
 
+// What the game keys put over any screen: the rules page and a note in the corner.
+void overlay_frames() {
+  open_rules_page();
+  snap("rules page", 400, 300);
+  close_rules_page();
+  show_note("Sound off (M)");
+  snap("outcome with a note", 400, 300);
+  hide_note();
+}
+
 std::map<std::string, std::string> read_golden(const char* path) {
   std::map<std::string, std::string> golden;
   std::ifstream in(path);
@@ -216,6 +226,7 @@ int main(int argc, char** argv) {
   hero_frames();
   battle_frames();
   outcome_frames();
+  overlay_frames();
 
   for (const std::string& name : unstable) printf("drawn again differently: %s\n", name.c_str());
   if (!unstable.empty()) return 1;
