@@ -95,7 +95,8 @@ constexpr const char* rules_texts[] = {
     "or which of its two sizes a two-size die has.",
     "The map: win a battle at a site joined by a road to explore it; a hero joins you. Explore every "
     "site to win; lose every hero and the game is lost.",
-    "Keys: M sound on or off, F fast pace, F1 these rules, Escape ends the game.",
+    "Keys: M sound on or off, F fast pace, Ctrl+Plus and Ctrl+Minus the window's size, F1 these rules, "
+    "Escape ends the game.",
 };
 
 void draw_example_die(BITMAP* buffer, int x, int y, const ExampleDie& die) {
