@@ -124,7 +124,10 @@ void add_step(FrameWriter& writer, int dx, int dy, std::string& out) {
 // costs less written into that line as still steps than as a run of its own.
 void write_step(FrameWriter& writer, const FrameInput& frame, std::string& out) {
   if (writer.unchanged_run > 2) write_held_back(writer, out);
-  for (; writer.unchanged_run > 0; --writer.unchanged_run) add_step(writer, 0, 0, out);
+  // Taken out of the run first: a full line of steps writes the run that is still held back.
+  const long long still = writer.unchanged_run;
+  writer.unchanged_run = 0;
+  for (long long k = 0; k < still; ++k) add_step(writer, 0, 0, out);
   add_step(writer, frame.mouse_x - writer.previous.mouse_x, frame.mouse_y - writer.previous.mouse_y, out);
   writer.previous.mouse_x = frame.mouse_x;
   writer.previous.mouse_y = frame.mouse_y;
@@ -358,8 +361,12 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
   FrameInput frame;
   long long ticks = 0;
   while (next_recorded_frame(reader, frame, why)) {
-    ticks += frame.ticks;
-    if (++recording.frame_count > INT_MAX || ticks > INT_MAX)
+    // A run of unchanged frames counts at once: a few lines may claim billions of frames.
+    const long long frames = 1 + reader.repeats_left;
+    reader.repeats_left = 0;
+    recording.frame_count += frames;
+    ticks += frame.ticks * frames;
+    if (recording.frame_count > INT_MAX || ticks > INT_MAX)
       return why = "more frames or ticks than a game can run", false;
   }
   if (!why.empty()) return false;

@@ -112,6 +112,25 @@ TEST(RecordingFile, FramesComeBackAsTheyWereRecorded) {
   EXPECT_EQ(frames_of(recording), frames);
 }
 
+// A pause of a frame or two is written into the line of steps; where that fills the line, the
+// pause's frames must still come back once each, in their place.
+TEST(RecordingFile, APauseAmongStepsComesBackWhereverTheLineFillsUp) {
+  for (int pause = 1; pause <= 2; ++pause) {
+    for (int at = 1; at < 3 * STEPS_PER_LINE; ++at) {
+      std::vector<FrameInput> frames = {frame(1, 0, 0)};
+      int x = 0;
+      for (int i = 1; i < 4 * STEPS_PER_LINE; ++i) {
+        if (i < at || i >= at + pause) ++x;
+        frames.push_back(frame(1, x, 0));
+      }
+      Recording recording;
+      std::string why;
+      ASSERT_TRUE(parse_recording(recording_of(frames), version, recording, why)) << why;
+      EXPECT_EQ(frames_of(recording), frames) << "a pause of " << pause << " at step " << at;
+    }
+  }
+}
+
 // What matters for an hour's size: frames that change nothing cost nothing.
 TEST(RecordingFile, OnlyChangesAreWritten) {
   std::vector<FrameInput> frames(70 * 3600, frame(1, 100, 100));
@@ -166,6 +185,8 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
     for (int i = 0; i < 65; ++i) line += (i ? " k" : "k") + std::to_string(41 + i % 9);
     return line + "\n";
   }();
+  std::string long_runs;  // 2.2 billion frames in 2 KB
+  for (int i = 0; i < 220; ++i) long_runs += "*10000000\n";
   const Damage rows[] = {
       {"empty", "", "an empty file"},
       {"garbage", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a Pipwold recording"},
@@ -189,6 +210,7 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
       {"a NUL byte", header_then(std::string("t1\0\n", 4)), "line 7: 't1?' is not part of a frame"},
       {"an empty line", header_then("t1\n\n"), "line 8: an empty line"},
       {"more ticks than a game runs", header_then("t2000000\n*2000\n"), "more frames or ticks"},
+      {"more frames than a game runs", header_then("t1\n" + long_runs), "more frames or ticks"},
       {"an empty line of steps", header_then(">\n"), "line 7: a line of steps holds 1 to 35 pairs"},
       {"half a step", header_then(">aBc\n"), "1 to 35 pairs"},
       {"too many steps in a line", header_then(">" + std::string(72, 'a') + "\n"), "1 to 35 pairs"},
