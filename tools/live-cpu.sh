@@ -62,7 +62,11 @@ keep_shot() {
   mkdir -p "$SHOTS"
   grab && cp "$work/shot.png" "$SHOTS/$(echo "$label $1" | tr -c 'a-zA-Z0-9\n' _).png"
 }
-# A row is only taken while both processes run; one that ended says so instead of a false 0 %.
+# Whether the screen shows the player's green prompt in the battle, or the outcome's dim gold hint.
+player_prompt() { grab; convert "$work/shot.png" -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
+outcome_shows() { grab; convert "$work/shot.png" -crop 170x26+585+550 -depth 8 txt:- | grep -qi "#C89632"; }
+# A row is only taken while both processes run (and, given a check as $2, while it still holds at
+# the row's end); one that ended says so instead of a false 0 %.
 row() {
   wait_device_closed
   printf "  %-28s%9s  " "$1" "$label"
@@ -72,10 +76,12 @@ row() {
   alive "$xvfb_pid" || { echo "the X server is not running"; return; }
   measure
   [ -n "${SHOTS:-}" ] && keep_shot "$1"
-  if alive "$game_pid"; then
-    echo "$1|$entry|$game_share|$x_share" >>"$rows"
-  else
+  if ! alive "$game_pid"; then
     echo "  (the game ended during this row: its figure is not whole)"
+  elif [ -n "${2:-}" ] && ! "$2"; then
+    echo "  (the screen had changed by the row's end: its figure is left out of the table)"
+  else
+    echo "$1|$entry|$game_share|$x_share" >>"$rows"
   fi
 }
 
@@ -164,22 +170,22 @@ run_screens() {
   press a
   park 700 300
   sleep 2  # the battle's opening message fades out first
-  row "battle, player's turn"
-  # Pass until the battle ends (a pass answered by a pass is a draw); the outcome shows the backdrop.
+  for _ in $(seq 40); do player_prompt && break; sleep 0.3; done  # the opponent may move first
+  row "battle, player's turn" player_prompt
+  # Pass until the battle ends (a pass answered by a pass is a draw, and the opponent may win).
   # After each pass, wait for the outcome or for the player's green prompt to come back.
-  player_prompt() { grab; convert "$work/shot.png" -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
   outcome=""
   for _ in $(seq 30); do
     press space
     for _ in $(seq 40); do
-      near "$build/gamedata/blank.jpg" 10 300 && { outcome=1; break 2; }
+      outcome_shows && { outcome=1; break 2; }
       player_prompt && break
       sleep 0.3
     done
   done
-  [ -n "$outcome" ] || echo "  (the battle did not end: the outcome row below is the battle)"
+  [ -n "$outcome" ] || echo "  (the battle did not end)"
   park 700 300
-  row "outcome"
+  row "outcome" outcome_shows
   printf "  %-28s%9s  %6s MB\n" "game's peak resident memory" "$label" \
     "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
   press Escape
