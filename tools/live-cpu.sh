@@ -64,6 +64,8 @@ keep_shot() {
 }
 # Whether the screen shows the player's green prompt in the battle, or the outcome's dim gold hint.
 player_prompt() { grab; convert "$work/shot.png" -crop 600x30+100+552 -depth 8 txt:- | grep -qi "#00FF00"; }
+# The battle has been left: the map's parchment, or the backdrop the title and the outcome share.
+battle_left() { near "$build/gamedata/map.jpg" 60 300 || near "$build/gamedata/blank.jpg" 10 300; }
 outcome_shows() { grab; convert "$work/shot.png" -crop 170x26+585+550 -depth 8 txt:- | grep -qi "#C89632"; }
 # A row is only taken while both processes run (and, given a check as $2, while it still holds at
 # the row's end); one that ended says so instead of a false 0 %.
@@ -174,18 +176,20 @@ run_screens() {
   row "battle, player's turn" player_prompt
   # Pass until the battle ends (a pass answered by a pass is a draw, and the opponent may win).
   # After each pass, wait for the outcome or for the player's green prompt to come back.
+  # A press only while the prompt has stood for a moment: a key that lands as the battle ends would
+  # leave the outcome at once. Should the outcome still be missed, the map or title shows: no row.
   outcome=""
   for _ in $(seq 30); do
-    press space
     for _ in $(seq 40); do
       outcome_shows && { outcome=1; break 2; }
-      player_prompt && break
+      battle_left && break 2
+      player_prompt && { sleep 0.3; player_prompt && ! outcome_shows && break; }
       sleep 0.3
     done
+    press space
   done
-  [ -n "$outcome" ] || echo "  (the battle did not end)"
   park 700 300
-  row "outcome" outcome_shows
+  if [ -n "$outcome" ]; then row "outcome" outcome_shows; else echo "  (the outcome was not caught: no row for it)"; fi
   printf "  %-28s%9s  %6s MB\n" "game's peak resident memory" "$label" \
     "$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status")"
   press Escape

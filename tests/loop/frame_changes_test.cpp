@@ -82,6 +82,34 @@ TEST_F(FrameChanges, OnlyWhatChangedReachesTheDisplay) {
   EXPECT_EQ(pixel_at(back_buffer, 799, 599), kBlue);
 }
 
+// A cursor that rests is on the display already: a frame that changes a band elsewhere sends the
+// band alone, and a band drawn under the resting cursor carries the cursor with it.
+TEST_F(FrameChanges, ARestingCursorIsNotSentAgain) {
+  begin_frame_changes();
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  show_frame_changes();
+  clear_to_color(display, makecol(0, 255, 0));  // from here on, green where nothing was sent
+
+  begin_frame_changes();
+  frame_changes_only();
+  rectfill(back_buffer, 0, 300, 799, 349, makecol(255, 255, 0));
+  frame_changed(0, 300, 800, 50);
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  show_frame_changes();
+  EXPECT_EQ(shown(400, 320), kYellow);
+  EXPECT_EQ(shown(100, 100), kGreen) << "the resting cursor went out again";
+
+  begin_frame_changes();
+  frame_changes_only();
+  rectfill(back_buffer, 0, 90, 799, 109, makecol(255, 255, 255));
+  frame_changed(0, 90, 800, 20);
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  show_frame_changes();
+  EXPECT_EQ(shown(400, 95), kWhite);
+  EXPECT_EQ(shown(108, 105), kRed) << "the band under the cursor came without it";
+  EXPECT_EQ(shown(108, 112), kGreen) << "below the band, the cursor was not sent";
+}
+
 // A frame drawn without being shown (no cursor put on it) leaves nothing to take off.
 TEST_F(FrameChanges, OnlyTheLastFramesCursorComesOff) {
   begin_frame_changes();
