@@ -182,7 +182,7 @@ run_screens() {
   for _ in $(seq 30); do
     for _ in $(seq 40); do
       outcome_shows && { outcome=1; break 2; }
-      battle_left && break 2
+      if battle_left; then outcome_shows && outcome=1; break 2; fi  # it may have come since
       player_prompt && { sleep 0.3; player_prompt && ! outcome_shows && break; }
       sleep 0.3
     done
