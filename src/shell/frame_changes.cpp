@@ -150,8 +150,10 @@ void show_frame_changes() {
   } else {
     for (int i = 0; i < changes.count; ++i) add_rect(changes.rects[i]);
     // A cursor that stayed is on the display already, and a changed rectangle under it carries it.
-    if (cursor_moved && shown_cursor.on) add_rect(cursor_rect(shown_cursor));
-    if (cursor_moved && cursor.on) add_rect(cursor_rect(cursor));
+    if (cursor_moved) {
+      if (shown_cursor.on) add_rect(cursor_rect(shown_cursor));
+      if (cursor.on) add_rect(cursor_rect(cursor));
+    }
   }
   join_overlapping(outgoing);
   for (const FrameRect& r : outgoing) display_rectangle(back_buffer, r.x, r.y, r.w, r.h);

@@ -27,6 +27,15 @@ class FrameChanges : public testing::Test {
     frame_changes_only();  // takes the test's cursor off back_buffer
   }
   Rgb shown(int x, int y) { return pixel_at(display, x, y); }
+  // A frame of a screen that keeps its picture and redraws one full-width band, the cursor at 100, 100.
+  void present_band(int y, int h, int colour) {
+    begin_frame_changes();
+    frame_changes_only();
+    rectfill(back_buffer, 0, y, SCREEN_WIDTH - 1, y + h - 1, colour);
+    frame_changed(0, y, SCREEN_WIDTH, h);
+    put_cursor_on(back_buffer, pointer, 100, 100);
+    show_frame_changes();
+  }
   BITMAP* display = nullptr;
   BITMAP* pointer = nullptr;
 };
@@ -90,21 +99,11 @@ TEST_F(FrameChanges, ARestingCursorIsNotSentAgain) {
   show_frame_changes();
   clear_to_color(display, makecol(0, 255, 0));  // from here on, green where nothing was sent
 
-  begin_frame_changes();
-  frame_changes_only();
-  rectfill(back_buffer, 0, 300, 799, 349, makecol(255, 255, 0));
-  frame_changed(0, 300, 800, 50);
-  put_cursor_on(back_buffer, pointer, 100, 100);
-  show_frame_changes();
+  present_band(300, 50, makecol(255, 255, 0));
   EXPECT_EQ(shown(400, 320), kYellow);
   EXPECT_EQ(shown(100, 100), kGreen) << "the resting cursor went out again";
 
-  begin_frame_changes();
-  frame_changes_only();
-  rectfill(back_buffer, 0, 90, 799, 109, makecol(255, 255, 255));
-  frame_changed(0, 90, 800, 20);
-  put_cursor_on(back_buffer, pointer, 100, 100);
-  show_frame_changes();
+  present_band(90, 20, makecol(255, 255, 255));
   EXPECT_EQ(shown(400, 95), kWhite);
   EXPECT_EQ(shown(108, 105), kRed) << "the band under the cursor came without it";
   EXPECT_EQ(shown(108, 112), kGreen) << "below the band, the cursor was not sent";
