@@ -157,6 +157,12 @@ int pending_exit_signal();  // the signal that asked the game to end, or 0
 
 // ---- Presenting -----------------------------------------------------------------------------
 
+// A rectangle of the frame, in game pixels.
+struct FrameRect {
+  int x, y, w, h;
+  bool operator==(const FrameRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+
 // What a frame changed (frame_changes.cpp). A screen's drawing changes the whole of back_buffer
 // unless it says otherwise: a screen that keeps its picture from frame to frame calls
 // frame_changes_only() and then frame_changed() for each rectangle it drew into; present_frame
@@ -167,17 +173,18 @@ void begin_frame_changes();
 unsigned long frame_number();
 void frame_changes_only();
 void frame_changed(int x, int y, int w, int h);
+// A changed rectangle whose changed pixels all lie in its parts (a sprite's silhouette where it
+// was and where it is, band by band): a display that clips one copy to many boxes (XRender,
+// pixman, the memory display) writes only the parts; Allegro's blit at 1× sends the rectangle,
+// one request costing less there than many.
+void frame_changed_in_parts(const FrameRect& bounds, const std::vector<FrameRect>& parts);
 bool frame_changed_whole();
 // Puts the cursor on the buffer, keeping the picture under it for the next begin_frame_changes.
 void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y);
 // Sends what changed since the last call from back_buffer to the display.
 void show_frame_changes();
 
-// A rectangle of the frame, in game pixels.
-struct FrameRect {
-  int x, y, w, h;
-  bool operator==(const FrameRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
-};
+bool rects_overlap(const FrameRect& a, const FrameRect& b);
 // The part of r inside the 800×600 frame (w or h 0 when none is).
 FrameRect clipped_to_frame(const FrameRect& r);
 // Drops empty rectangles and joins two that overlap into their bounding box where the box is no
@@ -187,6 +194,13 @@ void join_overlapping(std::vector<FrameRect>& rects);
 // The boxes that hold every pixel where two pictures of one size differ, at most `most` of them
 // (bands of differing rows, each as wide as its differences); none where they are the same.
 std::vector<FrameRect> changed_boxes(BITMAP* before, BITMAP* after, int most);
+// Where masked_blit draws the first w × h pixels of sprite (every pixel not its mask colour): for
+// each band of `rows` rows, the box from the leftmost to the rightmost such pixel, relative to the
+// sprite's corner; no box for a band with none.
+std::vector<FrameRect> drawn_boxes(BITMAP* sprite, int w, int h, int rows);
+// Joins boxes of the same rows that overlap or touch into one, leaving them sorted by row then
+// column (the boxes of a few sprites' bands, before and after a move).
+void join_boxes_in_rows(std::vector<FrameRect>& boxes);
 
 // The display the frames go to: the game's window, where the X server scales the 1× rectangles
 // (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the
@@ -196,6 +210,9 @@ void use_memory_display(BITMAP* memory);
 bool display_open();  // a memory display, or the window
 // Sends one rectangle of frame, in game pixels, to the display (show_frame_changes' only way out).
 void display_rectangle(BITMAP* frame, int x, int y, int w, int h);
+// Sends the rectangle bounds of frame where only its parts hold changed pixels (see
+// frame_changed_in_parts): the parts alone where the display can clip, else all of bounds.
+void display_parts(BITMAP* frame, const FrameRect& bounds, const std::vector<FrameRect>& parts);
 // Whether the display lost what it showed (a new scale, a new path): the next frame goes whole.
 bool display_needs_whole_frame();
 // How the window's pixels are made: Allegro's own blit at 1×, the X server's XRender, or pixman.

@@ -24,14 +24,17 @@ constexpr long long RETRACES_PER_SECOND = 70;
 constexpr long long NS_PER_SECOND = 1000000000;
 constexpr int CURSOR_SIZE = 16;
 
-struct Rect {
-  int x, y, w, h;
+// A changed rectangle, and the run of FrameChanges::parts that holds its changed pixels (none: all of it).
+struct Change {
+  FrameRect rect;
+  size_t first_part = 0, part_count = 0;
 };
 
 struct FrameChanges {
   bool whole = true;
   int count = 0;
-  Rect rects[MAX_CHANGED_RECTS];
+  Change rects[MAX_CHANGED_RECTS];
+  std::vector<FrameRect> parts;  // kept between frames so a frame allocates nothing
 };
 
 // Where the cursor was put on back_buffer, and the picture it covers there.
@@ -72,12 +75,35 @@ timespec time_of_tick(long long n) {
   return {clock_start.tv_sec + static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
 }
 
-Rect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
+FrameRect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
 
 // The rectangles of one present, kept between frames so a frame allocates nothing.
-std::vector<FrameRect> outgoing;
+std::vector<FrameRect> outgoing, unjoined, parts_out;
 
-void add_rect(const Rect& r) { outgoing.push_back(clipped_to_frame({r.x, r.y, r.w, r.h})); }
+void add_rect(const FrameRect& r) { outgoing.push_back(clipped_to_frame(r)); }
+
+// The parts of the reported rectangle that became outgoing rectangle r, when it has them and
+// nothing else joined it (a cursor, another rectangle: their pixels lie outside the parts).
+const Change* parted_change(const FrameRect& r) {
+  const Change* found = nullptr;
+  int overlapping = 0;
+  for (const FrameRect& sent : unjoined) overlapping += rects_overlap(sent, r);
+  if (overlapping != 1) return nullptr;
+  for (int i = 0; i < changes.count; ++i)
+    if (changes.rects[i].part_count > 0 && clipped_to_frame(changes.rects[i].rect) == r) found = &changes.rects[i];
+  return found;
+}
+
+void send_rect(const FrameRect& r) {
+  const Change* change = parted_change(r);
+  if (!change) {
+    display_rectangle(back_buffer, r.x, r.y, r.w, r.h);
+    return;
+  }
+  const auto first = changes.parts.begin() + static_cast<long>(change->first_part);
+  parts_out.assign(first, first + static_cast<long>(change->part_count));
+  display_parts(back_buffer, r, parts_out);
+}
 
 // The cursor the last frame put on back_buffer comes off, so back_buffer holds the screen's picture.
 void take_cursor_off() {
@@ -107,6 +133,7 @@ void begin_frame_changes() {
   ++frame_serial;
   changes.whole = true;
   changes.count = 0;
+  changes.parts.clear();
 }
 
 unsigned long frame_number() { return frame_serial; }
@@ -123,7 +150,24 @@ void frame_changed(int x, int y, int w, int h) {
     changes.whole = true;
     return;
   }
-  changes.rects[changes.count++] = {x, y, w, h};
+  changes.rects[changes.count++] = {{x, y, w, h}};
+}
+
+void frame_changed_in_parts(const FrameRect& bounds, const std::vector<FrameRect>& parts) {
+  const int before = changes.count;
+  frame_changed(bounds.x, bounds.y, bounds.w, bounds.h);
+  if (changes.count == before) return;
+  Change& change = changes.rects[before];
+  change.first_part = changes.parts.size();
+  const FrameRect within = clipped_to_frame(bounds);
+  for (const FrameRect& part : parts) {
+    const int x0 = std::max(part.x, within.x), y0 = std::max(part.y, within.y);
+    const int x1 = std::min(part.x + part.w, within.x + within.w), y1 = std::min(part.y + part.h, within.y + within.h);
+    if (x0 < x1 && y0 < y1) changes.parts.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  change.part_count = changes.parts.size() - change.first_part;
+  // No part: nothing changed in it after all, but a zero count would mean the whole rectangle.
+  if (change.part_count == 0) --changes.count;
 }
 
 bool frame_changed_whole() { return changes.whole; }
@@ -148,15 +192,16 @@ void show_frame_changes() {
   if (!display_filled || changes.whole) {
     add_rect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
   } else {
-    for (int i = 0; i < changes.count; ++i) add_rect(changes.rects[i]);
+    for (int i = 0; i < changes.count; ++i) add_rect(changes.rects[i].rect);
     // A cursor that stayed is on the display already, and a changed rectangle under it carries it.
     if (cursor_moved) {
       if (shown_cursor.on) add_rect(cursor_rect(shown_cursor));
       if (cursor.on) add_rect(cursor_rect(cursor));
     }
   }
+  unjoined = outgoing;
   join_overlapping(outgoing);
-  for (const FrameRect& r : outgoing) display_rectangle(back_buffer, r.x, r.y, r.w, r.h);
+  for (const FrameRect& r : outgoing) send_rect(r);
   display_filled = true;
   display_unsent = true;
   shown_cursor = cursor;

@@ -3,16 +3,13 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "shell/display.h"
 
 namespace {
-
-bool overlap(const FrameRect& a, const FrameRect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
 
 FrameRect bounds(const FrameRect& a, const FrameRect& b) {
   const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
@@ -23,6 +20,10 @@ FrameRect bounds(const FrameRect& a, const FrameRect& b) {
 long long area(const FrameRect& r) { return static_cast<long long>(r.w) * r.h; }
 
 }  // namespace
+
+bool rects_overlap(const FrameRect& a, const FrameRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
 
 FrameRect clipped_to_frame(const FrameRect& r) {
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
@@ -39,7 +40,7 @@ void join_overlapping(std::vector<FrameRect>& rects) {
     for (size_t i = 0; i < rects.size() && !joined; ++i)
       for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
         const FrameRect box = bounds(rects[i], rects[j]);
-        if (!overlap(rects[i], rects[j]) || area(box) > area(rects[i]) + area(rects[j])) continue;
+        if (!rects_overlap(rects[i], rects[j]) || area(box) > area(rects[i]) + area(rects[j])) continue;
         rects[i] = box;
         rects.erase(rects.begin() + static_cast<long>(j));
         joined = true;
@@ -97,4 +98,63 @@ std::vector<FrameRect> changed_boxes(BITMAP* before, BITMAP* after, int most) {
   }
   close_band();
   return boxes;
+}
+
+namespace {
+
+// The first and one past the last column of row y that masked_blit draws; {0, 0} where none is.
+std::pair<int, int> drawn_columns(BITMAP* sprite, int w, int y) {
+  const int mask = bitmap_mask_color(sprite);
+  int first = 0, last = w;
+  if (bitmap_color_depth(sprite) == 32) {
+    const auto* row = reinterpret_cast<const uint32_t*>(sprite->line[y]);
+    const auto masked = static_cast<uint32_t>(mask);
+    while (first < w && row[first] == masked) ++first;
+    while (last > first && row[last - 1] == masked) --last;
+  } else {
+    while (first < w && getpixel(sprite, first, y) == mask) ++first;
+    while (last > first && getpixel(sprite, last - 1, y) == mask) --last;
+  }
+  return first < last ? std::pair{first, last} : std::pair{0, 0};
+}
+
+}  // namespace
+
+std::vector<FrameRect> drawn_boxes(BITMAP* sprite, int w, int h, int rows) {
+  std::vector<FrameRect> boxes;
+  if (!sprite || rows <= 0) return boxes;
+  w = std::min(w, sprite->w);
+  h = std::min(h, sprite->h);
+  for (int top = 0; top < h; top += rows) {
+    const int bottom = std::min(h, top + rows);
+    int x0 = w, x1 = 0;
+    for (int y = top; y < bottom; ++y) {
+      const auto [first, last] = drawn_columns(sprite, w, y);
+      if (first == last) continue;
+      x0 = std::min(x0, first);
+      x1 = std::max(x1, last);
+    }
+    if (x0 < x1) boxes.push_back({x0, top, x1 - x0, bottom - top});
+  }
+  return boxes;
+}
+
+void join_boxes_in_rows(std::vector<FrameRect>& boxes) {
+  std::sort(boxes.begin(), boxes.end(), [](const FrameRect& a, const FrameRect& b) {
+    return a.y != b.y ? a.y < b.y : a.h != b.h ? a.h < b.h : a.x < b.x;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const FrameRect box = boxes[i];
+    if (box.w <= 0 || box.h <= 0) continue;
+    if (kept > 0) {
+      FrameRect& last = boxes[kept - 1];
+      if (last.y == box.y && last.h == box.h && box.x <= last.x + last.w) {
+        last.w = std::max(last.x + last.w, box.x + box.w) - last.x;
+        continue;
+      }
+    }
+    boxes[kept++] = box;
+  }
+  boxes.resize(kept);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "map/random.h"
 #include "media/media.h"
@@ -84,17 +85,6 @@ void draw_menu(BITMAP* buffer) {
   }
 }
 
-void draw_strip(BITMAP* buffer) {
-  int count = static_cast<int>(title.parade.size());
-  if (count == 0) return;
-  int i = std::clamp(title.strip_first, 0, count - 1);
-  for (int x = static_cast<int>(title.strip_offset - strip_wrap); x < SCREEN_WIDTH; x += strip_spacing) {
-    BITMAP* portrait = title.parade[i]->portrait;
-    if (portrait) masked_blit(portrait, buffer, 0, 0, x, strip_top, portrait_size, portrait_size);
-    if (++i == count) i = 0;
-  }
-}
-
 // ---- The kept picture ------------------------------------------------------------------------
 // Everything but the portrait strip changes only with the menu row or the reason no game can
 // start; the strip moves most frames. The screen keeps the picture without the strip and, while
@@ -139,6 +129,51 @@ StripPlace strip_place() {
           title.parade.size()};
 }
 
+// Calls visit(portrait, x) for each portrait the strip at place draws, left to right.
+template <typename Visit>
+void for_each_strip_portrait(const StripPlace& place, Visit visit) {
+  const int count = static_cast<int>(place.count);
+  if (count == 0) return;
+  int i = std::clamp(place.first, 0, count - 1);
+  for (int x = place.x; x < SCREEN_WIDTH; x += strip_spacing) {
+    if (BITMAP* portrait = place.parade[i]->portrait) visit(portrait, x);
+    if (++i == count) i = 0;
+  }
+}
+
+void draw_strip(BITMAP* buffer) {
+  for_each_strip_portrait(strip_place(), [buffer](BITMAP* portrait, int x) {
+    masked_blit(portrait, buffer, 0, 0, x, strip_top, portrait_size, portrait_size);
+  });
+}
+
+// Where each portrait of the parade draws (a medallion leaves its corners to the backdrop), band
+// by band, found the first time it enters the strip and forgotten when the parade is built again.
+// Bands of 8 rows: single rows would save a few pixels more at eight times the boxes to clip to.
+constexpr int silhouette_band_rows = 8;
+std::vector<std::pair<const BITMAP*, std::vector<FrameRect>>> silhouettes;
+
+const std::vector<FrameRect>& silhouette_of(BITMAP* portrait) {
+  for (const auto& [known, boxes] : silhouettes)
+    if (known == portrait) return boxes;
+  silhouettes.emplace_back(portrait, drawn_boxes(portrait, portrait_size, portrait_size, silhouette_band_rows));
+  return silhouettes.back().second;
+}
+
+// The parts of the strip's band that hold every pixel in which the strip at `after` differs from
+// the strip at `before` over the same backdrop: each portrait's silhouette at both places.
+const std::vector<FrameRect>& strip_change_parts(const StripPlace& before, const StripPlace& after) {
+  static std::vector<FrameRect> parts;  // kept between frames so a frame allocates nothing
+  parts.clear();
+  for (const StripPlace* place : {&before, &after})
+    for_each_strip_portrait(*place, [](BITMAP* portrait, int x) {
+      for (const FrameRect& box : silhouette_of(portrait))
+        parts.push_back(clipped_to_frame({x + box.x, strip_top + box.y, box.w, box.h}));
+    });
+  join_boxes_in_rows(parts);
+  return parts;
+}
+
 // Draws the title, the credit line, the menu and the refusal: everything under and around the strip.
 void build_title_layer(BITMAP* buffer) {
   if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -170,6 +205,7 @@ void paint_marker(const Fighter& hero) {
 
 void build_parade() {
   title.parade.clear();
+  silhouettes.clear();
   title.parade.insert(title.parade.end(), hero_roster.begin(), hero_roster.end());
   title.parade.insert(title.parade.end(), enemy_roster.begin(), enemy_roster.end());
   int n = static_cast<int>(title.parade.size());
@@ -219,7 +255,11 @@ void draw_title_screen(BITMAP* buffer) {
     if (!(strip == title_layer.strip)) {
       blit(title_layer.picture, buffer, 0, strip_top, 0, strip_top, SCREEN_WIDTH, portrait_size);
       draw_strip(buffer);
-      frame_changed(0, strip_top, SCREEN_WIDTH, portrait_size);
+      const FrameRect band = {0, strip_top, SCREEN_WIDTH, portrait_size};
+      if (strip.parade == title_layer.strip.parade && strip.count == title_layer.strip.count)
+        frame_changed_in_parts(band, strip_change_parts(title_layer.strip, strip));
+      else
+        frame_changed(band.x, band.y, band.w, band.h);
     }
   } else {
     blit(title_layer.picture, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);

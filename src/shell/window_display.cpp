@@ -230,7 +230,59 @@ void composite(const WindowRect& r) {
                    r.x, r.y, 0, 0, l.x + r.x, l.y + r.y, r.w, r.h);
 }
 
+// The window pixels the parts touch, as X rectangles relative to the picture's corner.
+const std::vector<XRectangle>& scaled_parts(const std::vector<FrameRect>& parts) {
+  static std::vector<XRectangle> boxes;  // kept between frames so a frame allocates nothing
+  boxes.clear();
+  for (const FrameRect& part : parts) {
+    const WindowRect r = scaled_rect(window.layout, part.x, part.y, part.w, part.h);
+    boxes.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                     static_cast<unsigned short>(r.h)});
+  }
+  return boxes;
+}
+
+// One composite of the rectangle, clipped to the parts: the server writes only their pixels.
+void composite_parts(const WindowRect& r, const std::vector<FrameRect>& parts) {
+  const std::vector<XRectangle>& boxes = scaled_parts(parts);
+  const PictureLayout& l = window.layout;
+  XRenderSetPictureClipRectangles(_xwin.display, window.server.window_picture, l.x, l.y, boxes.data(),
+                                  static_cast<int>(boxes.size()));
+  composite(r);
+  XRenderPictureAttributes no_clip = {};
+  no_clip.clip_mask = None;
+  XRenderChangePicture(_xwin.display, window.server.window_picture, CPClipMask, &no_clip);
+}
+
 // ---- pixman scales in the game --------------------------------------------------------------
+
+// pixman scales the window rectangle (x, y, w, h) of frame into pixels, only inside clip's boxes
+// where given.
+void scale_into(BITMAP* frame, const PictureLayout& layout, int x, int y, int w, int h, uint32_t* pixels,
+                const std::vector<XRectangle>* clip) {
+  pixman_image_t* target = pixman_image_create_bits(PIXMAN_x8r8g8b8, layout.w, layout.h, pixels, layout.w * 4);
+  const int pitch = frame->h > 1 ? static_cast<int>(frame->line[1] - frame->line[0]) : frame->w * 4;
+  pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, frame->w, frame->h,
+                                                    reinterpret_cast<uint32_t*>(frame->line[0]), pitch);
+  pixman_transform_t transform;
+  pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(SCREEN_WIDTH) / layout.w),
+                              pixman_double_to_fixed(static_cast<double>(SCREEN_HEIGHT) / layout.h));
+  pixman_image_set_transform(source, &transform);
+  pixman_image_set_filter(source, layout.sharp ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
+  if (clip) {
+    static std::vector<pixman_box32_t> boxes;  // kept between frames so a frame allocates nothing
+    boxes.clear();
+    for (const XRectangle& r : *clip) boxes.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, boxes.data(), static_cast<int>(boxes.size()));
+    pixman_image_set_clip_region32(target, &region);
+    pixman_region32_fini(&region);
+  }
+  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, x, y, 0, 0, x, y, w, h);
+  pixman_image_unref(source);
+  pixman_image_unref(target);
+}
 
 void free_game_scaling() {
   GameScaling& g = window.game;
@@ -297,10 +349,11 @@ void redraw_window(int x, int y, int w, int h) {
   XUNLOCK();
 }
 
-// The server reads the shared memory when it takes a request, so a later frame may overwrite a
-// rectangle before an earlier request has read it: the later frame then sends that rectangle
-// again, and the window ends with the newest pixels.
-void send_server_scaled(BITMAP* frame, int x, int y, int w, int h) {
+// Puts a rectangle of frame where the server scales it from: the pixmap over the shared image,
+// or the server's own pixmap. The server reads the shared memory when it takes a request, so a
+// later frame may overwrite a rectangle before an earlier request has read it: the later frame
+// then sends that rectangle again, and the window ends with the newest pixels.
+void upload_to_server(BITMAP* frame, int x, int y, int w, int h) {
   ServerScaling& s = window.server;
   if (s.frame_is_upload) {
     copy_into(s.upload, frame, x, y, w, h);
@@ -310,13 +363,48 @@ void send_server_scaled(BITMAP* frame, int x, int y, int w, int h) {
   } else {
     XPutImage(_xwin.display, s.frame, s.gc, frame_as_image(frame), x, y, x, y, w, h);
   }
-  composite(scaled_rect(window.layout, x, y, w, h));
 }
 
-void send_game_scaled(BITMAP* frame, int x, int y, int w, int h) {
-  const WindowRect r = scaled_rect(window.layout, x, y, w, h);
-  scale_with_pixman(frame, window.layout, r.x, r.y, r.w, r.h, window.game.data());
-  put_on_window(window.game.image, window.game.shared.image, r.x, r.y, r.w, r.h);
+void send_server_scaled(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
+  upload_to_server(frame, r.x, r.y, r.w, r.h);
+  const WindowRect scaled = scaled_rect(window.layout, r.x, r.y, r.w, r.h);
+  if (parts)
+    composite_parts(scaled, *parts);
+  else
+    composite(scaled);
+}
+
+// The scaled image keeps the last frame's pixels, so the parts alone are scaled into it and the
+// rectangle around them goes out in one request.
+void send_game_scaled(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
+  const WindowRect scaled = scaled_rect(window.layout, r.x, r.y, r.w, r.h);
+  const std::vector<XRectangle>* clip = parts ? &scaled_parts(*parts) : nullptr;
+  scale_into(frame, window.layout, scaled.x, scaled.y, scaled.w, scaled.h, window.game.data(), clip);
+  put_on_window(window.game.image, window.game.shared.image, scaled.x, scaled.y, scaled.w, scaled.h);
+}
+
+// Sends rectangle r of frame, only its parts where given and the path can clip.
+void send_to_display(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
+  if (memory_display) {
+    if (!parts)
+      blit(frame, memory_display, r.x, r.y, r.x, r.y, r.w, r.h);
+    else
+      for (const FrameRect& part : *parts) blit(frame, memory_display, part.x, part.y, part.x, part.y, part.w, part.h);
+    return;
+  }
+  if (!window.open || !screen) return;
+  if (window.path == ScalePath::AllegroBlit) {
+    acquire_bitmap(screen);
+    blit(frame, screen, r.x, r.y, r.x, r.y, r.w, r.h);
+    release_bitmap(screen);
+    return;
+  }
+  XLOCK();
+  if (window.path == ScalePath::ServerScaled)
+    send_server_scaled(frame, r, parts);
+  else
+    send_game_scaled(frame, r, parts);
+  XUNLOCK();
 }
 
 bool window_is_plain(const PictureLayout& l) {
@@ -331,19 +419,7 @@ bool pixels_match_window() {
 }  // namespace
 
 void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y, int w, int h, uint32_t* pixels) {
-  pixman_image_t* target = pixman_image_create_bits(PIXMAN_x8r8g8b8, layout.w, layout.h, pixels, layout.w * 4);
-  const int pitch = frame->h > 1 ? static_cast<int>(frame->line[1] - frame->line[0]) : frame->w * 4;
-  pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, frame->w, frame->h,
-                                                    reinterpret_cast<uint32_t*>(frame->line[0]), pitch);
-  pixman_transform_t transform;
-  pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(SCREEN_WIDTH) / layout.w),
-                              pixman_double_to_fixed(static_cast<double>(SCREEN_HEIGHT) / layout.h));
-  pixman_image_set_transform(source, &transform);
-  pixman_image_set_filter(source, layout.sharp ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, x, y, 0, 0, x, y, w, h);
-  pixman_image_unref(source);
-  pixman_image_unref(target);
+  scale_into(frame, layout, x, y, w, h, pixels, nullptr);
 }
 
 void use_memory_display(BITMAP* memory) { memory_display = memory; }
@@ -389,22 +465,8 @@ bool set_window_presenting(const PictureLayout& layout) {
   return ok;
 }
 
-void display_rectangle(BITMAP* frame, int x, int y, int w, int h) {
-  if (memory_display) {
-    blit(frame, memory_display, x, y, x, y, w, h);
-    return;
-  }
-  if (!window.open || !screen) return;
-  if (window.path == ScalePath::AllegroBlit) {
-    acquire_bitmap(screen);
-    blit(frame, screen, x, y, x, y, w, h);
-    release_bitmap(screen);
-    return;
-  }
-  XLOCK();
-  if (window.path == ScalePath::ServerScaled)
-    send_server_scaled(frame, x, y, w, h);
-  else
-    send_game_scaled(frame, x, y, w, h);
-  XUNLOCK();
+void display_rectangle(BITMAP* frame, int x, int y, int w, int h) { send_to_display(frame, {x, y, w, h}, nullptr); }
+
+void display_parts(BITMAP* frame, const FrameRect& bounds, const std::vector<FrameRect>& parts) {
+  send_to_display(frame, bounds, &parts);
 }

@@ -5,7 +5,8 @@
 # run remembers it; --scale wins for its run; the full-screen program fills a 4K desktop with the
 # largest 4:3 picture, black beside it. At 1.5x the title's still top shows the same picture
 # whichever way it is made: scaled by the X server or by pixman in the game, its pixels sent
-# through shared memory or through the socket. Usage: run_scaled.sh BUILD_DIR
+# through shared memory or through the socket; at 2x and at 1.5x, made each way, the moving strip
+# leaves no trail behind its portraits. Usage: run_scaled.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
@@ -23,6 +24,23 @@ rgb() { rgb_at "$work/shot.png" "$1" "$2"; }
 close_game() { xdotool keydown Escape; sleep 0.12; xdotool keyup Escape; wait_game_exit; }
 # Waits up to 3 s for the window to take a geometry.
 wait_geometry() { for _ in $(seq 30); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+
+# Game row $2 of picture $1 (800 pixels wide), one "r g b" line a pixel.
+row_rgb() { convert "$1" -crop "800x1+0+$2" -depth 8 txt:- | tail -n +2 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
+# The title's strip with the game stopped mid-parade, its middle row against the backdrop: the
+# gaps between the medallions (150 of 800 columns at least) show it, where a portrait sent in too
+# few parts would have left a trail of its old pixels behind it.
+strip_gaps_show_backdrop() {
+  kill -STOP "$game_pid"
+  sleep 0.2
+  xwd -id "$(game_window)" -silent | convert xwd:- -filter point -resize 800x600\! "$work/frozen.png"
+  kill -CONT "$game_pid"
+  local matching
+  matching=$(paste -d' ' <(row_rgb "$work/frozen.png" 440) <(row_rgb "$build/gamedata/blank.jpg" 440) |
+    awk '{ if (($1-$4)^2 + ($2-$5)^2 + ($3-$6)^2 <= 300) n++ } END { print n + 0 }')
+  echo "  $matching columns of the strip's middle row show the backdrop"
+  [ "$matching" -ge 140 ]
+}
 
 SCREEN=2560x1440 start_xvfb || exit 1
 launch_in "$work" "$work/game.log" "$build/pipwold" || { fail "pipwold opens a window"; cat "$work/game.log"; finish scaled; }
@@ -46,6 +64,7 @@ check "a game pixel is a 2x2 block of the picture's colour" block_matches
 read -r cr cg cb <<<"$(rgb_at "$build/gamedata/cursor.bmp" 2 4)"
 cursor_scaled() { [ "$(rgb 1484 628)" = "$cr $cg $cb" ] && [ "$(rgb 1485 629)" = "$cr $cg $cb" ]; }
 check "the cursor is drawn at the scale" cursor_scaled
+check "the moving strip leaves no trail at 2x" strip_gaps_show_backdrop
 
 # "Large Map" (game row 1, y 230..259) lies at window rows 460..519: a click on its last window
 # row starts a game; the map screen's Quit button colour shows.
@@ -79,17 +98,20 @@ title_top() {
   xdotool mousemove 100 100; sleep 0.5  # the pointer off the window
   xwd -root -silent | convert xwd:- -crop 1200x495+680+270 +repage "$work/$name.png"
   grep -c SYSV "/proc/$game_pid/maps" >"$work/$name.segments"  # shared memory segments it holds
+  strip_gaps_show_backdrop >"$work/$name.strip" && echo clean >>"$work/$name.strip"
   close_game
 }
 # Pixels of picture $1 that differ from $2 by more than a rounding step.
 differing() { compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 | sed 's/ .*//'; }
 title_top server || fail "the game opens at 1.5x"
+check "the moving strip leaves no trail at 1.5x" grep -q clean "$work/server.strip"
 for way in "pixman PIPWOLD_SCALER=pixman" "server-socket PIPWOLD_SHM=off" \
            "pixman-socket PIPWOLD_SCALER=pixman PIPWOLD_SHM=off"; do
   read -r name env <<<"$way"
   # shellcheck disable=SC2086
   title_top "$name" $env || { fail "the game opens at 1.5x ($env)"; continue; }
   check "1.5x made with $env shows the X server's picture" [ "$(differing "$name" server)" -le 100 ]
+  check "the moving strip leaves no trail ($env)" grep -q clean "$work/$name.strip"
 done
 # Allegro's own 1x picture holds one segment; the scaled pixels hold another unless sent by socket.
 check "the scaled pixels go through shared memory" \

@@ -129,3 +129,42 @@ TEST_F(FrameChanges, ManyRectanglesBecomeTheWholeFrame) {
   EXPECT_TRUE(frame_changed_whole());
   EXPECT_GT(frame_number(), 0u);
 }
+
+// A rectangle reported with the parts that hold its changes: a display that clips gets the parts
+// alone (the memory display, like XRender, writes only them); a cursor moving onto the rectangle
+// joins it, and then all of it goes, since the cursor's pixels lie outside the parts.
+TEST_F(FrameChanges, ARectangleInPartsSendsOnlyItsParts) {
+  begin_frame_changes();
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  show_frame_changes();
+  clear_to_color(display, makecol(0, 255, 0));  // from here on, green where nothing was sent
+
+  begin_frame_changes();
+  frame_changes_only();
+  rectfill(back_buffer, 0, 300, SCREEN_WIDTH - 1, 349, makecol(255, 255, 0));
+  frame_changed_in_parts({0, 300, SCREEN_WIDTH, 50}, {{10, 300, 20, 50}, {700, 320, 200, 10}, {0, 0, 5, 5}});
+  put_cursor_on(back_buffer, pointer, 100, 100);
+  show_frame_changes();
+  EXPECT_EQ(shown(15, 349), kYellow);
+  EXPECT_EQ(shown(799, 329), kYellow) << "a part reaching past the frame's edge";
+  EXPECT_EQ(shown(400, 320), kGreen) << "between the parts";
+  EXPECT_EQ(shown(2, 2), kGreen) << "a part outside its rectangle";
+
+  begin_frame_changes();
+  frame_changes_only();
+  frame_changed_in_parts({0, 300, SCREEN_WIDTH, 50}, {{10, 300, 20, 50}});
+  put_cursor_on(back_buffer, pointer, 400, 310);
+  show_frame_changes();
+  EXPECT_EQ(shown(600, 340), kYellow) << "joined with the cursor, the rectangle went whole";
+  EXPECT_EQ(shown(100, 100), kBlue) << "the cursor's old place";
+
+  // No part inside it: nothing changed there after all.
+  begin_frame_changes();
+  frame_changes_only();
+  frame_changed_in_parts({0, 0, 100, 100}, {{200, 200, 10, 10}});
+  EXPECT_FALSE(frame_changed_whole());
+  clear_to_color(display, makecol(0, 255, 0));
+  put_cursor_on(back_buffer, pointer, 400, 310);
+  show_frame_changes();
+  EXPECT_EQ(shown(50, 50), kGreen);
+}

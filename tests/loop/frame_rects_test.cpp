@@ -81,3 +81,61 @@ TEST(FrameRects, ChangedBoxesHoldEveryDifferingPixel) {
   destroy_bitmap(before);
   destroy_bitmap(after);
 }
+
+namespace {
+
+// A 20x20 sprite, all mask colour but for the boxes painted.
+struct DrawnCase {
+  const char* what;
+  std::vector<FrameRect> painted;
+  int w, h, rows;
+  std::vector<FrameRect> boxes;
+};
+
+const DrawnCase drawn_cases[] = {
+    {"all masked: no box", {}, 20, 20, 8, {}},
+    {"all drawn: a box a band, the last band short", {{0, 0, 20, 20}}, 20, 20, 8,
+     {{0, 0, 20, 8}, {0, 8, 20, 8}, {0, 16, 20, 4}}},
+    {"a band holds its widest row", {{5, 1, 2, 1}, {3, 6, 10, 1}}, 20, 20, 8, {{3, 0, 10, 8}}},
+    {"a band with nothing drawn is left out", {{0, 0, 1, 1}, {19, 19, 1, 1}}, 20, 20, 8,
+     {{0, 0, 1, 8}, {19, 16, 1, 4}}},
+    {"the first pixel and the last of a row", {{0, 3, 1, 1}, {19, 3, 1, 1}}, 20, 20, 20, {{0, 0, 20, 20}}},
+    {"only the first w x h pixels are drawn", {{0, 0, 4, 4}, {12, 12, 8, 8}}, 10, 10, 5, {{0, 0, 4, 5}}},
+    {"asked for more than the sprite holds", {{18, 18, 2, 2}}, 200, 200, 10, {{18, 10, 2, 10}}},
+};
+
+}  // namespace
+
+TEST(FrameRects, DrawnBoxesHoldEveryPixelAMaskedBlitDraws) {
+  init_headless_allegro();
+  for (int depth : {32, 16}) {
+    BITMAP* sprite = create_bitmap_ex(depth, 20, 20);
+    for (const DrawnCase& c : drawn_cases) {
+      clear_to_color(sprite, bitmap_mask_color(sprite));
+      for (const FrameRect& r : c.painted)
+        rectfill(sprite, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1, makecol_depth(depth, 200, 150, 50));
+      EXPECT_EQ(drawn_boxes(sprite, c.w, c.h, c.rows), c.boxes) << c.what << " (" << depth << "-bit)";
+    }
+    destroy_bitmap(sprite);
+  }
+}
+
+TEST(FrameRects, BoxesOfTheSameRowsJoinWhereTheyOverlapOrTouch) {
+  struct Case {
+    const char* what;
+    std::vector<FrameRect> given, joined;
+  } cases[] = {
+      {"a silhouette moved one pixel: one box", {{11, 0, 50, 8}, {10, 0, 50, 8}}, {{10, 0, 51, 8}}},
+      {"touching", {{0, 0, 10, 8}, {10, 0, 10, 8}}, {{0, 0, 20, 8}}},
+      {"apart in one band: both", {{30, 0, 10, 8}, {0, 0, 10, 8}}, {{0, 0, 10, 8}, {30, 0, 10, 8}}},
+      {"other rows: both, by row", {{0, 8, 10, 8}, {0, 0, 10, 8}}, {{0, 0, 10, 8}, {0, 8, 10, 8}}},
+      {"a short last band beside a full one", {{0, 16, 10, 4}, {5, 16, 10, 8}}, {{0, 16, 10, 4}, {5, 16, 10, 8}}},
+      {"three in a row, one inside another", {{0, 0, 10, 8}, {20, 0, 5, 8}, {5, 0, 16, 8}}, {{0, 0, 25, 8}}},
+      {"empty ones dropped", {{0, 0, 0, 8}, {3, 0, 2, 8}, {9, 0, 4, 0}}, {{3, 0, 2, 8}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<FrameRect> boxes = c.given;
+    join_boxes_in_rows(boxes);
+    EXPECT_EQ(boxes, c.joined) << c.what;
+  }
+}

@@ -91,15 +91,18 @@ TEST_F(KeptPicture, MapScreen) {
   EXPECT_GE(expect_frames_match(draw_map_screen, steps), 9);
 }
 
-TEST_F(KeptPicture, TitleScreen) {
-  use_rosters(3, 2);
+namespace {
+
+// The title's steps: the strip moving by less than a pixel, by one and by many, stepping back a
+// portrait, portraits leaving on the right and coming in on the left; the menu and refusal too.
+std::vector<Step> title_steps() {
   build_parade();
   shell.current_screen = TitleScreen;
   title.menu_index = 0;
   title.strip_first = 0;
   title.strip_offset = 240.0f;
   retrace_count = 100;
-  std::vector<Step> steps = {
+  return {
       {"first frame", 700, 580, 0, nullptr},
       {"the strip moves", 700, 580, 1, nullptr},
       {"less than a pixel", 700, 580, 1, nullptr},
@@ -110,10 +113,37 @@ TEST_F(KeptPicture, TitleScreen) {
       {"the pointer lights a row", 400, 265, 2, nullptr},
       {"lit", 400, 265, 2, nullptr},
       {"the strip goes on", 400, 265, 30, nullptr},
+      {"a pixel", 400, 265, 2, nullptr},
+      {"the cursor rests on the strip", 120, 400, 2, nullptr},
+      {"the strip moves under it", 120, 400, 2, nullptr},
+      {"and on", 120, 400, 100, nullptr},
       {"no heroes: the title says why", 700, 580, 3, [] { hero_roster.clear(); }},
       {"said", 700, 580, 3, nullptr},
   };
-  EXPECT_GE(expect_frames_match(draw_title_screen, steps), 6);
+}
+
+}  // namespace
+
+TEST_F(KeptPicture, TitleScreen) {
+  use_rosters(3, 2);
+  EXPECT_GE(expect_frames_match(draw_title_screen, title_steps()), 6);
+}
+
+// Medallion portraits leave their corners to the backdrop: the strip then sends each one's
+// silhouette where it was and where it is, and nothing of the backdrop between.
+TEST_F(KeptPicture, TitleScreenWithMedallions) {
+  use_rosters(3, 2);
+  int shade = 0;
+  for (std::vector<Fighter*>* roster : {&hero_roster, &enemy_roster})
+    for (Fighter* fighter : *roster) {
+      BITMAP* portrait = fighter->portrait;
+      clear_to_color(portrait, bitmap_mask_color(portrait));
+      circlefill(portrait, 100, 100, 99, makecol(200, 150, 40));
+      for (int x = 20; x < 180; x += 3) vline(portrait, x, 40, 160, makecol(30 + shade, 60, 90));
+      putpixel(portrait, 199, 0, makecol(1, 2, 3));  // a stray pixel in a corner
+      shade += 40;
+    }
+  EXPECT_GE(expect_frames_match(draw_title_screen, title_steps()), 6);
 }
 
 namespace {
