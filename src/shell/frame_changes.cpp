@@ -207,6 +207,11 @@ void show_frame_changes() {
   shown_cursor = cursor;
 }
 
+void prepare_still_pictures() {
+  if (!shown_picture) shown_picture = create_bitmap_ex(COLOUR_DEPTH, SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (shown_picture) clear_bitmap(shown_picture);  // the kernel gives its pages as they are first written
+}
+
 // A still picture drawn again over the one the last frame showed (a message fading, a prompt
 // changing) sends only the boxes where the two differ, not the whole frame.
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {

@@ -267,6 +267,9 @@ struct StillPicture {
   bool drawn = false;
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
+// Makes, at start-up, the copy of the frame that still pictures keep to find what they changed:
+// made and first written by the first still screen, its pages cost that frame a millisecond or more.
+void prepare_still_pictures();
 
 // ---- Over every screen ---------------------------------------------------------------------
 
