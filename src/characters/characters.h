@@ -82,6 +82,10 @@ constexpr int PANEL_NAME_HEIGHT = 30;
 constexpr int PANEL_NAME_CENTRE_X = 100;
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing);
+// Makes the fighter's outlined name as a panel in a picture of that colour depth draws it, ahead of
+// its first panel (whose frame would otherwise spend 0.4 ms on it). The last 64 names are kept.
+constexpr int PANEL_NAMES_KEPT = 64;
+void prepare_panel_name(const Fighter& fighter, int depth);
 
 // The pictures and the colour the panel draws with. The battle's picture set makes them at start-up
 // (its dice numbers use the same gold); they live for the whole run.

@@ -103,7 +103,6 @@ void find_drawn_box(NamePicture& kept) {
     }
 }
 
-constexpr int NAME_PICTURES_KEPT = 64;
 constexpr int NAME_MARGIN = NAME_HEIGHT;
 std::vector<NamePicture> name_pictures;
 
@@ -136,7 +135,7 @@ BITMAP* make_name_picture(const char* name, int gold, int width, int depth, int 
 const NamePicture& name_picture(const char* name, int gold, int depth) {
   for (NamePicture& kept : name_pictures)
     if (kept.name == name && kept.gold == gold && kept.depth == depth && kept.font == heading_font) return kept;
-  if (static_cast<int>(name_pictures.size()) >= NAME_PICTURES_KEPT) {
+  if (static_cast<int>(name_pictures.size()) >= PANEL_NAMES_KEPT) {
     if (name_pictures.front().picture) destroy_bitmap(name_pictures.front().picture);
     name_pictures.erase(name_pictures.begin());
   }
@@ -295,6 +294,10 @@ void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bo
     else
       draw_die_at_rest(buffer, panel_size_box(x, y, k), fighter.dice[k]);
   }
+}
+
+void prepare_panel_name(const Fighter& fighter, int depth) {
+  if (heading_font) name_picture(fighter.name.c_str(), panel_images.text_gold, depth);
 }
 
 void add_panel_key(PictureKey& key, const Fighter* fighter) {

@@ -114,9 +114,38 @@ void advance_clock() {
   shell.last_retrace = retrace_count;
 }
 
+namespace {
+
+// Half the names the panels keep: the names a battle has just drawn are never pushed out by these.
+constexpr size_t NAMES_PREPARED = PANEL_NAMES_KEPT / 2;
+
+// The k-th fighter whose name is made ahead: the heroes, then the enemies.
+const Fighter* fighter_to_prepare(size_t k) {
+  if (k < hero_roster.size()) return hero_roster[k];
+  k -= hero_roster.size();
+  return k < enemy_roster.size() ? enemy_roster[k] : nullptr;
+}
+
+// What later screens' first frames would otherwise pay, done one piece a frame in the frames after
+// the first that enter no screen: the title has little to draw, and before the first frame the
+// pieces would hold back the game's start. The copy of the frame that still pictures keep, then
+// the fighters' names.
+void prepare_ahead(bool screen_entered) {
+  static size_t frames = 0, pieces = 0;
+  if (++frames < 2 || screen_entered || pieces > NAMES_PREPARED || !back_buffer) return;
+  if (pieces == 0)
+    prepare_still_pictures();
+  else if (const Fighter* fighter = fighter_to_prepare(pieces - 1))
+    prepare_panel_name(*fighter, bitmap_color_depth(back_buffer));
+  ++pieces;
+}
+
+}  // namespace
+
 // Input is read right after the retrace tick and drawn in the same frame, so what the player
 // does shows in the next picture rather than one frame later.
 void run_frame() {
+  const GameScreen screen_before = shell.current_screen;
   if (screen) {
     wait_for_retrace();
     run_queued_x_events();
@@ -143,6 +172,7 @@ void run_frame() {
   advance_clock();
   draw_screen();
   present_frame();
+  prepare_ahead(shell.current_screen != screen_before);
 }
 
 void run_main_loop() {

@@ -267,8 +267,8 @@ struct StillPicture {
   bool drawn = false;
 };
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
-// Makes, at start-up, the copy of the frame that still pictures keep to find what they changed:
-// made and first written by the first still screen, its pages cost that frame a millisecond or more.
+// Makes the copy of the frame that still pictures keep to find what they changed, ahead of the
+// first still screen: made and first written by that screen, its pages cost its first frame 1.5 ms.
 void prepare_still_pictures();
 
 // ---- Over every screen ---------------------------------------------------------------------

@@ -234,13 +234,11 @@ bool make_buttons_and_token(const unsigned*) {
   shell.recruit = nullptr;
   return true;
 }
-// The first frame would otherwise draw the whole title (3-5 ms, its glyphs rendered afresh), the
-// first map's frame make its kept picture and the glyphs of its text, and the first hero screen
-// the copy of the frame that still pictures keep.
+// The first frame would otherwise draw the whole title (3-5 ms, its glyphs rendered afresh), and
+// the first map's frame make its kept picture and the glyphs of its text.
 bool prepare_screens(const unsigned*) {
   prepare_title_screen();
   prepare_map_screen();
-  prepare_still_pictures();
   return true;
 }
 
