@@ -173,6 +173,7 @@ run_screens() {
   park 700 300
   sleep 2  # the battle's opening message fades out first
   for _ in $(seq 40); do player_prompt && break; sleep 0.3; done  # the opponent may move first
+  sleep 2.2  # and then its move's message fades for two seconds, a change every frame
   row "battle, player's turn" player_prompt
   # Pass until the battle ends (a pass answered by a pass is a draw, and the opponent may win).
   # After each pass, wait for the outcome or for the player's green prompt to come back.
