@@ -24,17 +24,17 @@ constexpr long long RETRACES_PER_SECOND = 70;
 constexpr long long NS_PER_SECOND = 1000000000;
 constexpr int CURSOR_SIZE = 16;
 
-// A changed rectangle, and the run of FrameChanges::parts that holds its changed pixels (none: all of it).
+// A changed rectangle, and the parts that hold its changed pixels (none: all of it). The parts
+// keep their memory between frames, so a frame allocates nothing.
 struct Change {
   FrameRect rect;
-  size_t first_part = 0, part_count = 0;
+  std::vector<FrameRect> parts;
 };
 
 struct FrameChanges {
   bool whole = true;
   int count = 0;
   Change rects[MAX_CHANGED_RECTS];
-  std::vector<FrameRect> parts;  // kept between frames so a frame allocates nothing
 };
 
 // Where the cursor was put on back_buffer, and the picture it covers there.
@@ -78,7 +78,7 @@ timespec time_of_tick(long long n) {
 FrameRect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
 
 // The rectangles of one present, kept between frames so a frame allocates nothing.
-std::vector<FrameRect> outgoing, unjoined, parts_out;
+std::vector<FrameRect> outgoing, unjoined;
 
 void add_rect(const FrameRect& r) { outgoing.push_back(clipped_to_frame(r)); }
 
@@ -90,7 +90,7 @@ const Change* parted_change(const FrameRect& r) {
   for (const FrameRect& sent : unjoined) overlapping += rects_overlap(sent, r);
   if (overlapping != 1) return nullptr;
   for (int i = 0; i < changes.count; ++i)
-    if (changes.rects[i].part_count > 0 && clipped_to_frame(changes.rects[i].rect) == r) found = &changes.rects[i];
+    if (!changes.rects[i].parts.empty() && clipped_to_frame(changes.rects[i].rect) == r) found = &changes.rects[i];
   return found;
 }
 
@@ -100,9 +100,7 @@ void send_rect(const FrameRect& r) {
     display_rectangle(back_buffer, r.x, r.y, r.w, r.h);
     return;
   }
-  const auto first = changes.parts.begin() + static_cast<long>(change->first_part);
-  parts_out.assign(first, first + static_cast<long>(change->part_count));
-  display_parts(back_buffer, r, parts_out);
+  display_parts(back_buffer, r, change->parts);
 }
 
 // The cursor the last frame put on back_buffer comes off, so back_buffer holds the screen's picture.
@@ -133,7 +131,6 @@ void begin_frame_changes() {
   ++frame_serial;
   changes.whole = true;
   changes.count = 0;
-  changes.parts.clear();
 }
 
 unsigned long frame_number() { return frame_serial; }
@@ -150,7 +147,9 @@ void frame_changed(int x, int y, int w, int h) {
     changes.whole = true;
     return;
   }
-  changes.rects[changes.count++] = {{x, y, w, h}};
+  Change& change = changes.rects[changes.count++];
+  change.rect = {x, y, w, h};
+  change.parts.clear();
 }
 
 void frame_changed_in_parts(const FrameRect& bounds, const std::vector<FrameRect>& parts) {
@@ -158,16 +157,14 @@ void frame_changed_in_parts(const FrameRect& bounds, const std::vector<FrameRect
   frame_changed(bounds.x, bounds.y, bounds.w, bounds.h);
   if (changes.count == before) return;
   Change& change = changes.rects[before];
-  change.first_part = changes.parts.size();
   const FrameRect within = clipped_to_frame(bounds);
   for (const FrameRect& part : parts) {
     const int x0 = std::max(part.x, within.x), y0 = std::max(part.y, within.y);
     const int x1 = std::min(part.x + part.w, within.x + within.w), y1 = std::min(part.y + part.h, within.y + within.h);
-    if (x0 < x1 && y0 < y1) changes.parts.push_back({x0, y0, x1 - x0, y1 - y0});
+    if (x0 < x1 && y0 < y1) change.parts.push_back({x0, y0, x1 - x0, y1 - y0});
   }
-  change.part_count = changes.parts.size() - change.first_part;
-  // No part: nothing changed in it after all, but a zero count would mean the whole rectangle.
-  if (change.part_count == 0) --changes.count;
+  // No part: nothing changed in it after all, but no parts would mean the whole rectangle.
+  if (change.parts.empty()) --changes.count;
 }
 
 bool frame_changed_whole() { return changes.whole; }
