@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "characters/characters.h"  // TICKS_PER_SECOND and ticks_from_ms
 #include "media/media.h"  // the game picture's size and centre line
 
 struct BITMAP;
@@ -106,8 +107,8 @@ bool take_frame_input();
 void play_frame_input(const FrameInput& input);
 // For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
 void set_frame_pointer(int x, int y, int buttons);
-// How long presses are ignored after a screen is entered: 250 ms of the 70 Hz retrace clock.
-constexpr int PRESS_QUIET_TICKS = 18;
+// How long presses are ignored after a screen is entered.
+constexpr int PRESS_QUIET_TICKS = ticks_from_ms(250);
 // Drops the frame's press and holds presses back for 250 ms and until the button held now is
 // let go (enter_screen).
 void drop_frame_presses();
@@ -225,7 +226,7 @@ bool set_window_presenting(const PictureLayout& layout);
 // frame scaled as layout says, written into pixels (layout.w × layout.h, 0xRRGGBB).
 void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y, int w, int h, uint32_t* pixels);
 
-// The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
+// The frame clock: retrace_count counts TICKS_PER_SECOND ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
 // Input that arrives while it sleeps (wake_frame_clock, called by the input callbacks) ends the

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int MAX_CHANGED_RECTS = 8;
-constexpr long long RETRACES_PER_SECOND = 70;
+constexpr long long RETRACES_PER_SECOND = TICKS_PER_SECOND;
 constexpr long long NS_PER_SECOND = 1000000000;
 constexpr int CURSOR_SIZE = 16;
 
@@ -233,7 +233,7 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
   still.drawn = true;
 }
 
-// The game keeps retrace_count itself: 70 ticks a second of the monotonic clock, counted from
+// The game keeps retrace_count itself: TICKS_PER_SECOND ticks a second of the monotonic clock, counted from
 // start_frame_clock and moved only here. Allegro's timer thread would wake 70 times a second to
 // move it and then wake the frame loop; this way an idle screen costs one sleep a frame.
 void start_frame_clock() {

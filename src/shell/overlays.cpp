@@ -13,7 +13,7 @@ namespace {
 
 // ---- The note ---------------------------------------------------------------------------------
 
-constexpr int NOTE_TICKS = 105;  // 1.5 s
+constexpr int NOTE_TICKS = ticks_from_ms(1500);
 constexpr int NOTE_HEIGHT = 22;
 constexpr int NOTE_MARGIN = 6;
 constexpr int NOTE_BAND_HEIGHT = NOTE_HEIGHT + 2 * NOTE_MARGIN;

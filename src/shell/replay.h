@@ -20,7 +20,7 @@ constexpr int SMALL_STEP = 26;         // pixels a frame on each axis: 'a'..'z' 
 constexpr int STEPS_PER_LINE = 35;     // half a second of frames
 // Limits on what a recording may claim, so a damaged one cannot ask for absurd amounts.
 constexpr long long RECORDING_MAX_BYTES = 16LL * 1024 * 1024;  // a day of the busiest play
-constexpr int RECORDED_MAX_TICKS = 10 * 60 * 60 * 70;          // one frame of ten hours at most
+constexpr int RECORDED_MAX_TICKS = ticks_from_ms(10LL * 60 * 60 * 1000);          // one frame of ten hours at most
 constexpr int RECORDED_MAX_KEYS = 64;                           // keys in one frame
 constexpr int RECORDED_MAX_PRESSES = 1000;
 constexpr int RECORDED_MAX_POINTER = 100000;
