@@ -105,6 +105,13 @@ bool take_frame_input();
 // Makes input the frame's input as a replay would: its keys go into Allegro's queue and
 // retrace_count moves by its ticks (the headless runs and the tests use it).
 void play_frame_input(const FrameInput& input);
+// The keys a frame's screens see: gather_waiting_keys makes the frame input's keys every key
+// waiting (those an earlier frame left first), drop_waiting_key uses up the first, and
+// leave_waiting_keys leaves the rest for the next frame (and, until then, for the battle screen,
+// which still reads Allegro's queue).
+void gather_waiting_keys();
+void drop_waiting_key();
+void leave_waiting_keys();
 // For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
 void set_frame_pointer(int x, int y, int buttons);
 // How long presses are ignored after a screen is entered.

@@ -30,7 +30,7 @@ struct InputLog {
 
 std::atomic<int> left_presses{0};
 std::atomic<bool> escape_queued{false};
-volatile bool close_requested = false;
+std::atomic<bool> close_requested{false};
 InputLog<int, 64> queued_keys;
 InputLog<GameKey, 16> game_keys;
 bool latches_installed = false;
@@ -174,6 +174,23 @@ void play_frame_input(const FrameInput& input) {
 }
 
 const FrameInput& frame_input() { return current; }
+
+// Between frames the keys not yet used wait in Allegro's queue, where the battle screen still reads
+// them and where the headless runs put theirs; within a frame they are the frame input's keys.
+void gather_waiting_keys() {
+  current.keys.clear();
+  if (!keyboard_driver) return;
+  while (keypressed()) current.keys.push_back(readkey());
+}
+
+void drop_waiting_key() {
+  if (!current.keys.empty()) current.keys.erase(current.keys.begin());
+}
+
+void leave_waiting_keys() {
+  put_keys_in_queue(current.keys);
+  current.keys.clear();
+}
 
 void set_frame_pointer(int x, int y, int buttons) {
   current.mouse_x = x;

@@ -24,12 +24,13 @@ void draw_battle_screen(BITMAP* buffer) {
   draw_still_picture(battle_picture, std::move(key), buffer, draw_battle_picture);
 }
 
-void handle_battle_input() {
+void handle_battle_input(const FrameInput& input) {
   battle.fast_pace = settings.fast_pace;
-  const FrameInput& input = frame_input();
   battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
   battle.latched_press = fresh_click() ? 1 : 0;
+  leave_waiting_keys();  // the battle takes its keys from Allegro's queue
   BattleResult result = update_battle(battle);
+  gather_waiting_keys();
   if (result == InProgress) return;
   shell.battle_result = result;
   apply_battle_result(result);
@@ -38,8 +39,9 @@ void handle_battle_input() {
 
 struct ScreenHandlers {
   void (*draw)(BITMAP* buffer);
-  void (*input)();
+  void (*input)(const FrameInput& input);
   void (*enter)();  // the screen's entry work, or null
+  bool uses_a_key;  // its input step acts on the first waiting key, and uses it up
 };
 
 void enter_map_screen() { shell.hovered_site = nullptr; }  // a site of the last map must not show
@@ -47,11 +49,11 @@ void enter_hero_screen() { shell.hero_screen_mode = Choose; }
 
 // Indexed by GameScreen.
 constexpr ScreenHandlers screen_table[] = {
-    {draw_title_screen, handle_title_input, enter_title_screen},
-    {draw_map_screen, handle_map_input, enter_map_screen},
-    {draw_battle_screen, handle_battle_input, nullptr},
-    {draw_hero_screen, handle_hero_input, enter_hero_screen},
-    {draw_outcome_screen, handle_outcome_input, nullptr},
+    {draw_title_screen, handle_title_input, enter_title_screen, true},
+    {draw_map_screen, handle_map_input, enter_map_screen, true},
+    {draw_battle_screen, handle_battle_input, nullptr, false},
+    {draw_hero_screen, handle_hero_input, enter_hero_screen, false},
+    {draw_outcome_screen, handle_outcome_input, nullptr, false},
 };
 constexpr int SCREEN_COUNT = sizeof screen_table / sizeof screen_table[0];
 
@@ -66,9 +68,11 @@ const ScreenHandlers* current_handlers() {
 
 }  // namespace
 
+void pass_screen_door() { drop_frame_presses(); }
+
 void enter_screen(GameScreen screen_entered) {
   shell.current_screen = screen_entered;
-  drop_frame_presses();
+  pass_screen_door();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
 }
 
@@ -100,18 +104,20 @@ bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int pr
          !input.game_keys.empty() || input.escape;
 }
 
-void handle_input() {
-  if (const ScreenHandlers* handlers = current_handlers()) handlers->input();
+void handle_input(const FrameInput& input) {
+  const ScreenHandlers* handlers = current_handlers();
+  if (!handlers) return;
+  handlers->input(input);  // may enter another screen
+  if (handlers->uses_a_key) drop_waiting_key();
 }
 
-void advance_clock() {
-  if (shell.last_retrace != 0) {
-    int elapsed = retrace_count - shell.last_retrace;
-    shell.float_sin = static_cast<float>(sin(retrace_count * 0.05));
-    shell.float_cos = static_cast<float>(cos(retrace_count * 0.05));
-    advance_title_strip(elapsed);
-  }
-  shell.last_retrace = retrace_count;
+void advance_clock(int ticks, bool held) {
+  const bool started = shell.clock != 0;
+  shell.clock += ticks;
+  if (!started) return;  // the first frame moves nothing
+  shell.float_sin = static_cast<float>(sin(shell.clock * 0.05));
+  shell.float_cos = static_cast<float>(cos(shell.clock * 0.05));
+  if (!held) advance_title_strip(ticks);
 }
 
 namespace {
@@ -154,22 +160,25 @@ void run_frame() {
   if (int signo = pending_exit_signal()) exit(128 + signo);
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
+  const bool player_acted = frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, false);
+  gather_waiting_keys();
+  pass_note_time(input.ticks);
   handle_game_keys(input);
-  // The rules page takes the frame's input itself: any key or click closes it.
-  if (rules_page_open()) {
-    if (!input.keys.empty() || keypressed() || fresh_click()) close_rules_page();
-    hold_clocks_under_rules();
-  } else {
-    handle_input();
-  }
-  idle_sound(frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, opponent_moving()));
-  for (TextButton* button : button_registry) button->update_hover();
-  if (keypressed()) readkey();
+  // The rules page takes the frame's input itself while it is open, and holds the clocks below.
+  const bool under_rules = rules_page_open();
+  if (under_rules)
+    handle_rules_page_input(input);
+  else
+    handle_input(input);
+  idle_sound(player_acted || opponent_moving());
+  for (TextButton* button : button_registry) button->update_hover(input);
+  drop_waiting_key();  // a key no screen used is discarded, one a frame
+  leave_waiting_keys();
   if (input.escape || input.close) exit(0);
   shell.prev_mouse_b = input.mouse_b;
   shell.prev_mouse_x = input.mouse_x;
   shell.prev_mouse_y = input.mouse_y;
-  advance_clock();
+  advance_clock(input.ticks, under_rules);
   draw_screen();
   present_frame();
   prepare_ahead(shell.current_screen != screen_before);

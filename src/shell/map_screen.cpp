@@ -23,8 +23,7 @@ bool road_between(int a, int b) {
 
 int party_slot() { return shell.current_site ? shell.current_site->index : -1; }
 
-bool mouse_over(const MapSite& site) {
-  const FrameInput& input = frame_input();
+bool pointer_over(const MapSite& site, const FrameInput& input) {
   return site.x - hover_half < input.mouse_x && input.mouse_x < site.x + hover_half &&
          site.y - hover_half < input.mouse_y && input.mouse_y < site.y + hover_half;
 }
@@ -186,12 +185,12 @@ void regenerate_map() {
   if (slot < 0 || slot >= world_map.site_count) shell.current_site = &world_map.sites[0];
 }
 
-void find_hovered_site() {
+void find_hovered_site(const FrameInput& input) {
   shell.hovered_site = nullptr;
   shell.cursor_image = cursor_arrow;
   for (int j = 0; j < world_map.site_count && j < MAX_SITES; ++j) {
     MapSite& site = world_map.sites[j];
-    if (!mouse_over(site)) continue;
+    if (!pointer_over(site, input)) continue;
     shell.hovered_site = &site;
     if (!road_between(party_slot(), j)) shell.cursor_image = cursor_blocked;
   }
@@ -249,11 +248,11 @@ void draw_map_screen(BITMAP* buffer) {
   layer.quit_hovered = quit_button->hovered;
 }
 
-void handle_map_input() {
-  if (keypressed() && (readkey() >> 8) == KEY_N) regenerate_map();
-  find_hovered_site();
+void handle_map_input(const FrameInput& input) {
+  if (!input.keys.empty() && (input.keys.front() >> 8) == KEY_N) regenerate_map();
+  find_hovered_site(input);
   // A held button counts in every frame; a press released before this frame counts once.
-  if (!(frame_input().mouse_b & 1) && !fresh_click()) return;
+  if (!(input.mouse_b & 1) && !fresh_click()) return;
   MapSite* const chosen = shell.hovered_site;  // entering the title clears nothing of the map
   if (quit_button->hovered) {
     if (fresh_click()) play_sound(SoundId::Click);

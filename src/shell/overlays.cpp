@@ -37,7 +37,7 @@ constexpr NoteSpot note_spots[] = {
 
 struct Note {
   std::string text;
-  int until = 0;
+  int ticks_left = 0;
   // The picture under the note where it was put on back_buffer, put back before the next draw.
   BITMAP* under = nullptr;
   int x = 0, y = 0, w = 0, h = 0;
@@ -45,7 +45,7 @@ struct Note {
 };
 Note note;
 
-bool note_showing() { return !note.text.empty() && retrace_count < note.until; }
+bool note_showing() { return !note.text.empty() && note.ticks_left > 0; }
 
 // ---- The rules page ---------------------------------------------------------------------------
 
@@ -151,7 +151,11 @@ void draw_rules(BITMAP* buffer) {
 
 void show_note(const char* text) {
   note.text = text;
-  note.until = retrace_count + NOTE_TICKS;
+  note.ticks_left = NOTE_TICKS;
+}
+
+void pass_note_time(int ticks) {
+  if (note.ticks_left > 0) note.ticks_left -= ticks;
 }
 
 void hide_note() { note.text.clear(); }
@@ -179,7 +183,7 @@ void put_note_on(BITMAP* buffer) {
     }
     if (!note.under) note.under = create_bitmap(std::max(w, 400), NOTE_BAND_HEIGHT);
     if (note.under) blit(buffer, note.under, x, spot.y, 0, 0, w, NOTE_BAND_HEIGHT);
-    note = {note.text, note.until, note.under, x, spot.y, w, NOTE_BAND_HEIGHT, note.under != nullptr};
+    note = {note.text, note.ticks_left, note.under, x, spot.y, w, NOTE_BAND_HEIGHT, note.under != nullptr};
   }
   rectfill(buffer, x, spot.y, x + w - 1, spot.y + NOTE_BAND_HEIGHT - 1, NOTE_BAND.packed());
   draw_text_at(buffer, body_font, NOTE_HEIGHT, note.text.c_str(), x + NOTE_MARGIN, spot.y + NOTE_MARGIN - 2,
@@ -191,12 +195,24 @@ void put_note_on(BITMAP* buffer) {
 
 bool rules_page_open() { return rules_open; }
 
+// The page opens and closes through the screens' door: the press that opened or closed it acts
+// on nothing below.
 void open_rules_page() {
   rules_open = true;
   ++rules_serial;
+  pass_screen_door();
 }
 
-void close_rules_page() { rules_open = false; }
+void close_rules_page() {
+  if (!rules_open) return;
+  rules_open = false;
+  pass_screen_door();
+}
+
+void handle_rules_page_input(const FrameInput& input) {
+  if (!input.keys.empty() || fresh_click()) close_rules_page();
+  hold_clocks_under_rules();
+}
 
 void draw_rules_page(BITMAP* buffer) {
   PictureKey key;
@@ -204,10 +220,10 @@ void draw_rules_page(BITMAP* buffer) {
   draw_still_picture(rules_picture, std::move(key), buffer, draw_rules);
 }
 
-// While the page is open the screen below stands still: its clocks do not run on.
+// While the page is open the screen below stands still: its clocks do not run on (the frame loop
+// holds the title's strip, the battle's clock is held here).
 void hold_clocks_under_rules() {
-  shell.last_retrace = retrace_count;
-  if (battle.last_tick > 0) battle.last_tick = retrace_count;
+  if (battle.last_tick > 0) battle.last_tick = battle_clock();
 }
 
 // ---- The game keys' actions -------------------------------------------------------------------

@@ -33,7 +33,7 @@ struct ShellState {
   bool map_explored = false;
   float float_sin = 0.0f;
   float float_cos = 0.0f;
-  int last_retrace = 0;
+  int clock = 0;  // ticks since the game's first frame, from the frames' input; 0 before it
   int prev_mouse_b = 0;
   int prev_mouse_x = 0, prev_mouse_y = 0;  // where the pointer was in the previous frame
   BITMAP* cursor_image = nullptr;
@@ -77,7 +77,7 @@ class TextButton {
   bool hovered = false;
 
   TextButton(const char* text, int x, int y, int width, int height, int colour);
-  void update_hover();
+  void update_hover(const FrameInput& input);
   void draw(BITMAP* bitmap, TtfFont* font) const;
   int hover_colour() const;  // each component + 20, capped at 255
 };
@@ -127,7 +127,7 @@ void advance_title_strip(int elapsed);
 void draw_title_screen(BITMAP* buffer);
 // Draws the title's kept picture ahead (start-up), so that the first frame only shows it.
 void prepare_title_screen();
-void handle_title_input();
+void handle_title_input(const FrameInput& input);
 // Generates a map and a one-hero party; false (with a message) when no game can start.
 bool start_new_game(int site_count, float min_distance);
 
@@ -155,7 +155,7 @@ constexpr int SITE_NAME_HEIGHT = 30;
 constexpr int SITE_NAME_ROOM = 2 * SITE_NAME_CENTRE_X - 4;
 
 void draw_hero_screen(BITMAP* buffer);
-void handle_hero_input();
+void handle_hero_input(const FrameInput& input);
 
 // ---- Map screen ----------------------------------------------------------------------------
 
@@ -163,7 +163,7 @@ void draw_map_screen(BITMAP* buffer);
 // Makes the map's kept picture and renders the glyphs of its progress line and Quit button ahead
 // (start-up), so that the first map's frame only draws.
 void prepare_map_screen();
-void handle_map_input();
+void handle_map_input(const FrameInput& input);
 
 // ---- Outcome -------------------------------------------------------------------------------
 
@@ -171,7 +171,7 @@ void handle_map_input();
 // a loss costs the hero who fought, a draw changes nothing; each composes outcome_message.
 void apply_battle_result(BattleResult result);
 void draw_outcome_screen(BITMAP* buffer);
-void handle_outcome_input();
+void handle_outcome_input(const FrameInput& input);
 
 // ---- Start-up and the frame loop -----------------------------------------------------------
 
@@ -278,6 +278,8 @@ void prepare_still_pictures();
 void show_note(const char* text);
 const char* note_text();  // the note showing now, or null
 void hide_note();
+// The note's clock: it shows for NOTE_TICKS of the frames' ticks.
+void pass_note_time(int ticks);
 void take_note_off(BITMAP* buffer);
 void put_note_on(BITMAP* buffer);
 // The rules page (F1): drawn instead of the current screen while open; any key or click closes it
@@ -285,6 +287,8 @@ void put_note_on(BITMAP* buffer);
 bool rules_page_open();
 void open_rules_page();
 void close_rules_page();
+// The page's input step: any key or fresh click closes it.
+void handle_rules_page_input(const FrameInput& input);
 void draw_rules_page(BITMAP* buffer);
 void hold_clocks_under_rules();
 // The game keys' actions: each changes the settings file too.
@@ -297,6 +301,9 @@ void toggle_rules_page();
 // the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
 // double click acts only on the screen where it began.
 void enter_screen(GameScreen screen);
+// The entry rules every change of what takes the input follows (a screen, the rules page): the
+// press that led there is dropped and presses wait 250 ms and for the button's release.
+void pass_screen_door();
 
 // Whether a frame may bring a sound soon, so the sound device is opened ahead of it: the player
 // moved the pointer, pressed a button or a key since the previous frame, or the opponent is
@@ -306,7 +313,9 @@ bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int pr
 
 void draw_screen();
 void present_frame();
-void handle_input();
-void advance_clock();
+void handle_input(const FrameInput& input);
+// Moves the game's clock on by the frame's ticks: the token circles, and the title's strip moves
+// unless the rules page held the screen below (held).
+void advance_clock(int ticks, bool held = false);
 void run_frame();  // one pass of the loop: tick, input, hover, key discard, Escape, clock, draw, present
 [[noreturn]] void run_main_loop();

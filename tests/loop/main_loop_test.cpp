@@ -40,8 +40,9 @@ class MainLoop : public testing::Test {
     clear_keys();
     set_mouse(400, 300, 0);
     shell.current_screen = TitleScreen;
-    shell.last_retrace = 0;
+    shell.clock = 0;
     retrace_count = 0;
+    reset_frame_input();
   }
 };
 
@@ -164,7 +165,7 @@ TEST_F(MainLoop, TheFirstFrameMovesNothingAndLaterFramesFollowTheRetraceCounter)
   retrace_count = 100;
   run_frame();
   EXPECT_FLOAT_EQ(title.strip_offset, 0.0f);
-  EXPECT_EQ(shell.last_retrace, 100);
+  EXPECT_EQ(shell.clock, 100);
   retrace_count = 110;
   run_frame();
   EXPECT_NEAR(title.strip_offset, 6.0f, 1e-4);
@@ -174,7 +175,7 @@ TEST_F(MainLoop, TheFirstFrameMovesNothingAndLaterFramesFollowTheRetraceCounter)
 
 TEST_F(MainLoop, AStoppedRetraceCounterAnimatesNothing) {
   title.strip_offset = 10.0f;
-  for (int i = 0; i < 5; ++i) run_frame();  // retrace_count stays 0, so last_retrace stays 0
+  for (int i = 0; i < 5; ++i) run_frame();  // retrace_count stays 0: no frame has ticks
   EXPECT_FLOAT_EQ(title.strip_offset, 10.0f);
 }
 
@@ -183,7 +184,7 @@ TEST_F(MainLoop, AScreenValueOutsideTheTableDrawsNothing) {
   shell.current_screen = static_cast<GameScreen>(7);
   draw_screen();
   EXPECT_EQ(pixel_at(back_buffer, 400, 300), (Rgb{1, 2, 3}));
-  handle_input();  // and handles no input
+  handle_input(frame_input());  // and handles no input
 }
 
 TEST_F(MainLoop, TheCursorIsDrawnWithItsHotSpotAtTheMouse) {

@@ -48,9 +48,9 @@ class KeptPicture : public ShellTest {
       EXPECT_EQ(differing_pixels(back_buffer, fresh), 0) << step.what;
       present_frame();
       EXPECT_EQ(differing_pixels(display, back_buffer), 0) << step.what << ": what reached the display";
-      handle_input();
-      for (TextButton* button : button_registry) button->update_hover();
-      advance_clock();
+      handle_input(frame_input());
+      for (TextButton* button : button_registry) button->update_hover(frame_input());
+      advance_clock(step.ticks);
     }
     use_memory_display(nullptr);
     destroy_bitmap(display);

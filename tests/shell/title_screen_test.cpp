@@ -60,7 +60,8 @@ TEST_F(TitleTest, EnterAndSpaceStartTheHighlightedSize) {
 TEST_F(TitleTest, QuitRowEndsTheProgram) {
   title.menu_index = 3;
   queue_key(KEY_SPACE);
-  EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
+  gather_waiting_keys();
+  EXPECT_EXIT(handle_title_input(frame_input()), testing::ExitedWithCode(0), "");
 }
 
 // The menu's rows as the mouse finds them: centred on x 400, 30 high from y 200.
@@ -138,7 +139,7 @@ TEST_F(TitleTest, AClickOnQuitEndsTheProgram) {
   title.pointer_y = box.top + 5;
   shell.prev_mouse_b = 0;
   set_mouse(box.left + 5, box.top + 5, 1);
-  EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(handle_title_input(frame_input()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TitleTest, NewGameHasOneRandomHeroOnAnExploredFirstSite) {
