@@ -86,6 +86,14 @@ void draw_screen() {
   put_note_on(back_buffer);
 }
 
+void draw_whole_screen(BITMAP* buffer) {
+  if (rules_page_open())
+    draw_rules_page(buffer);
+  else if (const ScreenHandlers* handlers = current_handlers())
+    handlers->draw(buffer);
+  put_note_on(buffer);
+}
+
 void present_frame() {
   put_cursor_on(back_buffer, shell.cursor_image, frame_input().mouse_x, frame_input().mouse_y);
   if (!screen) {  // no window: the headless tests run frames into memory, or a memory display

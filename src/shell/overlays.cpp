@@ -188,7 +188,7 @@ void put_note_on(BITMAP* buffer) {
   rectfill(buffer, x, spot.y, x + w - 1, spot.y + NOTE_BAND_HEIGHT - 1, NOTE_BAND.packed());
   draw_text_at(buffer, body_font, NOTE_HEIGHT, note.text.c_str(), x + NOTE_MARGIN, spot.y + NOTE_MARGIN - 2,
                NOTE_TEXT.packed());
-  frame_changed(x, spot.y, w, NOTE_BAND_HEIGHT);
+  if (buffer == back_buffer) frame_changed(x, spot.y, w, NOTE_BAND_HEIGHT);
 }
 
 // ---- The rules page ---------------------------------------------------------------------------

@@ -312,6 +312,9 @@ bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int pr
                            bool opponent_moving);
 
 void draw_screen();
+// The frame drawn afresh into buffer (not back_buffer), as draw_screen would draw it whole: what a
+// kept frame must equal (the tests compare them), the cursor aside.
+void draw_whole_screen(BITMAP* buffer);
 void present_frame();
 void handle_input(const FrameInput& input);
 // Moves the game's clock on by the frame's ticks: the token circles, and the title's strip moves
