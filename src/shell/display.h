@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "characters/characters.h"  // TICKS_PER_SECOND and ticks_from_ms
@@ -206,6 +207,11 @@ std::vector<FrameRect> changed_boxes(BITMAP* before, BITMAP* after, int most);
 // each band of `rows` rows, the box from the leftmost to the rightmost such pixel, relative to the
 // sprite's corner; no box for a band with none.
 std::vector<FrameRect> drawn_boxes(BITMAP* sprite, int w, int h, int rows);
+// Every pixel draw puts on a picture of the frame's size, as the smallest rectangle holding them
+// (w 0 when it draws nothing): measured by drawing onto two blank pictures of opposite colours, so a
+// translucent edge that leaves one of them as it was still counts. It costs two frame-sized
+// pictures: for drawings that change rarely (a label in each of its colours).
+FrameRect measured_drawing_area(const std::function<void(BITMAP*)>& draw);
 // Joins boxes of the same rows that overlap or touch into one, leaving them sorted by row then
 // column (the boxes of a few sprites' bands, before and after a move).
 void join_boxes_in_rows(std::vector<FrameRect>& boxes);

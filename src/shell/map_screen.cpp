@@ -78,8 +78,15 @@ TokenPlace token_place() {
   return {true, tx, ty};
 }
 
+// The rectangle the token's picture is drawn in: all it can change.
+FrameRect token_rect(const TokenPlace& token) {
+  if (!token.shown) return {0, 0, 0, 0};
+  return {token.x, token.y, token_size, token_size};
+}
+
 void draw_token(BITMAP* buffer, const TokenPlace& token) {
-  if (token.shown) masked_blit(marker, buffer, 0, 0, token.x, token.y, token_size, token_size);
+  const FrameRect r = token_rect(token);
+  if (token.shown) masked_blit(marker, buffer, 0, 0, r.x, r.y, r.w, r.h);
 }
 
 void draw_quit_button(BITMAP* buffer) {
@@ -147,16 +154,21 @@ struct Area {
   }
 };
 
-Area token_area(const TokenPlace& token) {
-  if (!token.shown) return {0, 0, 0, 0};
-  return {token.x, token.y, token.x + token_size, token.y + token_size};
-}
+Area area_of(const FrameRect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
 
-// Every pixel the Quit button's text can touch: its rectangle with room for the glyphs around it.
+Area token_area(const TokenPlace& token) { return area_of(token_rect(token)); }
+
+// Every pixel the Quit button's label draws, measured by drawing it: once for each of its two
+// colours (the font and the label never change while the game runs).
 Area quit_area() {
-  constexpr int room = 16;
-  return {quit_button->left - room, quit_button->top - room, quit_button->right + room,
-          quit_button->bottom + room};
+  static FrameRect measured[2];
+  static bool known[2] = {false, false};
+  const int state = quit_button->hovered ? 1 : 0;
+  if (!known[state]) {
+    measured[state] = measured_drawing_area(draw_quit_button);
+    known[state] = true;
+  }
+  return area_of(measured[state]);
 }
 
 void restore_from_layer(BITMAP* buffer, const Area& a) {
