@@ -22,3 +22,14 @@ static_assert(offsetof(bg_manager, interrupts_disabled) + sizeof(void*) == sizeo
               "bg_manager ends with interrupts_disabled, as the game's own runner fills it");
 static_assert(sizeof(_xwin.window_title) == 1024 && sizeof(_xwin.application_class) == 1024,
               "_xwin as Allegro 4.4.3 lays it out");
+
+// Holds Allegro's X lock (XLOCK) for as long as it lives. Every function that calls Xlib or reads
+// _xwin's X fields while another thread may (the X-event runner, Allegro's own handler) takes a
+// `const XLock&`: a function that needs the lock cannot be called without one.
+class XLock {
+ public:
+  XLock() { XLOCK(); }
+  ~XLock() { XUNLOCK(); }
+  XLock(const XLock&) = delete;
+  XLock& operator=(const XLock&) = delete;
+};

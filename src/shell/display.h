@@ -150,6 +150,9 @@ bool quiet_background_in_use();  // whether Allegro took it (checked once starte
 // Runs the X event handler at once when the game's own X calls (a flush, a blit) left events in
 // Xlib's queue, where they do not wake the runner: the frame loop calls it before its input step.
 void run_queued_x_events();
+// Tells the runner the window is open (open_game_window): until then it reads nothing of Allegro's
+// X record, which the frame loop's thread is still making, and X requests are not flushed.
+void watch_x_connection();
 // Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
 void flush_x_requests();
 // The X server's death ends the game at once with status 1 and one console line, from the thread

@@ -1,6 +1,7 @@
 // exit_signals.cpp -- Ctrl-C, SIGTERM and Ctrl-\ end the game at the end of the frame (or stop
 // start-up at its next check), with the conventional status 128 + the signal number; the crash
 // signals keep the handlers the process started with.
+#include <atomic>
 #include <csignal>
 
 #include "media/media.h"
@@ -14,7 +15,9 @@ constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGQUIT};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 constexpr int CRASH_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
 
-volatile std::sig_atomic_t exit_signal = 0;
+// Lock-free, so the handler may set it and any thread read it.
+std::atomic<int> exit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Only flags: the frame loop ends the process, where exit() may run Allegro's exit handler, and a
 // loader stops at its next check.

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ constexpr FailureLayout failure_layout{50, 40, 60, 700, 140, 24, 540, 24};
 constexpr int BUILTIN_SCALE = 2;
 constexpr int BUILTIN_COLUMNS = (failure_layout.text_right - failure_layout.text_left) / (8 * BUILTIN_SCALE);
 
-volatile bool close_requested = false;
+std::atomic<bool> close_requested{false};  // set on Allegro's X thread
 void request_close() { close_requested = true; }
 
 // The built-in font has only ASCII: the em dash of load-problem lines becomes a hyphen.
