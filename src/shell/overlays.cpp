@@ -170,26 +170,50 @@ void take_note_off(BITMAP* buffer) {
   frame_changed(note.x, note.y, note.w, note.h);
 }
 
+namespace {
+
+void draw_note(BITMAP* buffer, const std::string& text, int x, int y, int w) {
+  rectfill(buffer, x, y, x + w - 1, y + NOTE_BAND_HEIGHT - 1, NOTE_BAND.packed());
+  draw_text_at(buffer, body_font, NOTE_HEIGHT, text.c_str(), x + NOTE_MARGIN, y + NOTE_MARGIN - 2, NOTE_TEXT.packed());
+}
+
+// Every pixel the note at (x, y) puts on a picture, measured by drawing it: once for each text and
+// place (a game key's answer, in a screen's corner).
+FrameRect note_area(const std::string& text, int x, int y, int w) {
+  static std::string measured_text;
+  static FrameRect measured{0, 0, 0, 0};
+  static int measured_x = 0, measured_y = 0;
+  if (measured.w == 0 || text != measured_text || x != measured_x || y != measured_y) {
+    measured = clipped_to_frame(measured_drawing_area([&](BITMAP* b) { draw_note(b, text, x, y, w); }));
+    measured_text = text, measured_x = x, measured_y = y;
+  }
+  return measured;
+}
+
+}  // namespace
+
 void put_note_on(BITMAP* buffer) {
   if (!note_showing() || !body_font) return;
   const int index = shell.current_screen;
   const NoteSpot spot = note_spots[index >= 0 && index < 5 ? index : 0];
   const int w = text_width_at(body_font, NOTE_HEIGHT, note.text.c_str()) + 2 * NOTE_MARGIN;
   const int x = spot.right_aligned ? spot.x - w : spot.x;
-  if (buffer == back_buffer) {
-    if (note.under && (note.under->w < w || note.under->h < NOTE_BAND_HEIGHT)) {
-      destroy_bitmap(note.under);
-      note.under = nullptr;
-    }
-    if (!note.under) note.under = create_bitmap(std::max(w, 400), NOTE_BAND_HEIGHT);
-    if (note.under) blit(buffer, note.under, x, spot.y, 0, 0, w, NOTE_BAND_HEIGHT);
-    note = {note.text, note.ticks_left, note.under, x, spot.y, w, NOTE_BAND_HEIGHT, note.under != nullptr};
+  if (buffer != back_buffer) {
+    draw_note(buffer, note.text, x, spot.y, w);
+    return;
   }
-  rectfill(buffer, x, spot.y, x + w - 1, spot.y + NOTE_BAND_HEIGHT - 1, NOTE_BAND.packed());
-  draw_text_at(buffer, body_font, NOTE_HEIGHT, note.text.c_str(), x + NOTE_MARGIN, spot.y + NOTE_MARGIN - 2,
-               NOTE_TEXT.packed());
-  if (buffer == back_buffer) frame_changed(x, spot.y, w, NOTE_BAND_HEIGHT);
+  const FrameRect area = note_area(note.text, x, spot.y, w);
+  if (note.under && (note.under->w < area.w || note.under->h < area.h)) {
+    destroy_bitmap(note.under);
+    note.under = nullptr;
+  }
+  if (!note.under) note.under = create_bitmap(std::max(area.w, 400), std::max(area.h, NOTE_BAND_HEIGHT));
+  if (note.under) blit(buffer, note.under, area.x, area.y, 0, 0, area.w, area.h);
+  note = {note.text, note.ticks_left, note.under, area.x, area.y, area.w, area.h, note.under != nullptr};
+  draw_note(buffer, note.text, x, spot.y, w);
+  frame_changed(area.x, area.y, area.w, area.h);
 }
+
 
 // ---- The rules page ---------------------------------------------------------------------------
 
