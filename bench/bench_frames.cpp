@@ -7,7 +7,8 @@
 #include <cstdio>
 
 #include "map/random.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

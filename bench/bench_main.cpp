@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "media/media.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: keypressed() and readkey() work without a keyboard

@@ -15,7 +15,8 @@
 #include "map/random.h"
 #include "map/world_map.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_SIZES_H
-#include "shell/allegro_private.h"  // _drawing_mode: a solid write may skip putpixel only in solid mode
+#include "platform/allegro_private.h"  // _drawing_mode: a solid write may skip putpixel only in solid mode
 
 #include <algorithm>
 #include <cstdint>

@@ -17,8 +17,9 @@
 
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

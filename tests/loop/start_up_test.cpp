@@ -12,7 +12,8 @@
 #include <string>
 
 #include "media/media.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "media/sound.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

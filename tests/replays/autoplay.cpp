@@ -15,8 +15,9 @@
 #include <string>
 
 #include "map/random.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

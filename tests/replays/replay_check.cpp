@@ -13,8 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

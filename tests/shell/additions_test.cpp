@@ -7,7 +7,7 @@
 #include <string>
 
 #include "media/sound.h"
-#include "shell/settings.h"
+#include "game/game.h"
 #include "shell/shell_fixture.h"
 
 namespace {

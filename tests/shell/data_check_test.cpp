@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "media/media.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "replays/hand_path.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

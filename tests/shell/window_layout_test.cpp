@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/display.h"
-#include "shell/settings.h"
+#include "platform/platform.h"
+#include "game/game.h"
 #include "support/headless.h"
 
 namespace {

@@ -22,8 +22,9 @@
 
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "app/app.h"
+#include "screens/screens.h"
 #include "support/allegro_signals.h"
 
 // Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it can be
