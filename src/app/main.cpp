@@ -105,7 +105,7 @@ int replay_game(const CommandLine& command) {
   const unsigned seed = recording.header.seed;
   if (!start_game(command, &seed, false)) return exit_start_up_failed;
   start_sound_and_pace(command, seed);
-  start_replay(recording, !command.headless);
+  start_replay(recording, !command.headless, current_screen_number);
   atexit(report_run_at_exit);
   run_main_loop();
 }
@@ -117,7 +117,7 @@ int record_game(const CommandLine& command) {
   const double scale = command.scale_given ? command.scale : settings.scale;
   const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, scale, settings.fast_pace};
   std::string why;
-  if (!start_recording(command.record_file, header, why)) {
+  if (!start_recording(command.record_file, header, current_screen_number, why)) {
     fprintf(stderr, "%s: can't record there: %s\n", command.record_file.c_str(), why.c_str());
     return exit_start_up_failed;
   }

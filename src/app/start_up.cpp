@@ -320,7 +320,7 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_quiet_background();
   if (!init_allegro_on_display()) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
-  if (!open_game_window(fullscreen))
+  if (!open_game_window(fullscreen, settings.scale))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);

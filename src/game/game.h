@@ -31,12 +31,13 @@ struct ShellState {
   float float_sin = 0.0f;
   float float_cos = 0.0f;
   int last_retrace = 0;
-  int prev_mouse_b = 0;
   int prev_mouse_x = 0, prev_mouse_y = 0;  // where the pointer was in the previous frame
   BITMAP* cursor_image = nullptr;
 };
 
 extern ShellState shell;
+// shell.current_screen as a number (a recording notes each change of screen).
+inline int current_screen_number() { return shell.current_screen; }
 
 // The world the screens show, made at start-up and kept until the process ends.
 extern WorldMap world_map;

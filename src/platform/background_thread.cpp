@@ -23,7 +23,6 @@
 #include <algorithm>
 
 #include "platform/platform.h"
-#include "screens/screens.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "media/media.h"
 #include "platform/platform.h"
-#include "screens/screens.h"
 
 namespace {
 

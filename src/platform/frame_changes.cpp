@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "screens/screens.h"
 
 namespace {
 

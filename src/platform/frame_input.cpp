@@ -7,7 +7,6 @@
 #include <atomic>
 
 #include "platform/platform.h"
-#include "screens/screens.h"
 
 namespace {
 
@@ -45,6 +44,9 @@ bool presses_latched = false;
 int last_input_tick = 0;
 InputSource input_source = nullptr;
 InputRecorder input_recorder = nullptr;
+
+// The buttons at the end of the previous frame, as the frame loop noted them.
+int previous_buttons = 0;
 
 // After a screen is entered, the button held since before acts only once it has been let go.
 bool held_from_before = false;
@@ -185,8 +187,11 @@ void set_frame_pointer(int x, int y, int buttons) {
 
 bool fresh_click() {
   if (presses_latched) return current.presses > 0;
-  return (current.mouse_b & 1) && !(shell.prev_mouse_b & 1);
+  return (current.mouse_b & 1) && !(previous_buttons & 1);
 }
+
+int previous_frame_buttons() { return previous_buttons; }
+void set_previous_frame_buttons(int buttons) { previous_buttons = buttons; }
 
 void drop_frame_presses() {
   held_from_before = (current.mouse_b & 1) != 0 || current.presses > 0;

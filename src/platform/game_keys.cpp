@@ -1,10 +1,9 @@
 // game_keys.cpp -- the game's own keys (the window's scale, sound, pace, the rules page): which
-// keys they are, and what each does. They work on every screen and never reach a screen's input.
+// keys they are. They work on every screen and never reach a screen's input; what each does is
+// the screens' business (game_key_actions.cpp).
 #include <allegro.h>
 
 #include "platform/platform.h"
-#include "platform/platform.h"
-#include "screens/screens.h"
 
 namespace {
 
@@ -22,22 +21,6 @@ constexpr GameKeyRow game_key_table[] = {
     {KEY_F1, false, GameKey::Rules},
 };
 
-struct GameKeyAction {
-  GameKey game_key;
-  void (*act)();
-};
-
-void scale_up() { change_window_scale(+1); }
-void scale_down() { change_window_scale(-1); }
-
-constexpr GameKeyAction game_key_actions[] = {
-    {GameKey::ScaleUp, scale_up},
-    {GameKey::ScaleDown, scale_down},
-    {GameKey::ToggleSound, toggle_sound},
-    {GameKey::TogglePace, toggle_fast_pace},
-    {GameKey::Rules, toggle_rules_page},
-};
-
 }  // namespace
 
 bool game_key_of(int key, int shifts, GameKey& game_key) {
@@ -49,10 +32,4 @@ bool game_key_of(int key, int shifts, GameKey& game_key) {
     return true;
   }
   return false;
-}
-
-void handle_game_keys(const FrameInput& input) {
-  for (GameKey pressed : input.game_keys)
-    for (const GameKeyAction& action : game_key_actions)
-      if (action.game_key == pressed) action.act();
 }

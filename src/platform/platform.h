@@ -25,17 +25,19 @@ constexpr int WINDOW_SCALE_COUNT = sizeof window_scales / sizeof window_scales[0
 bool is_window_scale(double scale);
 
 // Sets the window title, class and icon and opens the window at its scale (or the full-screen
-// picture on the desktop's own resolution, no mode switch); false if it can't.
-bool open_game_window(bool fullscreen);
+// picture on the desktop's own resolution, no mode switch); false if it can't. remembered_scale is
+// the scale the player chose last time (0 for none), used when --scale was not given and it fits.
+bool open_game_window(bool fullscreen, double remembered_scale);
 // The scale --scale asked for this run (before open_game_window); else the remembered one, else
 // the largest that fits the work area.
 void ask_window_scale(double scale);
 // The window's scale now (1 in the headless tests).
 double window_scale();
 
-// Changes the window's scale by step places in window_scales (settings.h), keeping it within
-// what the desktop's work area holds, and remembers the choice. Ctrl+Plus and Ctrl+Minus.
-void change_window_scale(int step);
+// Changes the window's scale by step places in window_scales, keeping it within what the
+// desktop's work area holds (Ctrl+Plus and Ctrl+Minus); true when the scale changed, so the
+// caller can remember the choice (window_scale() is the new one).
+bool change_window_scale(int step);
 // The game pixel under a window pixel: every window pixel inside a game pixel's block maps to it.
 void window_to_game(int window_x, int window_y, int& game_x, int& game_y);
 // Lets Allegro's mouse cover the whole window, not only its first 800×600 (after install_mouse).
@@ -122,8 +124,6 @@ constexpr int PRESS_QUIET_TICKS = 18;
 void drop_frame_presses();
 // Forgets the frame's input, the latches' counts and any press held back (a replay's start, tests).
 void reset_frame_input();
-// The game keys of the frame, each acted on: the scale, sound, pace and the rules page.
-void handle_game_keys(const FrameInput& input);
 // The game key that a key entering Allegro's queue (a readkey value) makes with the modifier keys
 // held (Allegro's key_shifts), or false when it is a key the screens read.
 bool game_key_of(int key, int shifts, GameKey& game_key);
@@ -131,6 +131,10 @@ bool game_key_of(int key, int shifts, GameKey& game_key);
 // A fresh click: bit 0 of mouse_b set now and clear at the end of the previous frame, or a press
 // that the mouse latch saw since the previous frame, also one released before this frame.
 bool fresh_click();
+// The buttons held at the end of the previous frame, as the frame loop noted them when its frame
+// was done (fresh_click compares with them when no latch counts presses).
+int previous_frame_buttons();
+void set_previous_frame_buttons(int buttons);
 // The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
 // left button and its key callback notes Escape entering the key queue, so a press shorter than a
 // frame still counts once. Installed by start_up; without them the frame loop reads states only.

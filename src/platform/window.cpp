@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "game/game.h"
 
 namespace {
 
@@ -149,7 +148,7 @@ void ask_window_scale(double scale) { game_window.asked_scale = scale; }
 
 double window_scale() { return game_window.scale; }
 
-bool open_game_window(bool fullscreen) {
+bool open_game_window(bool fullscreen, double remembered_scale) {
   set_window_title(window_title);
   set_color_depth(COLOUR_DEPTH);
   // Full screen too opens a window: the game covers the desktop at its own resolution instead of
@@ -171,25 +170,24 @@ bool open_game_window(bool fullscreen) {
     show_at(fullscreen_layout(area.w, area.h), {0, 0});
     return true;
   }
-  game_window.scale = starting_window_scale(game_window.asked_scale, settings.scale, area);
+  game_window.scale = starting_window_scale(game_window.asked_scale, remembered_scale, area);
   const PictureLayout layout = window_layout(game_window.scale);
   show_at(layout, centred_window(layout, area));
   return true;
 }
 
-void change_window_scale(int step) {
-  if (!game_window.open || game_window.fullscreen) return;
+bool change_window_scale(int step) {
+  if (!game_window.open || game_window.fullscreen) return false;
   XLOCK();
   const WorkArea area = work_area();
   const WindowPlace centre = window_centre();
   XUNLOCK();
   const double scale = stepped_window_scale(game_window.scale, step, area);
-  if (scale == game_window.scale) return;
+  if (scale == game_window.scale) return false;
   game_window.scale = scale;
   const PictureLayout layout = window_layout(scale);
   show_at(layout, place_around(centre, layout, area));
-  settings.scale = scale;
-  remember_settings();
+  return true;
 }
 
 void fit_mouse_to_window() {

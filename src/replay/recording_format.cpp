@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "replay/replay.h"
-#include "game/game.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "replay/replay.h"
-#include "screens/screens.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ struct RecordingRun {
   int fd = -1;
   FrameWriter writer;
   std::string pending;
-  GameScreen screen = TitleScreen;
+  int screen = 0;
   long long frames_since_write = 0;
 };
 RecordingRun recording_run;
@@ -32,13 +31,15 @@ struct ReplayRun {
   FrameReader reader;
   bool paced = false;
   long long ticks = 0;
-  GameScreen screen = TitleScreen;
+  int screen = 0;
   std::vector<ScreenHash> screen_hashes;
 };
 ReplayRun replay_run;
 
 long long frame_count = 0;
 bool replaying = false;
+int title_screen_only() { return 0; }
+ScreenNow screen_now = title_screen_only;  // the game's, from start_recording or start_replay
 
 void write_pending() {
   RecordingRun& run = recording_run;
@@ -61,9 +62,10 @@ void write_pending() {
 
 // The frame before this one was drawn on the screen it left: a change of screen is noted here,
 // at the next frame's input.
-bool screen_changed(GameScreen& seen) {
-  if (shell.current_screen == seen) return false;
-  seen = shell.current_screen;
+bool screen_changed(int& seen) {
+  const int now = screen_now();
+  if (now == seen) return false;
+  seen = now;
   return true;
 }
 
@@ -108,7 +110,8 @@ std::string hash_text(uint64_t hash) {
   return text;
 }
 
-bool start_recording(const std::string& path, const RecordingHeader& header, std::string& why) {
+bool start_recording(const std::string& path, const RecordingHeader& header, ScreenNow screen_now_of_game,
+                     std::string& why) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   struct stat info;
   if (fd < 0) return why = std::strerror(errno), false;
@@ -119,7 +122,8 @@ bool start_recording(const std::string& path, const RecordingHeader& header, std
   }
   recording_run = RecordingRun{};
   recording_run.fd = fd;
-  recording_run.screen = shell.current_screen;
+  screen_now = screen_now_of_game;
+  recording_run.screen = screen_now();
   recording_run.pending = format_recording_header(header);
   write_pending();
   frame_count = 0;
@@ -137,12 +141,13 @@ void finish_recording() {
   run.fd = -1;
 }
 
-void start_replay(const Recording& recording, bool paced) {
+void start_replay(const Recording& recording, bool paced, ScreenNow screen_now_of_game) {
   replay_run = ReplayRun{};
   replay_run.recording = &recording;
   replay_run.reader = read_frames_of(recording);
   replay_run.paced = paced;
-  replay_run.screen = shell.current_screen;
+  screen_now = screen_now_of_game;
+  replay_run.screen = screen_now();
   frame_count = 0;
   replaying = true;
   retrace_count = 0;  // as in the recording run, the ticks count from the first frame

@@ -90,16 +90,21 @@ bool next_recorded_frame(FrameReader& reader, FrameInput& frame, std::string& wh
 uint64_t frame_hash(BITMAP* bitmap);
 std::string hash_text(uint64_t hash);
 
+// Which screen the game shows now (its GameScreen), asked at each frame's input: a recording is
+// sent to disk and a replay hashes the frame when it changes. The game tells; a replay never looks.
+using ScreenNow = int (*)();
+
 // Starts writing every frame's input to path (a new or regular file) after the header. The file is
 // written as the game goes and sent to disk at each screen change, so a crash loses at most the
 // frames since. False with the reason when it can't be written.
-bool start_recording(const std::string& path, const RecordingHeader& header, std::string& why);
+bool start_recording(const std::string& path, const RecordingHeader& header, ScreenNow screen_now,
+                     std::string& why);
 // Writes what is held back and the end line, and closes the file (the game's exit does it).
 void finish_recording();
 
 // Makes the recording the source of every frame's input; paced, the frames keep the recorded
 // ticks on the frame clock (a window), else they run as fast as they can.
-void start_replay(const Recording& recording, bool paced);
+void start_replay(const Recording& recording, bool paced, ScreenNow screen_now);
 // The hash of the frame drawn as each new screen was first shown, in the order they came.
 struct ScreenHash {
   long long frame;  // the frame that drew it, counted from 1

@@ -166,7 +166,7 @@ void run_frame() {
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
   if (input.escape || input.close) exit(0);
-  shell.prev_mouse_b = input.mouse_b;
+  set_previous_frame_buttons(input.mouse_b);
   shell.prev_mouse_x = input.mouse_x;
   shell.prev_mouse_y = input.mouse_y;
   advance_clock();

@@ -158,6 +158,9 @@ void close_rules_page();
 void draw_rules_page(BITMAP* buffer);
 void hold_clocks_under_rules();
 // The game keys' actions: each changes the settings file too.
+// The game keys of the frame, each acted on (game_key_actions.cpp): the scale, sound, pace and the
+// rules page.
+void handle_game_keys(const FrameInput& input);
 void apply_sound_settings();
 void toggle_sound();
 void toggle_fast_pace();

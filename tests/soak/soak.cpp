@@ -475,7 +475,7 @@ bool start_headless(unsigned seed) {
   keep_recording = asked && *asked;
   recording_path = keep_recording ? asked : "pipwold_soak-" + std::to_string(seed) + ".recording";
   std::string why;
-  if (!start_recording(recording_path, {RECORDING_FORMAT, game_version(), seed, 0.0, false}, why))
+  if (!start_recording(recording_path, {RECORDING_FORMAT, game_version(), seed, 0.0, false}, current_screen_number, why))
     fprintf(stderr, "soak: %s: %s; the run goes unrecorded\n", recording_path.c_str(), why.c_str());
   retrace_count = 1;
   atexit(ended_by_game);
