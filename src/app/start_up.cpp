@@ -25,15 +25,6 @@
 #define PIPWOLD_DATA_FROM_BIN "../share/pipwold"
 #endif
 
-ShellState shell;
-BITMAP* back_buffer = nullptr;
-BITMAP* cursor_arrow = nullptr;
-BITMAP* cursor_blocked = nullptr;
-BITMAP* backdrop = nullptr;
-BITMAP* marker = nullptr;
-WorldMap world_map;
-Battle battle;
-
 namespace {
 
 std::string start_up_failure_message;

@@ -17,6 +17,8 @@
 
 #include "platform/platform.h"
 
+BITMAP* back_buffer = nullptr;
+
 namespace {
 
 constexpr int MAX_CHANGED_RECTS = 8;
