@@ -227,18 +227,31 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
 // first still screen: made and first written by that screen, its pages cost its first frame 1.5 ms.
 void prepare_still_pictures();
 
-// The display the frames go to: the game's window, where the X server scales the 1× rectangles
-// (XRender; where the server lacks it, pixman scales them in the game), or a memory bitmap of the
-// game's size that then holds exactly the 1× pixels sent to it (the tests compare it with a
-// whole redraw). Null goes back to the window.
+// The display the frames go to, as the few things presenting asks of it. Two fill it in: the
+// game's window (window_display.cpp), where the X server scales the 1× rectangles (XRender; where
+// the server lacks it, pixman scales them in the game), and a memory bitmap of the game's size
+// (frame_display.cpp) that then holds exactly the 1× pixels sent to it, for headless runs and the
+// tests that compare it with a whole redraw.
+struct FrameDisplay {
+  bool (*open)();
+  // Sends rectangle r of frame, in game pixels; where parts is given, only they hold its changed
+  // pixels, and a display that can clip sends the parts alone.
+  void (*send)(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts);
+  // Whether the display lost what it showed (a new scale, a new path): the next frame goes whole.
+  bool (*needs_whole_frame)();
+};
+const FrameDisplay& window_frame_display();
+// Makes display the one the frames go to (the window's until told otherwise).
+void use_frame_display(const FrameDisplay& display);
+// The memory display over memory, or the window again for null.
 void use_memory_display(BITMAP* memory);
-bool display_open();  // a memory display, or the window
+bool display_open();  // the display the frames go to is there
 // Sends one rectangle of frame, in game pixels, to the display (show_frame_changes' only way out).
 void display_rectangle(BITMAP* frame, int x, int y, int w, int h);
 // Sends the rectangle bounds of frame where only its parts hold changed pixels (see
 // frame_changed_in_parts): the parts alone where the display can clip, else all of bounds.
 void display_parts(BITMAP* frame, const FrameRect& bounds, const std::vector<FrameRect>& parts);
-// Whether the display lost what it showed (a new scale, a new path): the next frame goes whole.
+// Whether the display lost what it showed: the next frame goes whole.
 bool display_needs_whole_frame();
 // How the window's pixels are made: Allegro's own blit at 1×, the X server's XRender, or pixman.
 enum class ScalePath { AllegroBlit, ServerScaled, GameScaled };

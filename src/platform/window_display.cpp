@@ -1,6 +1,6 @@
-// window_display.cpp -- where presented rectangles go: a memory bitmap for the tests, or the game's
-// window, where the 1× pixels go to a server-side copy of the frame and the X server scales the
-// changed rectangles onto the window (XRender: nearest for whole scales, bilinear otherwise).
+// window_display.cpp -- the display that is the game's window, where the 1× pixels go to a
+// server-side copy of the frame and the X server scales the changed rectangles onto the window
+// (XRender: nearest for whole scales, bilinear otherwise).
 // Where the server has no XRender, pixman scales them in the game and the scaled pixels are sent.
 // Pixels reach the server through shared memory (MIT-SHM), as Allegro's own 1× window does: the
 // server's copy of the frame is a pixmap over the game's memory where the server offers one, else
@@ -26,8 +26,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-BITMAP* memory_display = nullptr;
 
 // A 32-bit image in memory the X server reads too: pixels written there go to a drawable with one
 // small request (XShmPutImage) instead of travelling through the socket.
@@ -385,13 +383,6 @@ void send_game_scaled(BITMAP* frame, const FrameRect& r, const std::vector<Frame
 
 // Sends rectangle r of frame, only its parts where given and the path can clip.
 void send_to_display(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
-  if (memory_display) {
-    if (!parts)
-      blit(frame, memory_display, r.x, r.y, r.x, r.y, r.w, r.h);
-    else
-      for (const FrameRect& part : *parts) blit(frame, memory_display, part.x, part.y, part.x, part.y, part.w, part.h);
-    return;
-  }
   if (!window.open || !screen) return;
   if (window.path == ScalePath::AllegroBlit) {
     acquire_bitmap(screen);
@@ -422,14 +413,21 @@ void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y,
   scale_into(frame, layout, x, y, w, h, pixels, nullptr);
 }
 
-void use_memory_display(BITMAP* memory) { memory_display = memory; }
+namespace {
 
-bool display_open() { return memory_display || (window.open && screen); }
+bool window_open() { return window.open && screen; }
 
-bool display_needs_whole_frame() {
+bool window_needs_whole_frame() {
   const bool due = window.whole_frame_due;
   window.whole_frame_due = false;
   return due;
+}
+
+}  // namespace
+
+const FrameDisplay& window_frame_display() {
+  static const FrameDisplay window_display{window_open, send_to_display, window_needs_whole_frame};
+  return window_display;
 }
 
 ScalePath window_scale_path() { return window.path; }
@@ -465,8 +463,3 @@ bool set_window_presenting(const PictureLayout& layout) {
   return ok;
 }
 
-void display_rectangle(BITMAP* frame, int x, int y, int w, int h) { send_to_display(frame, {x, y, w, h}, nullptr); }
-
-void display_parts(BITMAP* frame, const FrameRect& bounds, const std::vector<FrameRect>& parts) {
-  send_to_display(frame, bounds, &parts);
-}
