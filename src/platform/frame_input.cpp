@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "media/media.h"  // cancel_start_up: the close button stops a start-up still loading
 #include "platform/platform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/media.h"  // the game picture's size and centre line, a still picture's key
+#include "media/picture.h"  // the game picture's size, a still picture's key
 
 struct BITMAP;
 
