@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "map/random.h"
 #include "app/app.h"
+#include "map/random.h"
 #include "screens/screens.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "media/media.h"
 #include "app/app.h"
+#include "media/media.h"
 #include "screens/screens.h"
 
 namespace {

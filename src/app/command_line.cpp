@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "app/app.h"
 #include "screens/screens.h"
 

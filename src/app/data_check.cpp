@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "map/world_map.h"
 #include "media/media.h"
-#include "app/app.h"
 #include "screens/screens.h"
 
 namespace {

@@ -9,12 +9,11 @@
 #include <ctime>
 #include <string>
 
+#include "app/app.h"
 #include "battle/battle.h"
 #include "map/random.h"
 #include "media/sound.h"
 #include "replay/replay.h"
-#include "game/game.h"
-#include "app/app.h"
 #include "screens/screens.h"
 
 #ifndef PIPWOLD_FULLSCREEN

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "media/media.h"
-#include "app/app.h"
 #include "screens/screens.h"
 
 #ifndef PIPWOLD_DATA_FROM_BIN

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "media/media.h"
 #include "app/app.h"
+#include "media/media.h"
 #include "screens/screens.h"
 
 namespace {

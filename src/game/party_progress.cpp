@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "map/random.h"
 #include "game/game.h"
+#include "map/random.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "media/sound.h"
-#include "game/game.h"
 #include "screens/screens.h"
 
 namespace {

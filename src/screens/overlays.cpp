@@ -6,7 +6,6 @@
 #include <string>
 
 #include "media/sound.h"
-#include "game/game.h"
 #include "screens/screens.h"
 
 namespace {

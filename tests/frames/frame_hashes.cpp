@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "media/media.h"
 #include "replay/replay.h"
-#include "app/app.h"
 #include "screens/screens.h"
 
 namespace {

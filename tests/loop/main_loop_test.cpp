@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "media/media.h"
 #include "app/app.h"
+#include "media/media.h"
 #include "screens/screens.h"
 #include "support/headless.h"
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "media/media.h"
 #include "app/app.h"
+#include "media/media.h"
 #include "screens/screens.h"
 #include "support/headless.h"
 

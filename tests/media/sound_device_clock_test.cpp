@@ -2,8 +2,8 @@
 // opponent moving), while one plays, and for a quiet while after; and which frames may bring one.
 #include <gtest/gtest.h>
 
-#include "media/sound.h"
 #include "app/app.h"
+#include "media/sound.h"
 #include "screens/screens.h"
 
 namespace {

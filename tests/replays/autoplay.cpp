@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "replay/replay.h"
-#include "app/app.h"
 #include "screens/screens.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "replays/hand_path.h"
-#include "replay/replay.h"
 #include "app/app.h"
+#include "replay/replay.h"
+#include "replays/hand_path.h"
 #include "screens/screens.h"
 
 namespace {

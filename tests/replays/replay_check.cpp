@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "replay/replay.h"
 #include "app/app.h"
+#include "replay/replay.h"
 #include "screens/screens.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "media/sound.h"
 #include "game/game.h"
+#include "media/sound.h"
 #include "shell/shell_fixture.h"
 
 namespace {

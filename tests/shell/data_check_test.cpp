@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "media/media.h"
 #include "app/app.h"
+#include "media/media.h"
 #include "screens/screens.h"
 #include "support/headless.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "replays/hand_path.h"
-#include "replay/replay.h"
 #include "app/app.h"
+#include "replay/replay.h"
+#include "replays/hand_path.h"
 #include "screens/screens.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.h"
 #include "game/game.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
 #include "app/app.h"
+#include "platform/platform.h"
 #include "screens/screens.h"
 #include "support/headless.h"
 
