@@ -1,7 +1,7 @@
 // screens.h -- what the player sees and does: the screen table that enters, draws and handles
 // input for the title, hero, map, battle and outcome screens, the rules page and notes over them,
 // the text button, and the frame that runs them. Screens draw into back_buffer and say what
-// changed; they never talk to the display or the devices themselves (the platform does).
+// changed; they never talk to the display (only present_frame sends a frame, through the platform).
 #pragma once
 
 #include <string>
