@@ -9,13 +9,6 @@
 
 struct BITMAP;
 
-// The game's clock: every timer counts ticks of it, and every duration is written in milliseconds
-// and turned into ticks here, so the rate is written once. (This header is the lowest one the
-// battle and the shell both include.)
-constexpr int TICKS_PER_SECOND = 70;
-// The whole ticks nearest to ms milliseconds.
-constexpr int ticks_from_ms(long long ms) { return static_cast<int>((ms * TICKS_PER_SECOND + 500) / 1000); }
-
 constexpr int DICE_PER_FIGHTER = 5;
 constexpr int X_DIE_SIDES = 101;  // `sides` of an X die, whose size the player chooses
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 void start_display_check(DisplayCheck& check) {
   if (!check.display) check.display = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
