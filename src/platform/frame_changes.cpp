@@ -212,10 +212,13 @@ void prepare_still_pictures() {
 }
 
 // A still picture drawn again over the one the last frame showed (a message fading, a prompt
-// changing) sends only the boxes where the two differ, not the whole frame.
+// changing) sends only the boxes where the two differ, not the whole frame. Once a second a kept
+// picture is drawn again all the same and compared with what shows: a value its key forgot then
+// shows within a second, and costs one drawing a second, not one a frame.
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {
   const bool follows = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial;
-  if (follows && key == still.key) {
+  const bool check_due = frame_serial - still.compared_frame >= STILL_PICTURE_CHECK_FRAMES;
+  if (follows && key == still.key && !(check_due && shown_picture)) {
     frame_changes_only();
   } else if (follows && shown_picture) {
     take_cursor_off();
@@ -230,6 +233,7 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
     if (buffer == back_buffer) copy_whole_picture();
   }
   if (buffer != back_buffer) return;
+  if (!follows || !(key == still.key) || check_due) still.compared_frame = frame_serial;
   still.key = std::move(key);
   still.drawn_frame = frame_serial;
   still.drawn = true;

@@ -236,8 +236,12 @@ void join_boxes_in_rows(std::vector<FrameRect>& boxes);
 struct StillPicture {
   PictureKey key;
   unsigned long drawn_frame = 0;
+  unsigned long compared_frame = 0;  // the last frame that drew it and compared the result
   bool drawn = false;
 };
+// How often a kept still picture is drawn again and compared with what shows, so that a value the
+// drawing reads and its key forgot cannot stay wrong on the display: once a second of frames.
+constexpr unsigned long STILL_PICTURE_CHECK_FRAMES = TICKS_PER_SECOND;
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 // Makes the copy of the frame that still pictures keep to find what they changed, ahead of the
 // first still screen: made and first written by that screen, its pages cost its first frame 1.5 ms.
