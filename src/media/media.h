@@ -300,6 +300,9 @@ BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use);
 // reading. Until clear_shared_pictures().
 BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use);
 void clear_shared_pictures();
+// Names the file as it is on disk (device, inode, size and change time): two paths with the same
+// identity read the same bytes. Empty for a path that is not a regular file.
+std::string picture_file_identity(const char* path);
 
 // The decoding work the portraits may take together, in decoded pixels (a progressive picture's
 // area once per scan): a portrait that would pass it is refused with a message naming it. The
