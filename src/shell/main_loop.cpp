@@ -67,6 +67,7 @@ const ScreenHandlers* current_handlers() {
 }  // namespace
 
 void enter_screen(GameScreen screen_entered) {
+  load_later_resources();
   shell.current_screen = screen_entered;
   drop_frame_presses();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
@@ -128,11 +129,12 @@ const Fighter* fighter_to_prepare(size_t k) {
 
 // What later screens' first frames would otherwise pay, done one piece a frame in the frames after
 // the first that enter no screen: the title has little to draw, and before the first frame the
-// pieces would hold back the game's start. The copy of the frame that still pictures keep, then
-// the fighters' names.
+// pieces would hold back the game's start. The resources a start-up in a window left (the battle's
+// and the map's pictures), the copy of the frame that still pictures keep, then the fighters' names.
 void prepare_ahead(bool screen_entered) {
   static size_t frames = 0, pieces = 0;
   if (++frames < 2 || screen_entered || pieces > NAMES_PREPARED || !back_buffer) return;
+  if (load_one_later_resource()) return;
   if (pieces == 0)
     prepare_still_pictures();
   else if (const Fighter* fighter = fighter_to_prepare(pieces - 1))

@@ -199,8 +199,15 @@ bool use_data_folder_given(const std::string& dir);
 bool start_up(bool fullscreen, const unsigned* seed = nullptr, bool live_input = true);
 // The game without a window (a headless replay): memory bitmaps in the window's channel order.
 bool start_up_headless(const unsigned* seed);
-// The part of start-up after the display is open (also used by the headless tests).
+// The part of start-up after the display is open (also used by the headless tests): everything.
 bool load_game_resources(const unsigned* seed = nullptr);
+// A start-up in a window loads only what the title's first frame needs (the same steps in the same
+// order, less the others) and leaves later screens' resources to the next two: the next one (false
+// when none is left), run in an idle frame of the title, and all that are left, before any other
+// screen or the rules page opens.
+bool load_first_frame_resources(const unsigned* seed = nullptr);
+bool load_one_later_resource();
+void load_later_resources();
 
 // ---- Start-up failure ----------------------------------------------------------------------
 

@@ -236,18 +236,32 @@ bool make_buttons_and_token(const unsigned*) {
 }
 // The first frame would otherwise draw the whole title (3-5 ms, its glyphs rendered afresh), and
 // the first map's frame make its kept picture and the glyphs of its text.
-bool prepare_screens(const unsigned*) {
+bool prepare_title(const unsigned*) {
   prepare_title_screen();
+  return true;
+}
+bool prepare_map(const unsigned*) {
   prepare_map_screen();
   return true;
 }
 
 using LoadStep = bool (*)(const unsigned* seed);
-constexpr LoadStep load_steps[] = {
-    set_up_text_and_random, load_heading_font,      load_body_font, load_heroes,         load_enemies,
-    make_parade,            load_cursors,           load_title_backdrop, set_up_screens, load_battle_pictures,
-    load_map_pictures,      make_buttons_and_token, prepare_screens,
+struct Loading {
+  LoadStep step;
+  // The title's first frame needs it. A start-up in a window leaves the others (later screens'
+  // resources and first costs, about 8 ms of CPU) to the title's idle frames; none of them can
+  // stop the game: a missing picture is reported and drawn without.
+  bool first_frame;
 };
+constexpr Loading load_steps[] = {
+    {set_up_text_and_random, true}, {load_heading_font, true},   {load_body_font, true},
+    {load_heroes, true},            {load_enemies, true},        {make_parade, true},
+    {load_cursors, true},           {load_title_backdrop, true}, {set_up_screens, true},
+    {load_battle_pictures, false},  {load_map_pictures, false},  {make_buttons_and_token, true},
+    {prepare_title, true},          {prepare_map, false},
+};
+constexpr size_t LOAD_STEPS = sizeof load_steps / sizeof load_steps[0];
+size_t next_later_step = LOAD_STEPS;  // where the steps left for idle frames go on
 
 // Start-up loads on helper threads while the keyboard and mouse are set up (Allegro's X keyboard
 // alone takes about 20 ms): one runs the steps above in their order, two decode ahead the JPEG
@@ -283,7 +297,7 @@ struct ResourceLoad {
 
 void* run_resource_load(void* load_pointer) {
   ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
-  load.loaded = load_game_resources(load.seed);
+  load.loaded = load_first_frame_resources(load.seed);
   return nullptr;
 }
 
@@ -299,10 +313,32 @@ std::vector<PictureAhead> pictures_to_decode_ahead() {
   add_roster_pictures(data_path(HEROES_FILE).c_str(), pictures);
   add_roster_pictures(data_path(ENEMIES_FILE).c_str(), pictures);
   pictures.push_back({data_path(BACKDROP_FILE), 0, &SCREEN_PICTURE});
-  add_battle_pictures(pictures);
-  add_map_pictures(pictures);
-  return pictures;
+  return pictures;  // the battle's and the map's pictures are decoded in the title's idle frames
 }
+
+// Allegro's X keyboard opens Xlib's input method, which parses the locale's whole Compose file
+// twice (about 10 ms of CPU, most of the keyboard's start and more than any picture the title
+// shows). The game reads keys by their scan codes and takes no typed text, so its input method gets
+// an empty compose table while the keyboard is set up; the player's own setting comes back after.
+// Set before the helper threads start and put back after they end: libjpeg and FreeType read the
+// environment, and changing it while another thread reads it is not safe.
+class EmptyComposeTable {
+ public:
+  EmptyComposeTable() : had_own_(getenv(VARIABLE) != nullptr), own_(had_own_ ? getenv(VARIABLE) : "") {
+    setenv(VARIABLE, "/dev/null", 1);
+  }
+  ~EmptyComposeTable() {
+    if (had_own_)
+      setenv(VARIABLE, own_.c_str(), 1);
+    else
+      unsetenv(VARIABLE);
+  }
+
+ private:
+  static constexpr const char* VARIABLE = "XCOMPOSEFILE";
+  bool had_own_;
+  std::string own_;
+};
 
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: readkey() then returns the keys put into the queue
 
@@ -326,6 +362,7 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   if (!back_buffer) return report_missing("memory for the back buffer");
   install_close_button();  // the close button stops a start-up still loading
   ask_for_pictures_ahead(pictures_to_decode_ahead());
+  EmptyComposeTable empty_compose_table;
   Helper decoders[PICTURE_DECODERS], loader;
   for (Helper& decoder : decoders) start_helper(decoder, run_picture_decoder, nullptr);
   ResourceLoad load;
@@ -366,9 +403,29 @@ bool start_up_headless(const unsigned* seed) {
 }
 
 bool load_game_resources(const unsigned* seed) {
-  for (LoadStep step : load_steps)
-    if (!step(seed) || start_up_cancelled()) return false;
+  for (const Loading& loading : load_steps)
+    if (!loading.step(seed) || start_up_cancelled()) return false;
+  next_later_step = LOAD_STEPS;
   return true;
+}
+
+bool load_first_frame_resources(const unsigned* seed) {
+  for (const Loading& loading : load_steps)
+    if (loading.first_frame && (!loading.step(seed) || start_up_cancelled())) return false;
+  next_later_step = 0;
+  return true;
+}
+
+bool load_one_later_resource() {
+  while (next_later_step < LOAD_STEPS && load_steps[next_later_step].first_frame) ++next_later_step;
+  if (next_later_step == LOAD_STEPS) return false;
+  load_steps[next_later_step++].step(nullptr);
+  return true;
+}
+
+void load_later_resources() {
+  while (load_one_later_resource()) {
+  }
 }
 
 void exit_if_start_up_stopped() {
