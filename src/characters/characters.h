@@ -66,7 +66,7 @@ void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures);
 // Consumes the picture.
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour);
 // What a card is drawn from: the picture file as it is on disk ("" for none; see
-// picture_file_identity in media.h) and the gradient's colours.
+// file_identity in media.h) and the gradient's colours.
 struct CardRecipe {
   std::string picture;
   int top_colour, bottom_colour;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -231,7 +233,7 @@ HeldCard hold_card(const Reading& at, const TiXmlElement* record) {
     warn(at, record, refusal, NO_PICTURE);
     return hold_portrait_card({"", top, bottom}, nullptr);
   }
-  const std::string identity = picture_file_identity(full_path.c_str());
+  const std::string identity = file_identity(full_path.c_str());
   auto load = [&] { return load_portrait_picture(at, record, full_path); };
   if (identity.empty()) {  // no regular file: the loader says why for each fighter, and the card is plain
     BITMAP* picture = load();
@@ -271,11 +273,51 @@ Fighter* read_fighter(const Reading& at, const TiXmlElement* record, bool& new_c
   return fighter;
 }
 
+// A roster file that add_roster_pictures has read, kept for load_roster: each file is parsed once
+// (a modder's file of thousands of records takes tens of milliseconds to parse).
+struct ReadAhead {
+  std::string path, identity;
+  std::unique_ptr<TiXmlDocument> document;
+  LoadProblem unreported;  // what load_xml_file would have said on reading it
+};
+std::mutex read_ahead_mutex;
+std::vector<ReadAhead> read_ahead;
+
+void keep_read_ahead(ReadAhead kept) {
+  std::lock_guard<std::mutex> lock(read_ahead_mutex);
+  for (ReadAhead& earlier : read_ahead)
+    if (earlier.path == kept.path) {
+      earlier = std::move(kept);
+      return;
+    }
+  read_ahead.push_back(std::move(kept));
+}
+
+// The document read ahead for the file when the file is still the same, with what reading it would
+// have reported now reported; null when there is none.
+std::unique_ptr<TiXmlDocument> take_read_ahead(const char* path) {
+  ReadAhead taken;
+  {
+    std::lock_guard<std::mutex> lock(read_ahead_mutex);
+    for (auto it = read_ahead.begin(); it != read_ahead.end(); ++it)
+      if (it->path == path) {
+        taken = std::move(*it);
+        read_ahead.erase(it);
+        break;
+      }
+  }
+  if (!taken.document || taken.identity.empty() || taken.identity != file_identity(path)) return nullptr;
+  const LoadProblem& note = taken.unreported;
+  if (!note.what.empty()) report_load_problem(note.file, note.line, note.what, note.consequence);
+  return std::move(taken.document);
+}
+
 }  // namespace
 
 void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures) {
-  TiXmlDocument document;
-  if (!read_xml_file_quietly(path, document)) return;
+  ReadAhead kept{path, file_identity(path), std::make_unique<TiXmlDocument>(), {}};
+  if (!read_xml_file_quietly(path, *kept.document, &kept.unreported)) return;
+  const TiXmlDocument& document = *kept.document;
   const TiXmlElement* set = document.FirstChildElement("pipset");
   std::set<std::string> asked;
   for (const TiXmlElement* record = set ? set->FirstChildElement("pipman") : nullptr;
@@ -285,18 +327,19 @@ void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures) 
     if (!record->Attribute("name") || !pic || !portrait_path(pic, full_path, refusal)) continue;
     if (asked.insert(full_path).second) pictures.push_back({full_path, PORTRAIT_TOLERANCE, &PORTRAIT_PICTURE});
   }
+  keep_read_ahead(std::move(kept));
 }
 
 void load_roster(const char* path, Roster& list) {
-  TiXmlDocument document;
+  std::unique_ptr<TiXmlDocument> document = take_read_ahead(path);
   XmlRefusal refusal;
   // A file that is missing, refused by the gate or malformed yields no records.
-  if (!load_xml_file(path, document, &refusal)) {
+  if (!document && !load_xml_file(path, *(document = std::make_unique<TiXmlDocument>()), &refusal)) {
     printf("ERR! Can't load %s\n", path);
     report_load_problem(path, refusal.line, refusal.what, "no fighters read from it", LoadSeverity::CannotStart);
     return;
   }
-  const TiXmlElement* set = document.FirstChildElement("pipset");
+  const TiXmlElement* set = document->FirstChildElement("pipset");
   if (!set) return;
   size_t number = 0, cards = 0;
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;

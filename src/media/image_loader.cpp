@@ -347,7 +347,7 @@ BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use)
   return copy_of(found->second.picture);
 }
 
-std::string picture_file_identity(const char* path) {
+std::string file_identity(const char* path) {
   struct stat info;
   if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return "";
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +

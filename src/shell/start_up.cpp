@@ -263,11 +263,11 @@ constexpr Loading load_steps[] = {
 constexpr size_t LOAD_STEPS = sizeof load_steps / sizeof load_steps[0];
 size_t next_later_step = LOAD_STEPS;  // where the steps left for idle frames go on
 
-// Start-up loads on helper threads while the keyboard and mouse are set up (Allegro's X keyboard
-// alone takes about 20 ms): one runs the steps above in their order, two decode ahead the JPEG
-// pictures those steps will load (decoding is most of the loading). They start once the window is
-// open: pictures are made in the window's channel order, which set_gfx_mode sets, and nothing
-// else start-up does meanwhile touches what the loaders use.
+// Start-up loads on helper threads while the keyboard and mouse are set up: one runs the steps
+// above in their order, two decode ahead the JPEG pictures those steps will load (decoding is most
+// of the loading). They start once the window is open: pictures are made in the window's channel
+// order, which set_gfx_mode sets, and nothing else start-up does meanwhile touches what the
+// loaders use.
 constexpr int PICTURE_DECODERS = 2;
 
 struct Helper {
@@ -293,16 +293,23 @@ struct ResourceLoad {
   const unsigned* seed = nullptr;
   unsigned seed_value = 0;
   bool loaded = false;
+  Helper decoders[PICTURE_DECODERS];
 };
-
-void* run_resource_load(void* load_pointer) {
-  ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
-  load.loaded = load_first_frame_resources(load.seed);
-  return nullptr;
-}
 
 void* run_picture_decoder(void*) {
   decode_pictures_ahead();
+  return nullptr;
+}
+
+std::vector<PictureAhead> pictures_to_decode_ahead();
+
+// The roster files are read for their portraits here, not on the game's own thread, which sets up
+// the keyboard meanwhile: a modder's file of thousands of records takes tens of milliseconds.
+void* run_resource_load(void* load_pointer) {
+  ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
+  ask_for_pictures_ahead(pictures_to_decode_ahead());
+  for (Helper& decoder : load.decoders) start_helper(decoder, run_picture_decoder, nullptr);
+  load.loaded = load_first_frame_resources(load.seed);
   return nullptr;
 }
 
@@ -361,10 +368,8 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
   install_close_button();  // the close button stops a start-up still loading
-  ask_for_pictures_ahead(pictures_to_decode_ahead());
   EmptyComposeTable empty_compose_table;
-  Helper decoders[PICTURE_DECODERS], loader;
-  for (Helper& decoder : decoders) start_helper(decoder, run_picture_decoder, nullptr);
+  Helper loader;
   ResourceLoad load;
   if (seed) {
     load.seed_value = *seed;
@@ -379,7 +384,7 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   }
   if (!loader.started) run_resource_load(&load);  // no thread for it: loaded here
   join_helper(loader);
-  for (Helper& decoder : decoders) join_helper(decoder);
+  for (Helper& decoder : load.decoders) join_helper(decoder);
   // The checks keep their order: a missing keyboard is reported before any resource.
   if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   if (live_input) fit_mouse_to_window();

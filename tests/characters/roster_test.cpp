@@ -423,6 +423,32 @@ TEST_F(RosterTest, PicturesAheadAreTheRecordsPortraitsInOrder) {
   for (const PictureAhead& picture : pictures) EXPECT_EQ(picture.tolerance, 70);
 }
 
+// The file read for its pictures ahead is the one load_roster reads (parsed once): it says the same,
+// also what converting its text says; a file changed since is read afresh.
+TEST_F(RosterTest, FileReadAheadIsLoadedAsIfReadAgain) {
+  const std::string record = "<pipman name=\"\xc6lfric\"><bio>b</bio><die sides=\"4\"/><die sides=\"4\"/>"
+                             "<die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/></pipman>";
+  const std::string path = write_roster(
+      "read_ahead.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<pipset>" + record + "</pipset>\n");
+  std::vector<PictureAhead> pictures;
+  LoadedRoster fresh, ahead;
+  load_fixture_roster(path, fresh);
+  testing::internal::CaptureStdout();
+  add_roster_pictures(path.c_str(), pictures);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  load_fixture_roster(path, ahead);
+  EXPECT_EQ(ahead.console, fresh.console);
+  EXPECT_NE(ahead.console.find(path + ": text in ISO-8859-1 \xe2\x80\x94 converted to UTF-8\n"), std::string::npos);
+  ASSERT_EQ(ahead.fighters.size(), 1u);
+  EXPECT_EQ(ahead.fighters[0]->name, "\xc3\x86lfric");
+
+  add_roster_pictures(path.c_str(), pictures);
+  write_roster("read_ahead.xml", "<pipset>" + record + record + "</pipset>\n");
+  LoadedRoster changed;
+  load_fixture_roster(path, changed);
+  EXPECT_EQ(changed.fighters.size(), 2u);
+}
+
 TEST_F(RosterTest, PictureKeyedAtTolerance70) {
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
