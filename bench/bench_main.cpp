@@ -9,17 +9,18 @@
 
 #include <unistd.h>
 
+#include "app/app.h"
 #include "bench_roster.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
-KEYBOARD_DRIVER silent_keyboard;
+KEYBOARD_DRIVER silent_keyboard;  // zeroed: keypressed() and readkey() work without a keyboard
 
 std::string getcwd_or_empty() {
   char here[4096];
   return getcwd(here, sizeof here) ? here : "";
-}  // zeroed: keypressed() and readkey() work without a keyboard
+}
 }
 
 // pipwold_bench --write-roster DIR COPIES writes a large roster's gamedata folder (bench_roster.h)

@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/app.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace fs = std::filesystem;
@@ -76,11 +77,11 @@ std::string start_and_record(const unsigned* seed, const ScratchFolder& scratch,
         if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
         if (in_idle_frames) {
           if (!load_first_frame_resources(seed) || battle.images_loaded) exit(2);
-          if (!load_one_later_resource()) exit(3);
-        } else if (!load_game_resources(seed) || load_one_later_resource()) {
+          if (!do_one_piece_left()) exit(3);
+        } else if (!load_game_resources(seed) || do_one_piece_left()) {
           exit(1);
         }
-        if (!start_new_game(15, 100.0f) || !battle.images_loaded || load_one_later_resource()) exit(4);
+        if (!start_new_game(15, 100.0f) || !battle.images_loaded || do_one_piece_left()) exit(4);
         std::ofstream out(file);
         for (const Fighter* fighter : title.parade) out << fighter->name << "\n";
         for (int i = 0; i < world_map.site_count; ++i)
