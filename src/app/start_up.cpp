@@ -301,7 +301,33 @@ void* run_picture_decoder(void*) {
   return nullptr;
 }
 
-std::vector<PictureAhead> pictures_to_decode_ahead();
+struct RosterPictures {
+  const char* file;
+  std::vector<PictureAhead> pictures;
+};
+
+void* read_roster_pictures(void* roster_pointer) {
+  RosterPictures& roster = *static_cast<RosterPictures*>(roster_pointer);
+  add_roster_pictures(data_path(roster.file).c_str(), roster.pictures);
+  return nullptr;
+}
+
+// In the order the steps load them: the ring first, which every card needs. The two roster files
+// are read at the same time: a modder's file of thousands of records takes tens of milliseconds.
+std::vector<PictureAhead> pictures_to_decode_ahead() {
+  RosterPictures heroes{HEROES_FILE, {}}, enemies{ENEMIES_FILE, {}};
+  Helper reader;
+  start_helper(reader, read_roster_pictures, &enemies);
+  read_roster_pictures(&heroes);
+  if (!reader.started) read_roster_pictures(&enemies);
+  join_helper(reader);
+  std::vector<PictureAhead> pictures;
+  add_card_pictures(pictures);
+  for (const RosterPictures* roster : {&heroes, &enemies})
+    pictures.insert(pictures.end(), roster->pictures.begin(), roster->pictures.end());
+  pictures.push_back({data_path(BACKDROP_FILE), 0, &SCREEN_PICTURE});
+  return pictures;  // the battle's and the map's pictures are decoded in the title's idle frames
+}
 
 // The roster files are read for their portraits here, not on the game's own thread, which sets up
 // the keyboard meanwhile: a modder's file of thousands of records takes tens of milliseconds.
@@ -311,16 +337,6 @@ void* run_resource_load(void* load_pointer) {
   for (Helper& decoder : load.decoders) start_helper(decoder, run_picture_decoder, nullptr);
   load.loaded = load_first_frame_resources(load.seed);
   return nullptr;
-}
-
-// In the order the steps load them: the ring first, which every card needs.
-std::vector<PictureAhead> pictures_to_decode_ahead() {
-  std::vector<PictureAhead> pictures;
-  add_card_pictures(pictures);
-  add_roster_pictures(data_path(HEROES_FILE).c_str(), pictures);
-  add_roster_pictures(data_path(ENEMIES_FILE).c_str(), pictures);
-  pictures.push_back({data_path(BACKDROP_FILE), 0, &SCREEN_PICTURE});
-  return pictures;  // the battle's and the map's pictures are decoded in the title's idle frames
 }
 
 // Allegro's X keyboard opens Xlib's input method, which parses the locale's whole Compose file

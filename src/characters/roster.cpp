@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -39,10 +40,15 @@ struct Rgb8 {
 constexpr Rgb8 DEFAULT_TOP = {0, 0, 0};
 constexpr Rgb8 DEFAULT_BOTTOM = {255, 255, 255};
 
-// The file and record being read, for the messages.
+// The identity of each picture file a roster file names, looked up once per file read (a modder's
+// thousands of records name a few dozen pictures).
+using PictureIdentities = std::map<std::string, std::string>;
+
+// The file and record being read, for the messages, and the file's picture identities.
 struct Reading {
   const char* path;
   std::string name;
+  PictureIdentities* identities;
 };
 
 void warn(const Reading& at, const TiXmlElement* element, const std::string& what, const std::string& consequence) {
@@ -233,7 +239,9 @@ HeldCard hold_card(const Reading& at, const TiXmlElement* record) {
     warn(at, record, refusal, NO_PICTURE);
     return hold_portrait_card({"", top, bottom}, nullptr);
   }
-  const std::string identity = file_identity(full_path.c_str());
+  auto known = at.identities->find(full_path);
+  if (known == at.identities->end()) known = at.identities->emplace(full_path, file_identity(full_path.c_str())).first;
+  const std::string& identity = known->second;
   auto load = [&] { return load_portrait_picture(at, record, full_path); };
   if (identity.empty()) {  // no regular file: the loader says why for each fighter, and the card is plain
     BITMAP* picture = load();
@@ -342,6 +350,7 @@ void load_roster(const char* path, Roster& list) {
   const TiXmlElement* set = document->FirstChildElement("pipset");
   if (!set) return;
   size_t number = 0, cards = 0;
+  PictureIdentities identities;
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;
        record = record->NextSiblingElement("pipman")) {
     ++number;
@@ -357,7 +366,7 @@ void load_roster(const char* path, Roster& list) {
       report_load_problem(path, record->Row(), kept_name + ": name longer than " + std::to_string(MAX_NAME_BYTES) + " bytes",
                           "cut there");
     bool new_card = false;
-    Fighter* fighter = read_fighter({path, kept_name}, record, new_card);
+    Fighter* fighter = read_fighter({path, kept_name, &identities}, record, new_card);
     if (new_card && ++cards > MAX_CARDS_PER_FILE) {
       release_portrait_card(fighter->portrait);
       delete fighter;
