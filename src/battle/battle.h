@@ -1,11 +1,15 @@
 // battle.h -- the dice duel: the one battle state, its rules (first mover, the three attacks,
 // captures and passes), the opponent's exhaustive move search and timed steps, and the battle
-// screen with its pictures. Rules and search draw nothing; the screen reads the mouse and keys.
+// screen with its pictures. Rules and search draw nothing and play nothing: they note events, which
+// the screen turns into sounds; the screen reads the mouse and keys.
 #pragma once
+
+#include <vector>
 
 #include "characters/characters.h"
 
 struct BITMAP;
+enum class SoundId;
 
 enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
 
@@ -16,6 +20,25 @@ constexpr int TUMBLE_TICKS = 21;     // a rolled die shows changing faces for ab
 constexpr int TUMBLE_FACE_TICKS = 3; // each face of the tumble shows this long
 constexpr int END_HOLD_TICKS = 70;   // the board with the last move stays this long before the result
 constexpr int FAST_PACE_FACTOR = 4;  // the fast pace runs the battle's timers four times as fast
+
+// What happened in the battle, in order: the rules and the opponent note each thing they do, the
+// battle screen turns the notes into sounds (and empties the list) once a frame.
+enum class BattleEvent {
+  Roll,             // dice rolled: the first roll, the attackers after a capture, the picks after a pass
+  Pick,             // the player picks a die
+  PutBack,          // the player puts a picked die back
+  StrengthCapture,  // one die captures by strength
+  ShadowCapture,    // one shadow die captures
+  SpeedCapture,     // two or more dice capture by their sum
+  Pass,             // either side passes
+  OpponentStep,     // the opponent picks an attacker or aims
+  Won,
+  Lost,
+  Draw,
+};
+constexpr int BATTLE_EVENT_COUNT = static_cast<int>(BattleEvent::Draw) + 1;
+// The capture made by count dice, one of them a shadow die when any_shadow.
+BattleEvent capture_event(int count, bool any_shadow);
 
 struct BattlePointer {
   int x = 0, y = 0;
@@ -56,6 +79,7 @@ struct Battle {
   int end_ticks = 0;
   // Why the last click on an enemy die captured nothing, shown for a moment beside the prompt.
   int refusal_ticks = 0;
+  std::vector<BattleEvent> events;  // since the screen last turned them into sounds
 };
 
 // ---- Rules ---------------------------------------------------------------------------------
@@ -120,6 +144,10 @@ BITMAP* load_target_mark(const char* path);
 // ---- The screen ----------------------------------------------------------------------------
 
 void draw_battle(Battle& battle, BITMAP* buffer);
+// Plays the sound of each event noted since the last call, in order, and forgets them. The
+// battle's input step calls it; so does whoever starts a battle outside it.
+void play_battle_events(Battle& battle);
+SoundId battle_event_sound(BattleEvent event);
 // The tumble's own source of faces; start-up seeds it from the clock.
 void seed_tumble(unsigned seed);
 // The face a die shows now: its value, or a passing face of its own source while it tumbles.

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "battle/battle.h"
-#include "media/sound.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ void start_battle(Battle& battle) {
   if (!battle.hero || !battle.enemy) return;
   roll_battle_fighter(*battle.hero);
   roll_battle_fighter(*battle.enemy);
-  play_sound(SoundId::Roll);
+  battle.events.push_back(BattleEvent::Roll);
   battle.ending = InProgress;
   battle.end_ticks = 0;
   battle.refusal_ticks = 0;
@@ -108,6 +107,11 @@ void start_battle(Battle& battle) {
   battle.player_turn = hero_moves_first(*battle.hero, *battle.enemy);
   flash_battle_message(battle, "Ready to fight!\n");
   if (!battle.player_turn) plan_opponent_move(battle);
+}
+
+BattleEvent capture_event(int count, bool any_shadow) {
+  if (count >= 2) return BattleEvent::SpeedCapture;
+  return any_shadow ? BattleEvent::ShadowCapture : BattleEvent::StrengthCapture;
 }
 
 bool capture_allowed(int count, int total, bool any_shadow, int target_value) {
@@ -133,7 +137,7 @@ void end_player_turn(Battle& battle) {
       }
     }
   }
-  if (rolled) play_sound(SoundId::Roll);
+  if (rolled) battle.events.push_back(BattleEvent::Roll);
   battle.refusal_ticks = 0;
   plan_opponent_move(battle);
 }
@@ -155,7 +159,7 @@ void player_capture(Battle& battle, int enemy_slot) {
         ++count;
         any_shadow = any_shadow || die.shadow;
       }
-  play_sound(capture_sound(count, any_shadow));
+  battle.events.push_back(capture_event(count, any_shadow));
   target.captured = true;
   target.selected = 0;
   battle.pass_pending = false;
@@ -164,7 +168,7 @@ void player_capture(Battle& battle, int enemy_slot) {
 
 BattleResult player_pass(Battle& battle) {
   if (battle.pass_pending) return Draw;
-  play_sound(SoundId::Pass);
+  battle.events.push_back(BattleEvent::Pass);
   battle.pass_pending = true;
   end_player_turn(battle);
   return InProgress;

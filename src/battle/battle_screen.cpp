@@ -206,7 +206,7 @@ void handle_player_click(Battle& battle, const Pick& pick) {
   for (DieSpec& die : battle.hero->dice) {
     if (die.captured || !pointer_in_box(battle.pointer, die)) continue;
     die.selected = die.selected ? 0 : 1;
-    play_sound(die.selected ? SoundId::Pick : SoundId::PutBack);
+    battle.events.push_back(die.selected ? BattleEvent::Pick : BattleEvent::PutBack);
   }
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
     DieSpec& die = battle.enemy->dice[k];
@@ -270,17 +270,35 @@ BattleResult hold_the_end(Battle& battle) {
   return battle.end_ticks > 0 ? InProgress : battle.ending;
 }
 
-constexpr SoundId ending_sounds[] = {SoundId::Click, SoundId::Won, SoundId::Lost, SoundId::Draw};  // by BattleResult
+BattleEvent ending_event(BattleResult result) {
+  if (result == Won) return BattleEvent::Won;
+  return result == Lost ? BattleEvent::Lost : BattleEvent::Draw;
+}
 
 BattleResult begin_the_end(Battle& battle, BattleResult result) {
   battle.ending = result;
   battle.end_ticks = END_HOLD_TICKS;
   battle.last_tick = retrace_count;
-  play_sound(ending_sounds[result]);
+  battle.events.push_back(ending_event(result));
   return InProgress;
 }
 
+// The sound of each event, indexed by BattleEvent.
+constexpr SoundId EVENT_SOUNDS[] = {
+    SoundId::Roll,         SoundId::Pick, SoundId::PutBack, SoundId::StrengthCapture, SoundId::ShadowCapture,
+    SoundId::SpeedCapture, SoundId::Pass, SoundId::OpponentStep, SoundId::Won,        SoundId::Lost,
+    SoundId::Draw,
+};
+static_assert(sizeof EVENT_SOUNDS / sizeof EVENT_SOUNDS[0] == BATTLE_EVENT_COUNT, "a sound for every event");
+
 }  // namespace
+
+SoundId battle_event_sound(BattleEvent event) { return EVENT_SOUNDS[static_cast<int>(event)]; }
+
+void play_battle_events(Battle& battle) {
+  for (BattleEvent event : battle.events) play_sound(battle_event_sound(event));
+  battle.events.clear();
+}
 
 int battle_clock() { return retrace_count; }
 
@@ -392,8 +410,9 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
   if (aiming) key.add(battle.plan_target).add(battle.step_ticks);
 }
 
-BattleResult update_battle(Battle& battle) {
-  if (!battle.hero || !battle.enemy) return InProgress;
+namespace {
+
+BattleResult step_battle(Battle& battle) {
   if (battle.ending != InProgress) return hold_the_end(battle);
 
   if (keypressed()) {
@@ -416,4 +435,13 @@ BattleResult update_battle(Battle& battle) {
   battle.last_tick = retrace_count;
   const BattleResult result = battle_outcome(battle);
   return result == InProgress ? InProgress : begin_the_end(battle, result);
+}
+
+}  // namespace
+
+BattleResult update_battle(Battle& battle) {
+  if (!battle.hero || !battle.enemy) return InProgress;
+  const BattleResult result = step_battle(battle);
+  play_battle_events(battle);
+  return result;
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "battle/battle.h"
-#include "media/sound.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ void opponent_capture(Battle& battle) {
       ++count;
       any_shadow = any_shadow || die.shadow;
     }
-  play_sound(capture_sound(count, any_shadow));
+  battle.events.push_back(capture_event(count, any_shadow));
   battle.hero->dice[battle.plan_target].captured = true;
   battle.player_turn = true;
   flash_battle_message(battle, battle.plan_message);
@@ -66,14 +65,14 @@ void opponent_capture(Battle& battle) {
     roll_battle_die(die);
     die.selected = 0;
   }
-  play_sound(SoundId::Roll);
+  battle.events.push_back(BattleEvent::Roll);
 }
 
 BattleResult opponent_pass(Battle& battle) {
   char text[BATTLE_TEXT_BYTES];
   compose_battle_text(text, "%s passes.\n", battle.enemy->name.c_str());
   if (battle.pass_pending) return Draw;
-  play_sound(SoundId::Pass);
+  battle.events.push_back(BattleEvent::Pass);
   battle.pass_pending = true;
   flash_battle_message(battle, text);
   battle.player_turn = true;
@@ -148,10 +147,10 @@ BattleResult opponent_step(Battle& battle) {
   int k = next_unpicked_attacker(battle);
   if (k >= 0) {
     battle.enemy->dice[k].selected = 1;
-    play_sound(SoundId::OpponentStep);
+    battle.events.push_back(BattleEvent::OpponentStep);
   } else if (!battle.aiming) {
     battle.aiming = true;
-    play_sound(SoundId::OpponentStep);
+    battle.events.push_back(BattleEvent::OpponentStep);
   } else {
     opponent_capture(battle);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "battle/battle.h"
@@ -144,14 +145,88 @@ TEST_F(BattleAdditions, EveryEventAsksForItsSound) {
     frame();
     recorded_sounds().clear();
     c.act(*this);
+    play_battle_events(battle);  // the rules alone only note what happened
     EXPECT_EQ(recorded_sounds(), c.expected);
+    EXPECT_TRUE(battle.events.empty());
   }
+}
+
+using Events = std::vector<BattleEvent>;
+
+// The rules and the opponent note what they did, and play nothing themselves.
+TEST_F(BattleAdditions, TheRulesNoteWhatHappenedAndPlayNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(BattleAdditions&)> act;
+    Events expected;
+  };
+  const std::vector<Case> cases = {
+      {"a battle starts", [](BattleAdditions& t) { start_battle(t.battle); }, {BattleEvent::Roll}},
+      {"a shadow die captures, then rolls",
+       [](BattleAdditions& t) {
+         t.hero.dice[2].selected = 1;
+         player_capture(t.battle, 0);
+       },
+       {BattleEvent::ShadowCapture, BattleEvent::Roll}},
+      {"a pass with a die picked re-rolls it",
+       [](BattleAdditions& t) {
+         t.hero.dice[1].selected = 1;
+         player_pass(t.battle);
+       },
+       {BattleEvent::Pass, BattleEvent::Roll}},
+      {"the opponent's whole speed attack",
+       [](BattleAdditions& t) {
+         set_dice(t.hero, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+         set_dice(t.enemy, {{6, 3}, {6, 3}, {6, 5}, {6, 5}, {6, 5}});  // only 3 + 3 takes a 6
+         opponent_to_move(t.battle, t.hero, t.enemy);
+         for (int step = 0; step < 4; ++step) opponent_step(t.battle);
+       },
+       {BattleEvent::OpponentStep, BattleEvent::OpponentStep, BattleEvent::OpponentStep, BattleEvent::SpeedCapture,
+        BattleEvent::Roll}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_dice(hero, {{6, 5}, {6, 6}, {6, 2, true}, {6, 6}, {6, 6}});
+    set_dice(enemy, {{8, 4}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+    battle.events.clear();
+    recorded_sounds().clear();
+    c.act(*this);
+    EXPECT_EQ(battle.events, c.expected);
+    EXPECT_TRUE(recorded_sounds().empty());
+  }
+}
+
+TEST(BattleEventSounds, EveryEventHasItsOwnSound) {
+  const struct {
+    BattleEvent event;
+    SoundId sound;
+  } table[] = {
+      {BattleEvent::Roll, SoundId::Roll},
+      {BattleEvent::Pick, SoundId::Pick},
+      {BattleEvent::PutBack, SoundId::PutBack},
+      {BattleEvent::StrengthCapture, SoundId::StrengthCapture},
+      {BattleEvent::ShadowCapture, SoundId::ShadowCapture},
+      {BattleEvent::SpeedCapture, SoundId::SpeedCapture},
+      {BattleEvent::Pass, SoundId::Pass},
+      {BattleEvent::OpponentStep, SoundId::OpponentStep},
+      {BattleEvent::Won, SoundId::Won},
+      {BattleEvent::Lost, SoundId::Lost},
+      {BattleEvent::Draw, SoundId::Draw},
+  };
+  static_assert(sizeof table / sizeof table[0] == BATTLE_EVENT_COUNT);
+  for (const auto& row : table) EXPECT_EQ(battle_event_sound(row.event), row.sound) << static_cast<int>(row.event);
+  for (const auto& [count, shadow, event] : {std::tuple{1, false, BattleEvent::StrengthCapture},
+                                             std::tuple{1, true, BattleEvent::ShadowCapture},
+                                             std::tuple{2, true, BattleEvent::SpeedCapture},
+                                             std::tuple{5, false, BattleEvent::SpeedCapture}})
+    EXPECT_EQ(capture_event(count, shadow), event) << count << shadow;
 }
 
 TEST_F(BattleAdditions, NothingPlaysWhileSoundIsOff) {
   set_sound_switch(false, 200);
   start_battle(battle);
   player_pass(battle);
+  play_battle_events(battle);
   EXPECT_TRUE(recorded_sounds().empty());
 }
 
