@@ -26,6 +26,13 @@ void save(const char* name) {
   if (save_bitmap(path.c_str(), back_buffer, nullptr) != 0) fprintf(stderr, "can't write %s\n", path.c_str());
 }
 
+// The battle's input step after ticks with no pointer, press or key.
+void update_battle_for(int ticks) {
+  FrameInput input;
+  input.ticks = ticks;
+  update_battle(battle, input);
+}
+
 void frame_into(const char* name) {
   draw_screen();
   present_frame();
@@ -129,7 +136,7 @@ void addition_frames() {
   battle.player_turn = true;
   battle.fast_pace = true;
   retrace_count += 4;  // the dice are tumbling
-  update_battle(battle);
+  update_battle_for(4);
   frame_into("battle_tumbling_fast_pace");
   retrace_count += 100;
   battle.hero->dice[0].selected = 1;
@@ -190,7 +197,7 @@ int main(int argc, char** argv) {
   battle.hero->dice[1].selected = 1;
   shell.current_screen = BattleScreen;
   retrace_count = 1000;
-  update_battle(battle);
+  update_battle_for(TUMBLE_TICKS);  // the first roll has stopped tumbling
   frame_into("battle");
 
   shell.target_site = &world_map.sites[1];

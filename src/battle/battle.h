@@ -9,6 +9,7 @@
 #include "characters/characters.h"
 
 struct BITMAP;
+struct FrameInput;  // the frame's pointer, buttons, presses, keys and ticks (shell/display.h)
 enum class SoundId;
 
 enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
@@ -53,15 +54,10 @@ struct Battle {
   char message[BATTLE_TEXT_BYTES] = {};
   int message_ticks = 0;
   char prompt[BATTLE_TEXT_BYTES] = {};
-  bool button_was_down = false;
-  // Where the pointer is and which buttons are down, in game pixels: set by the frame loop before
-  // each update.
+  // Where the pointer was at the last update and which buttons were down, in game pixels.
   BattlePointer pointer;
-  // Set by the frame loop before each update while its mouse latch runs: 1 when the left button
-  // went down since the last update (also when it came up again in between), else 0. -1 without
-  // a latch: the change of mouse_b alone then makes the click. Each update uses it once.
-  int latched_press = -1;
-  int last_tick = -1;
+  // False until the first update after the battle starts: the timers count the ticks from then.
+  bool timers_running = false;
   int trial_marks[DICE_PER_FIGHTER] = {};
   int plan_marks[DICE_PER_FIGHTER] = {};
   int best_worth = 0;
@@ -101,8 +97,10 @@ void player_capture(Battle& battle, int enemy_slot);
 BattleResult player_pass(Battle& battle);
 // Lost when no hero die is left, else Won when no enemy die is left, else InProgress.
 BattleResult battle_outcome(const Battle& battle);
-// The clock the rules stamp a roll with (Allegro's retrace counter), so the screen can tumble it.
+// The clock the rules stamp a roll with, so the screen can tumble it: the ticks the battle's
+// input steps were given.
 int battle_clock();
+void advance_battle_clock(int ticks);
 // Rolls the die and stamps the roll.
 void roll_battle_die(DieSpec& die);
 void roll_battle_fighter(Fighter& fighter);
@@ -152,6 +150,8 @@ SoundId battle_event_sound(BattleEvent event);
 void seed_tumble(unsigned seed);
 // The face a die shows now: its value, or a passing face of its own source while it tumbles.
 int shown_face(const DieSpec& die);
-BattleResult update_battle(Battle& battle);
+// The battle's input step: a press (input.presses > 0) picks or captures, Space passes, and the
+// timers count input.ticks.
+BattleResult update_battle(Battle& battle, const FrameInput& input);
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress);

@@ -82,6 +82,19 @@ void set_battle_enemy(Battle& battle, Fighter* fighter) {
   if (fighter) fighter->roll_all();
 }
 
+namespace {
+
+// The battle's own clock: the ticks its input steps were given.
+int battle_ticks = 0;
+
+}  // namespace
+
+int battle_clock() { return battle_ticks; }
+
+void advance_battle_clock(int ticks) {
+  if (ticks > 0) battle_ticks += ticks;
+}
+
 void roll_battle_die(DieSpec& die) {
   die.roll();
   die.rolled_at = battle_clock();
@@ -103,7 +116,7 @@ void start_battle(Battle& battle) {
   reset_battle_dice(*battle.enemy);
   battle.has_plan = false;
   battle.pass_pending = false;
-  battle.last_tick = -1;
+  battle.timers_running = false;
   battle.player_turn = hero_moves_first(*battle.hero, *battle.enemy);
   flash_battle_message(battle, "Ready to fight!\n");
   if (!battle.player_turn) plan_opponent_move(battle);

@@ -1,4 +1,5 @@
-// battle_screen.cpp -- draws the battle, turns clicks and the space bar into moves, runs the timers.
+// battle_screen.cpp -- draws the battle, turns the frame's clicks and keys into moves, runs the timers
+// on the frame's ticks and plays the sounds of what happened.
 #include <allegro.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "battle/battle.h"
 #include "media/media.h"
 #include "media/sound.h"
+#include "shell/display.h"
 
 namespace {
 
@@ -219,33 +221,17 @@ void handle_player_click(Battle& battle, const Pick& pick) {
   }
 }
 
-// True when the button went down since the last update. mouse_b is read once, so a change
-// between two reads cannot be lost; the frame loop's latch also counts a press that came and went
-// between two updates, and where it runs it alone says whether the button went down.
-bool fresh_click(Battle& battle) {
-  bool down = (battle.pointer.buttons & 1) != 0;
-  bool changed = down != battle.button_was_down;
-  battle.button_was_down = down;
-  int latched = battle.latched_press;
-  battle.latched_press = -1;  // good for this update only
-  if (latched >= 0) return latched > 0;
-  return changed && down;
-}
-
-// Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
-// Retrace ticks since the last update, four times as many at the fast pace.
-int elapsed_ticks(const Battle& battle) {
-  if (battle.last_tick <= 0) return 0;
-  int elapsed = retrace_count - battle.last_tick;
-  if (elapsed < 0) elapsed = 0;  // a counter that wrapped must not wind the timers back
-  return battle.fast_pace ? elapsed * FAST_PACE_FACTOR : elapsed;
+// The ticks the timers count: none before the battle's first update (its start may lie a screen
+// ago), four times as many at the fast pace.
+int elapsed_ticks(const Battle& battle, int ticks) {
+  if (!battle.timers_running || ticks < 0) return 0;
+  return battle.fast_pace ? ticks * FAST_PACE_FACTOR : ticks;
 }
 
 void count_down(int& ticks, int elapsed) { ticks = ticks > elapsed ? ticks - elapsed : 0; }
 
-BattleResult run_timers(Battle& battle) {
-  if (battle.last_tick <= 0) return InProgress;
-  const int elapsed = elapsed_ticks(battle);
+// Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
+BattleResult run_timers(Battle& battle, int elapsed) {
   if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
   if (battle.refusal_ticks > 0) count_down(battle.refusal_ticks, elapsed);
   if (!battle.player_turn && battle.step_ticks > 0) {
@@ -259,15 +245,17 @@ BattleResult run_timers(Battle& battle) {
   return InProgress;
 }
 
-// The decided battle holds with its board as it ended; input is read and ignored.
-BattleResult hold_the_end(Battle& battle) {
-  if (keypressed()) readkey();
-  fresh_click(battle);
-  const int elapsed = elapsed_ticks(battle);
+// The decided battle holds with its board as it ended; input is ignored.
+BattleResult hold_the_end(Battle& battle, int ticks) {
+  const int elapsed = elapsed_ticks(battle, ticks);
   if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
   count_down(battle.end_ticks, elapsed);
-  battle.last_tick = retrace_count;
+  battle.timers_running = true;
   return battle.end_ticks > 0 ? InProgress : battle.ending;
+}
+
+bool space_pressed(const FrameInput& input) {
+  return std::any_of(input.keys.begin(), input.keys.end(), [](int key_value) { return key_value >> 8 == KEY_SPACE; });
 }
 
 BattleEvent ending_event(BattleResult result) {
@@ -278,7 +266,7 @@ BattleEvent ending_event(BattleResult result) {
 BattleResult begin_the_end(Battle& battle, BattleResult result) {
   battle.ending = result;
   battle.end_ticks = END_HOLD_TICKS;
-  battle.last_tick = retrace_count;
+  battle.timers_running = true;
   battle.events.push_back(ending_event(result));
   return InProgress;
 }
@@ -299,8 +287,6 @@ void play_battle_events(Battle& battle) {
   for (BattleEvent event : battle.events) play_sound(battle_event_sound(event));
   battle.events.clear();
 }
-
-int battle_clock() { return retrace_count; }
 
 void seed_tumble(unsigned seed) { tumble_seed = seed; }
 
@@ -412,15 +398,13 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
 
 namespace {
 
-BattleResult step_battle(Battle& battle) {
-  if (battle.ending != InProgress) return hold_the_end(battle);
+BattleResult step_battle(Battle& battle, const FrameInput& input) {
+  if (battle.ending != InProgress) return hold_the_end(battle, input.ticks);
 
-  if (keypressed()) {
-    int scan = readkey() >> 8;
-    if (scan == KEY_SPACE && battle.player_turn && player_pass(battle) == Draw) return begin_the_end(battle, Draw);
-  }
+  if (space_pressed(input) && battle.player_turn && player_pass(battle) == Draw) return begin_the_end(battle, Draw);
 
-  bool click = fresh_click(battle);
+  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
+  const bool click = input.presses > 0;
 
   if (battle.player_turn) {
     Pick pick = current_pick(*battle.hero);
@@ -431,17 +415,18 @@ BattleResult step_battle(Battle& battle) {
     compose_battle_text(battle.prompt, PROMPT_OPPONENT, battle.enemy->name.c_str());
   }
 
-  if (run_timers(battle) == Draw) return begin_the_end(battle, Draw);
-  battle.last_tick = retrace_count;
+  if (run_timers(battle, elapsed_ticks(battle, input.ticks)) == Draw) return begin_the_end(battle, Draw);
+  battle.timers_running = true;
   const BattleResult result = battle_outcome(battle);
   return result == InProgress ? InProgress : begin_the_end(battle, result);
 }
 
 }  // namespace
 
-BattleResult update_battle(Battle& battle) {
+BattleResult update_battle(Battle& battle, const FrameInput& input) {
+  advance_battle_clock(input.ticks);
   if (!battle.hero || !battle.enemy) return InProgress;
-  const BattleResult result = step_battle(battle);
+  const BattleResult result = step_battle(battle, input);
   play_battle_events(battle);
   return result;
 }

@@ -207,7 +207,6 @@ void draw_rules_page(BITMAP* buffer) {
 // While the page is open the screen below stands still: its clocks do not run on.
 void hold_clocks_under_rules() {
   shell.last_retrace = retrace_count;
-  if (battle.last_tick > 0) battle.last_tick = retrace_count;
 }
 
 // ---- The game keys' actions -------------------------------------------------------------------

@@ -141,7 +141,7 @@ TEST_F(BattleAdditions, EveryEventAsksForItsSound) {
     battle.ending = InProgress;
     battle.pass_pending = false;
     battle.player_turn = true;
-    battle.last_tick = -1;
+    battle.timers_running = false;
     frame();
     recorded_sounds().clear();
     c.act(*this);
@@ -257,7 +257,7 @@ BattleTrace play_seeded_battle(BattleAdditions& t, Battle& battle, Fighter& hero
       for (const Fighter* fighter : {&hero, &enemy})
         for (const DieSpec& die : fighter->dice) trace.tumbling_faces_seen += shown_face(die) != die.value;
     }
-    trace.result = draw_frames ? frame(1) : update_battle(battle);
+    trace.result = draw_frames ? frame(1) : update_battle(battle, battle_input());
     if (!draw_frames) advance_retrace(1);
     for (const Fighter* fighter : {&hero, &enemy})
       for (const DieSpec& die : fighter->dice) trace.states.push_back(die.value * 2 + die.captured);
@@ -286,7 +286,7 @@ TEST_F(BattleAdditions, ARolledDieTumblesForAboutAThirdOfASecondThenShowsItsValu
   roll_battle_die(die);
   EXPECT_EQ(die.value, 13);
   int differing = 0;
-  for (int t = 0; t < TUMBLE_TICKS; ++t, ++retrace_count) {
+  for (int t = 0; t < TUMBLE_TICKS; ++t, advance_battle_clock(1)) {
     const int face = shown_face(die);
     EXPECT_GE(face, 1);
     EXPECT_LE(face, 20);
@@ -294,12 +294,13 @@ TEST_F(BattleAdditions, ARolledDieTumblesForAboutAThirdOfASecondThenShowsItsValu
   }
   EXPECT_GT(differing, TUMBLE_TICKS / 2);
   EXPECT_EQ(shown_face(die), 13);
+  feed_random({r_for(7, 20)});
+  roll_battle_die(die);
   die.captured = true;
-  retrace_count -= 5;
-  EXPECT_EQ(shown_face(die), 13);  // a captured die shows no tumble
+  EXPECT_EQ(shown_face(die), 7);  // a captured die shows no tumble
 }
 
-// The opponent's wait before a step and a message's life, from the retrace counter.
+// The opponent's wait before a step and a message's life, from the ticks the battle is given.
 TEST_F(BattleAdditions, FastPaceRunsTheOpponentAndTheMessagesAtAQuarter) {
   struct Case {
     bool fast;
@@ -316,17 +317,14 @@ TEST_F(BattleAdditions, FastPaceRunsTheOpponentAndTheMessagesAtAQuarter) {
     battle.fast_pace = c.fast;
     opponent_to_move(battle, hero, enemy);
     flash_battle_message(battle, "Ready to fight!\n");
-    battle.last_tick = retrace_count;
-    retrace_count += c.step_after - 1;
-    update_battle(battle);
+    battle.timers_running = true;
+    update_battle_ticks(battle, c.step_after - 1);
     EXPECT_EQ(enemy.dice[0].selected, 0) << "no step a tick early";
-    retrace_count += 1;
-    update_battle(battle);
+    update_battle_ticks(battle, 1);
     EXPECT_EQ(enemy.dice[0].selected, 1);
     const int message_left = MESSAGE_TICKS - c.step_after * (c.fast ? FAST_PACE_FACTOR : 1);
     EXPECT_EQ(battle.message_ticks, message_left);
-    retrace_count += c.message_after - c.step_after;
-    update_battle(battle);
+    update_battle_ticks(battle, c.message_after - c.step_after);
     EXPECT_EQ(battle.message_ticks, 0);
   }
 }

@@ -42,7 +42,7 @@ TEST(BattleRules, FirstMoverComparesSortedValuesLowestFirst) {
     EXPECT_EQ(hero.dice[1].value, c.hero[1]) << c.what;
     EXPECT_STREQ(battle.message, "Ready to fight!\n");
     EXPECT_EQ(battle.message_ticks, MESSAGE_TICKS);
-    EXPECT_EQ(battle.last_tick, -1);
+    EXPECT_FALSE(battle.timers_running);
     // The opponent plans at once when it moves first.
     EXPECT_EQ(battle.step_ticks, c.player_first ? 0 : STEP_TICKS) << c.what;
   }
@@ -58,7 +58,7 @@ TEST(BattleRules, StartResetsLastBattlesDiceState) {
   battle.enemy = &enemy;
   battle.pass_pending = true;
   battle.has_plan = true;
-  battle.last_tick = 500;
+  battle.timers_running = true;
   seed_random(3);
   start_battle(battle);
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
@@ -69,7 +69,7 @@ TEST(BattleRules, StartResetsLastBattlesDiceState) {
     }
   }
   EXPECT_FALSE(battle.pass_pending);
-  EXPECT_EQ(battle.last_tick, -1);
+  EXPECT_FALSE(battle.timers_running);
 }
 
 struct CaptureCase {

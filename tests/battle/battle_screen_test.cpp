@@ -413,7 +413,7 @@ TEST_F(BattleScreen, PromptColourFollowsTheTurnAndMessageFades) {
   EXPECT_FALSE(row_has_colour(550, 590, {255, 0, 0}));
 
   battle.player_turn = false;
-  update_battle(battle);
+  update_battle_ticks(battle, 1);
   draw_battle(battle, buffer);
   EXPECT_TRUE(row_has_colour(550, 590, {255, 0, 0}));
 }
@@ -493,7 +493,7 @@ TEST_F(BattleScreen, MissingArtDrawsWithoutCrashing) {
   battle_images = saved;  // whatever the real loader made, or nothing yet
   draw_battle(fresh, buffer);
   EXPECT_TRUE(fresh.images_loaded);
-  EXPECT_EQ(update_battle(fresh), InProgress);
+  EXPECT_EQ(update_battle_ticks(fresh, 1), InProgress);
   saved = battle_images;  // the loader's set stays for the rest of the run
   battle_images = mine;
 }
