@@ -154,4 +154,6 @@ int shown_face(const DieSpec& die);
 // timers count input.ticks.
 BattleResult update_battle(Battle& battle, const FrameInput& input);
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
+// The slot of the fighter's die whose drawn picture (as last drawn) shows at (x, y), or -1.
+int battle_die_at(const Fighter& fighter, int x, int y);
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress);

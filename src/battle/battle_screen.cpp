@@ -18,7 +18,6 @@ constexpr int DIE_SPACING = 90;
 constexpr int ENEMY_DICE_Y = 100;
 constexpr int HERO_DICE_Y = 420;
 constexpr int PICK_LIFT = 10;
-constexpr int HIT_BOX = 80;
 constexpr int PATH_Y = 190;
 constexpr int PATH_X_SEVERAL = 295;  // the path's start when the opponent attacks with several dice
 constexpr int LINE_HEIGHT = 30;
@@ -75,13 +74,25 @@ void blit_icon(BITMAP* icon, BITMAP* buffer, int x, int y, int w, int h) {
   if (icon) masked_blit(icon, buffer, 0, 0, x, y, w, h);
 }
 
+// The mark on a die that may be captured, from the die's place: drawn there and part of the die.
+constexpr int MARK_DX = 32, MARK_DY = 70, MARK_SIZE = 16;
+
 // Without the mark's picture a die that may be captured still shows a mark: a small disc.
 void draw_target_mark(BITMAP* buffer, int x, int y) {
   if (battle_images.target_mark) {
-    masked_blit(battle_images.target_mark, buffer, 0, 0, x, y, 16, 16);
+    masked_blit(battle_images.target_mark, buffer, 0, 0, x, y, MARK_SIZE, MARK_SIZE);
   } else {
-    circlefill(buffer, x + 8, y + 8, 7, makecol(255, 100, 50));
+    circlefill(buffer, x + MARK_SIZE / 2, y + MARK_SIZE / 2, MARK_SIZE / 2 - 1, makecol(255, 100, 50));
   }
+}
+
+bool mark_drawn_at(const DieSpec& die, int x, int y) {
+  if (!die.targeted || die.captured) return false;
+  const int px = x - (die.screen_x + MARK_DX), py = y - (die.screen_y + MARK_DY);
+  if (px < 0 || py < 0 || px >= MARK_SIZE || py >= MARK_SIZE) return false;
+  BITMAP* mark = battle_images.target_mark;
+  if (!mark) return true;
+  return px < mark->w && py < mark->h && getpixel(mark, px, py) != bitmap_mask_color(mark);
 }
 
 void draw_fighters(Battle& battle, BITMAP* buffer) {
@@ -166,9 +177,6 @@ void draw_refusal(const Battle& battle, BITMAP* buffer) {
 
 // ---- Input ---------------------------------------------------------------------------------
 
-bool pointer_in_box(const BattlePointer& at, const DieSpec& die) {
-  return die.screen_x < at.x && at.x < die.screen_x + HIT_BOX && die.screen_y < at.y && at.y < die.screen_y + HIT_BOX;
-}
 
 Pick current_pick(const Fighter& hero) {
   Pick pick;
@@ -202,22 +210,23 @@ void mark_targets(Battle& battle, const Pick& pick) {
   }
 }
 
-// A click first flips the picks under the pointer, then captures a marked enemy die under it;
-// end_player_turn clears every mark, so one click captures at most one die.
+// A click picks or puts back the hero's die drawn under the pointer, or captures the marked enemy
+// die drawn there; a captured die under it takes the click and does nothing.
 void handle_player_click(Battle& battle, const Pick& pick) {
-  for (DieSpec& die : battle.hero->dice) {
-    if (die.captured || !pointer_in_box(battle.pointer, die)) continue;
+  const BattlePointer& at = battle.pointer;
+  if (int k = battle_die_at(*battle.hero, at.x, at.y); k >= 0) {
+    DieSpec& die = battle.hero->dice[k];
+    if (die.captured) return;
     die.selected = die.selected ? 0 : 1;
     battle.events.push_back(die.selected ? BattleEvent::Pick : BattleEvent::PutBack);
+    return;
   }
-  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
-    DieSpec& die = battle.enemy->dice[k];
-    if (!pointer_in_box(battle.pointer, die) || die.captured) continue;
-    if (die.targeted) {
-      player_capture(battle, k);
-    } else if (pick.count > 0) {
-      battle.refusal_ticks = MESSAGE_TICKS;
-    }
+  const int k = battle_die_at(*battle.enemy, at.x, at.y);
+  if (k < 0 || battle.enemy->dice[k].captured) return;
+  if (battle.enemy->dice[k].targeted) {
+    player_capture(battle, k);
+  } else if (pick.count > 0) {
+    battle.refusal_ticks = MESSAGE_TICKS;
   }
 }
 
@@ -296,6 +305,41 @@ int shown_face(const DieSpec& die) {
   return tumbling_face(die, since / TUMBLE_FACE_TICKS);
 }
 
+namespace {
+
+// A die's picture and where it lies from the die's place: the one rectangle the die is drawn in
+// and answers a click in.
+struct DiePicture {
+  BITMAP* icon;
+  int dx, dy, w, h;
+};
+
+DiePicture die_picture(const DieSpec& die) {
+  if (die.captured) return {battle_images.die_icon_captured, -8, -14, 100, 150};
+  return {die.selected ? battle_images.die_icon_selected : battle_images.die_icon_normal, -8, -20, 100, 100};
+}
+
+// Whether (x, y) shows the die: on its target mark, or inside its picture's rectangle and, where
+// the picture has a mask, on a pixel of the die rather than the mask. Without a picture the whole rectangle answers.
+bool die_drawn_at(const DieSpec& die, int x, int y) {
+  if (mark_drawn_at(die, x, y)) return true;
+  const DiePicture picture = die_picture(die);
+  const int px = x - (die.screen_x + picture.dx);
+  const int py = y - (die.screen_y + picture.dy);
+  if (px < 0 || py < 0 || px >= picture.w || py >= picture.h) return false;
+  if (!picture.icon) return true;
+  if (px >= picture.icon->w || py >= picture.icon->h) return false;
+  return getpixel(picture.icon, px, py) != bitmap_mask_color(picture.icon);
+}
+
+}  // namespace
+
+int battle_die_at(const Fighter& fighter, int x, int y) {
+  for (int k = DICE_PER_FIGHTER - 1; k >= 0; --k)  // a later die is drawn over an earlier one
+    if (die_drawn_at(fighter.dice[k], x, y)) return k;
+  return -1;
+}
+
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
   int colour = panel_images.text_gold;
   if (die.captured) {
@@ -307,12 +351,8 @@ void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
   die.screen_x = x;
   die.screen_y = y;
 
-  if (die.captured) {
-    blit_icon(battle_images.die_icon_captured, buffer, x - 8, y - 14, 100, 150);
-  } else {
-    blit_icon(die.selected ? battle_images.die_icon_selected : battle_images.die_icon_normal, buffer,
-              x - 8, y - 20, 100, 100);
-  }
+  const DiePicture picture = die_picture(die);
+  blit_icon(picture.icon, buffer, x + picture.dx, y + picture.dy, picture.w, picture.h);
 
   char text[16];
   if (!die.captured) {
@@ -333,7 +373,7 @@ void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
     rectfill(buffer, x + 40 - half, y - 10, x + 40 + half, y - 8, colour);
   }
 
-  if (die.targeted && !die.captured) draw_target_mark(buffer, x + 32, y + 70);
+  if (die.targeted && !die.captured) draw_target_mark(buffer, x + MARK_DX, y + MARK_DY);
 }
 
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress) {
