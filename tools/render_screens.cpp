@@ -120,6 +120,33 @@ void longest_frames() {
   frame_into("longest_outcome_map_won");
 }
 
+// The opponent's move as the player reads it: its announcement naming the die it took, the
+// player's prompt once the dice stop; then a click on an enemy die the pick cannot take, and why.
+void told_move_frames() {
+  battle.player_turn = false;
+  plan_opponent_move(battle);
+  for (int step = 0; step < 8 && !battle.player_turn; ++step) update_battle_for(STEP_TICKS);
+  update_battle_for(TUMBLE_TICKS);
+  frame_into("battle_told_move");
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    DieSpec& pick = battle.hero->dice[k];
+    if (pick.captured) continue;
+    for (const DieSpec& target : battle.enemy->dice) {
+      if (target.captured || capture_allowed(1, pick.value, pick.shadow, target.value)) continue;
+      pick.selected = 1;
+      frame_into("battle_refused_capture");  // the pick rises, the dice take their places
+      FrameInput click;
+      click.mouse_x = target.screen_x + 40;
+      click.mouse_y = target.screen_y + 40;
+      click.mouse_b = 1;
+      click.presses = 1;
+      update_battle(battle, click);
+      frame_into("battle_refused_capture");
+      return;
+    }
+  }
+}
+
 // The screens with what the game keys and the battle's feedback add: the note of each game key on
 // every screen, the fast pace's mark, a refused capture's reason, a tumbling roll, the rules page.
 void addition_frames() {
@@ -139,10 +166,8 @@ void addition_frames() {
   update_battle_for(4);
   frame_into("battle_tumbling_fast_pace");
   retrace_count += 100;
-  battle.hero->dice[0].selected = 1;
-  battle.refusal_ticks = MESSAGE_TICKS;
-  flash_battle_message(battle, "Goblin makes a SPEED ATTACK! 2");
-  frame_into("battle_refused_capture");
+  battle.fast_pace = false;
+  told_move_frames();
   open_rules_page();
   frame_into("rules");
   close_rules_page();

@@ -73,8 +73,9 @@ struct Battle {
   // Once the battle is decided it holds for END_HOLD_TICKS with the board as it ended.
   BattleResult ending = InProgress;
   int end_ticks = 0;
-  // Why the last click on an enemy die captured nothing, shown for a moment beside the prompt.
-  int refusal_ticks = 0;
+  // Why the last click on an enemy die captured nothing, in the words of the rules; shown beside
+  // the prompt until the next click or the end of the turn. Empty: no refusal.
+  char refusal[BATTLE_TEXT_BYTES] = {};
   std::vector<BattleEvent> events;  // since the screen last turned them into sounds
 };
 
@@ -85,6 +86,9 @@ void set_battle_enemy(Battle& battle, Fighter* fighter);  // and rolls its dice
 void start_battle(Battle& battle);
 // The three attacks: one die by strength (≥), one shadow die (≤), two or more by speed (sum =).
 bool capture_allowed(int count, int total, bool any_shadow, int target_value);
+// Why count picked dice of that total (a shadow die among them when any_shadow) cannot capture a
+// die showing target_value, in the words of the rules; empty when they can or nothing is picked.
+void compose_refusal(char (&out)[BATTLE_TEXT_BYTES], int count, int total, bool any_shadow, int target_value);
 void end_player_turn(Battle& battle);
 void flash_battle_message(Battle& battle, const char* text);
 // Composes format (one %s for name, then at most one %d for number) into a 1024-byte battle

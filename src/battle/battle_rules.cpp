@@ -111,7 +111,7 @@ void start_battle(Battle& battle) {
   battle.events.push_back(BattleEvent::Roll);
   battle.ending = InProgress;
   battle.end_ticks = 0;
-  battle.refusal_ticks = 0;
+  battle.refusal[0] = '\0';
   reset_battle_dice(*battle.hero);
   reset_battle_dice(*battle.enemy);
   battle.has_plan = false;
@@ -134,6 +134,18 @@ bool capture_allowed(int count, int total, bool any_shadow, int target_value) {
   return total >= target_value;                      // strength attack
 }
 
+void compose_refusal(char (&out)[BATTLE_TEXT_BYTES], int count, int total, bool any_shadow, int target_value) {
+  out[0] = '\0';
+  if (count <= 0 || capture_allowed(count, total, any_shadow, target_value)) return;
+  if (count >= 2) {
+    snprintf(out, sizeof out, "These dice sum to %d, not %d", total, target_value);
+  } else if (any_shadow) {
+    snprintf(out, sizeof out, "Your shadow %d takes only dice of %d or more", total, total);
+  } else {
+    snprintf(out, sizeof out, "Your %d takes only dice of %d or less", total, total);
+  }
+}
+
 void end_player_turn(Battle& battle) {
   battle.player_turn = false;
   if (battle.enemy) {
@@ -151,7 +163,7 @@ void end_player_turn(Battle& battle) {
     }
   }
   if (rolled) battle.events.push_back(BattleEvent::Roll);
-  battle.refusal_ticks = 0;
+  battle.refusal[0] = '\0';
   plan_opponent_move(battle);
 }
 

@@ -24,7 +24,6 @@ constexpr int LINE_HEIGHT = 30;
 
 // The reason a click captured nothing, in the open space right of the hero's name, between the
 // announcement's band and the hero's dice.
-constexpr const char* REFUSAL_TEXT = "Those dice can't capture that die";
 constexpr int REFUSAL_X = 525;
 constexpr int REFUSAL_Y = 330;
 constexpr int REFUSAL_HEIGHT = 24;
@@ -43,6 +42,13 @@ constexpr const char* PROMPT_ONE_PLAIN =
     "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK";
 constexpr const char* PROMPT_SPEED = "SPEED ATTACK (%d): Attack now or add dice.";
 constexpr const char* PROMPT_OPPONENT = "%s is making his move...";
+// While the decided battle holds, the prompt says how it ended, in the colour of the result.
+constexpr const char* PROMPT_WON = "%s wins the battle!";  // the hero's name
+constexpr const char* PROMPT_LOST = "%s wins the battle!";  // the enemy's name
+constexpr const char* PROMPT_DRAW = "A pass answers a pass: the battle is a draw.";
+constexpr int PLAYER_PROMPT_COLOUR[3] = {0, 255, 0};
+constexpr int OPPONENT_PROMPT_COLOUR[3] = {255, 0, 0};
+constexpr int DRAW_PROMPT_COLOUR[3] = {252, 224, 62};
 
 struct Pick {
   int count = 0;
@@ -74,25 +80,36 @@ void blit_icon(BITMAP* icon, BITMAP* buffer, int x, int y, int w, int h) {
   if (icon) masked_blit(icon, buffer, 0, 0, x, y, w, h);
 }
 
-// The mark on a die that may be captured, from the die's place: drawn there and part of the die.
-constexpr int MARK_DX = 32, MARK_DY = 70, MARK_SIZE = 16;
+// The mark on a die that may be captured is centred here from the die's place, whatever its size;
+// it is part of the die's picture. Without its picture a small disc stands in.
+constexpr int MARK_CENTRE_DX = 40, MARK_CENTRE_DY = 78, MARK_DISC_SIZE = 16;
 
-// Without the mark's picture a die that may be captured still shows a mark: a small disc.
-void draw_target_mark(BITMAP* buffer, int x, int y) {
+struct MarkPlace {
+  int left, top, w, h;
+};
+
+MarkPlace mark_place(const DieSpec& die) {
+  const BITMAP* mark = battle_images.target_mark;
+  const int w = mark ? mark->w : MARK_DISC_SIZE, h = mark ? mark->h : MARK_DISC_SIZE;
+  return {die.screen_x + MARK_CENTRE_DX - w / 2, die.screen_y + MARK_CENTRE_DY - h / 2, w, h};
+}
+
+void draw_target_mark(BITMAP* buffer, const DieSpec& die) {
+  const MarkPlace at = mark_place(die);
   if (battle_images.target_mark) {
-    masked_blit(battle_images.target_mark, buffer, 0, 0, x, y, MARK_SIZE, MARK_SIZE);
+    masked_blit(battle_images.target_mark, buffer, 0, 0, at.left, at.top, at.w, at.h);
   } else {
-    circlefill(buffer, x + MARK_SIZE / 2, y + MARK_SIZE / 2, MARK_SIZE / 2 - 1, makecol(255, 100, 50));
+    circlefill(buffer, at.left + at.w / 2, at.top + at.h / 2, at.w / 2 - 1, makecol(255, 100, 50));
   }
 }
 
 bool mark_drawn_at(const DieSpec& die, int x, int y) {
   if (!die.targeted || die.captured) return false;
-  const int px = x - (die.screen_x + MARK_DX), py = y - (die.screen_y + MARK_DY);
-  if (px < 0 || py < 0 || px >= MARK_SIZE || py >= MARK_SIZE) return false;
+  const MarkPlace at = mark_place(die);
+  const int px = x - at.left, py = y - at.top;
+  if (px < 0 || py < 0 || px >= at.w || py >= at.h) return false;
   BITMAP* mark = battle_images.target_mark;
-  if (!mark) return true;
-  return px < mark->w && py < mark->h && getpixel(mark, px, py) != bitmap_mask_color(mark);
+  return !mark || getpixel(mark, px, py) != bitmap_mask_color(mark);
 }
 
 void draw_fighters(Battle& battle, BITMAP* buffer) {
@@ -169,13 +186,31 @@ void draw_text_left(BITMAP* buffer, int height, const char* text, int x, int y, 
 }
 
 void draw_refusal(const Battle& battle, BITMAP* buffer) {
-  if (battle.refusal_ticks <= 0 || !body_font) return;
+  if (!battle.refusal[0] || !body_font) return;
   ttf_set_height(body_font, REFUSAL_HEIGHT);
-  ttf_draw_centred(buffer, body_font, REFUSAL_TEXT, REFUSAL_X, REFUSAL_Y,
+  ttf_draw_centred(buffer, body_font, battle.refusal, REFUSAL_X, REFUSAL_Y,
                    makecol(REFUSAL_COLOUR[0], REFUSAL_COLOUR[1], REFUSAL_COLOUR[2]));
 }
 
+int rgb_colour(const int (&rgb)[3]) { return makecol(rgb[0], rgb[1], rgb[2]); }
+
+int prompt_colour(const Battle& battle) {
+  if (battle.ending == Won) return rgb_colour(PLAYER_PROMPT_COLOUR);
+  if (battle.ending == Lost) return rgb_colour(OPPONENT_PROMPT_COLOUR);
+  if (battle.ending == Draw) return rgb_colour(DRAW_PROMPT_COLOUR);
+  return rgb_colour(battle.player_turn ? PLAYER_PROMPT_COLOUR : OPPONENT_PROMPT_COLOUR);
+}
+
 // ---- Input ---------------------------------------------------------------------------------
+
+bool dice_tumbling(const Battle& battle) {
+  for (const Fighter* fighter : {battle.hero, battle.enemy})
+    for (const DieSpec& die : fighter->dice) {
+      const int since = battle_clock() - die.rolled_at;
+      if (!die.captured && since >= 0 && since < TUMBLE_TICKS) return true;
+    }
+  return false;
+}
 
 
 Pick current_pick(const Fighter& hero) {
@@ -213,6 +248,7 @@ void mark_targets(Battle& battle, const Pick& pick) {
 // A click picks or puts back the hero's die drawn under the pointer, or captures the marked enemy
 // die drawn there; a captured die under it takes the click and does nothing.
 void handle_player_click(Battle& battle, const Pick& pick) {
+  battle.refusal[0] = '\0';  // a refusal stands until the next click
   const BattlePointer& at = battle.pointer;
   if (int k = battle_die_at(*battle.hero, at.x, at.y); k >= 0) {
     DieSpec& die = battle.hero->dice[k];
@@ -225,8 +261,8 @@ void handle_player_click(Battle& battle, const Pick& pick) {
   if (k < 0 || battle.enemy->dice[k].captured) return;
   if (battle.enemy->dice[k].targeted) {
     player_capture(battle, k);
-  } else if (pick.count > 0) {
-    battle.refusal_ticks = MESSAGE_TICKS;
+  } else {
+    compose_refusal(battle.refusal, pick.count, pick.total, pick.any_shadow, battle.enemy->dice[k].value);
   }
 }
 
@@ -242,7 +278,6 @@ void count_down(int& ticks, int elapsed) { ticks = ticks > elapsed ? ticks - ela
 // Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
 BattleResult run_timers(Battle& battle, int elapsed) {
   if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
-  if (battle.refusal_ticks > 0) count_down(battle.refusal_ticks, elapsed);
   if (!battle.player_turn && battle.step_ticks > 0) {
     battle.step_ticks -= elapsed;
     // One step however long the gap: the countdown restarts from the step time.
@@ -272,7 +307,18 @@ BattleEvent ending_event(BattleResult result) {
   return result == Lost ? BattleEvent::Lost : BattleEvent::Draw;
 }
 
+void compose_result_prompt(Battle& battle, BattleResult result) {
+  if (result == Won) {
+    compose_battle_text(battle.prompt, PROMPT_WON, battle.hero->name.c_str());
+  } else if (result == Lost) {
+    compose_battle_text(battle.prompt, PROMPT_LOST, battle.enemy->name.c_str());
+  } else {
+    compose_battle_text(battle.prompt, "%s", PROMPT_DRAW);
+  }
+}
+
 BattleResult begin_the_end(Battle& battle, BattleResult result) {
+  compose_result_prompt(battle, result);
   battle.ending = result;
   battle.end_ticks = END_HOLD_TICKS;
   battle.timers_running = true;
@@ -306,6 +352,23 @@ int shown_face(const DieSpec& die) {
 }
 
 namespace {
+
+// A number on a die, from the die's place: its centre's x, its top and its height. A shadow die's
+// face is smaller, so the bar under it stays on the face above the target mark.
+struct DieNumber {
+  int dx, dy, height;
+};
+constexpr DieNumber PLAIN_FACE = {40, 3, 80};
+constexpr DieNumber SHADOW_FACE = {40, 8, 60};
+constexpr DieNumber DIE_SIZE_NUMBER = {40, -12, 27};
+
+void draw_die_number(BITMAP* buffer, int x, int y, const DieNumber& number, const char* text, bool shadow,
+                     int colour) {
+  draw_text_aa(buffer, number.height, text, x + number.dx, y + number.dy, colour);
+  if (shadow)
+    draw_shadow_bar(buffer, x + number.dx, shadow_bar_top(y + number.dy, number.height),
+                    text_width(number.height, text), shadow_bar_thickness(number.height), colour);
+}
 
 // A die's picture and where it lies from the die's place: the one rectangle the die is drawn in
 // and answers a click in.
@@ -357,23 +420,13 @@ void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
   char text[16];
   if (!die.captured) {
     snprintf(text, sizeof text, "%d", shown_face(die));
-    if (die.shadow) {
-      draw_text_aa(buffer, 60, text, x + 40, y + 15, colour);
-      int half = text_width(60, text) / 2;
-      rectfill(buffer, x + 40 - half, y + 20, x + 40 + half, y + 26, colour);
-    } else {
-      draw_text_aa(buffer, 80, text, x + 40, y + 3, colour);
-    }
+    const DieNumber& face = die.shadow ? SHADOW_FACE : PLAIN_FACE;
+    draw_die_number(buffer, x, y, face, text, die.shadow, colour);
   }
-
   snprintf(text, sizeof text, "%d", static_cast<int>(die.size));
-  draw_text_aa(buffer, 27, text, x + 40, y - 12, colour);
-  if (die.shadow) {
-    int half = text_width(27, text) / 2;
-    rectfill(buffer, x + 40 - half, y - 10, x + 40 + half, y - 8, colour);
-  }
+  draw_die_number(buffer, x, y, DIE_SIZE_NUMBER, text, die.shadow, colour);
 
-  if (die.targeted && !die.captured) draw_target_mark(buffer, x + MARK_DX, y + MARK_DY);
+  if (die.targeted && !die.captured) draw_target_mark(buffer, die);
 }
 
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress) {
@@ -399,8 +452,7 @@ void draw_battle(Battle& battle, BITMAP* buffer) {
   int last_picked_x = 0;
   int picked = draw_all_dice(battle, buffer, last_picked_x);
 
-  draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550,
-                 battle.player_turn ? makecol(0, 255, 0) : makecol(255, 0, 0));
+  draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550, prompt_colour(battle));
   draw_flash_message(battle, buffer);
   draw_refusal(battle, buffer);
   if (battle.fast_pace) draw_text_left(buffer, FAST_PACE_HEIGHT, FAST_PACE_TEXT, FAST_PACE_X, FAST_PACE_Y, FAST_PACE_COLOUR);
@@ -428,7 +480,7 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
     for (const DieSpec& die : fighter->dice)
       key.add(shown_face(die)).add(die.captured).add(die.selected).add(die.targeted).add(die.screen_x).add(die.screen_y);
   }
-  key.add_text(battle.prompt).add(battle.player_turn).add(battle.fast_pace).add(battle.refusal_ticks > 0);
+  key.add_text(battle.prompt).add(prompt_colour(battle)).add(battle.fast_pace).add_text(battle.refusal);
   key.add(battle.message_ticks > 0);
   if (battle.message_ticks > 0) key.add_text(battle.message).add(message_colour(battle.message_ticks));
   const bool aiming = !battle.player_turn && battle.has_plan && battle.aiming && battle.hero;
@@ -448,7 +500,10 @@ BattleResult step_battle(Battle& battle, const FrameInput& input) {
 
   if (battle.player_turn) {
     Pick pick = current_pick(*battle.hero);
-    compose_player_prompt(battle, pick);
+    if (dice_tumbling(battle))
+      battle.prompt[0] = '\0';  // the player's prompt waits until the dice can be read
+    else
+      compose_player_prompt(battle, pick);
     mark_targets(battle, pick);
     if (click) handle_player_click(battle, pick);
   } else {

@@ -26,15 +26,16 @@ Attackers marked_attackers(const Battle& battle) {
   return a;
 }
 
-void compose_plan_message(Battle& battle, const Attackers& a) {
-  const char* name = battle.enemy->name.c_str();
+// The announcement names the attack and the hero's die it takes, by its size.
+void compose_plan_message(Battle& battle, const Attackers& a, int target_size) {
+  char format[BATTLE_TEXT_BYTES];
   if (a.count >= 2) {
-    compose_battle_text(battle.plan_message, "%s makes a SPEED ATTACK! %d", name, a.count);
-  } else if (a.any_shadow) {
-    compose_battle_text(battle.plan_message, "%s makes a SHADOW ATTACK!", name);
+    snprintf(format, sizeof format, "%%s makes a SPEED ATTACK! %d dice take your %d", a.count, target_size);
   } else {
-    compose_battle_text(battle.plan_message, "%s makes a STRENGTH ATTACK!", name);
+    snprintf(format, sizeof format, "%%s makes a %s ATTACK! takes your %d", a.any_shadow ? "SHADOW" : "STRENGTH",
+             target_size);
   }
+  compose_battle_text(battle.plan_message, format, battle.enemy->name.c_str());
 }
 
 // The lowest planned attacker not yet picked, or -1.
@@ -137,7 +138,7 @@ void consider_target(Battle& battle, int j) {
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
     battle.plan_marks[k] = battle.trial_marks[k] && !battle.enemy->dice[k].captured ? 1 : 0;
   }
-  compose_plan_message(battle, a);
+  compose_plan_message(battle, a, worth);
 }
 
 BattleResult opponent_step(Battle& battle) {

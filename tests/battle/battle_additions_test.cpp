@@ -336,10 +336,10 @@ TEST_F(BattleAdditions, AClickOnADieThePickCannotCaptureSaysWhy) {
   battle.player_turn = true;
   frame();
   click(enemy_die_x(0), ENEMY_DIE_Y);  // nothing picked: no reason to give
-  EXPECT_EQ(battle.refusal_ticks, 0);
+  EXPECT_STREQ(battle.refusal, "");
   click(hero_die_x(0), HERO_DIE_Y);
   click(enemy_die_x(0), ENEMY_DIE_Y);  // a 2 cannot take a 5 by strength
-  EXPECT_GT(battle.refusal_ticks, 0);
+  EXPECT_STREQ(battle.refusal, "Your 2 takes only dice of 2 or less");
   EXPECT_FALSE(enemy.dice[0].captured);
   draw_battle(battle, buffer);
   const Rgb reason{255, 170, 90};
@@ -352,9 +352,83 @@ TEST_F(BattleAdditions, AClickOnADieThePickCannotCaptureSaysWhy) {
         EXPECT_TRUE(x > 260 && y >= 320 && y < 390) << x << "," << y;
       }
   EXPECT_GT(inside, 50);
-  advance_retrace(MESSAGE_TICKS);
+  advance_retrace(10 * MESSAGE_TICKS);
   frame();
-  EXPECT_EQ(battle.refusal_ticks, 0);
+  EXPECT_STREQ(battle.refusal, "Your 2 takes only dice of 2 or less") << "the reason stays until the next click";
+  click(400, 300);  // the next click, on no die
+  EXPECT_STREQ(battle.refusal, "");
+}
+
+
+// The player's prompt waits for the first roll's tumble to end: until then the dice cannot be read.
+TEST_F(BattleAdditions, ThePlayersPromptWaitsUntilTheDiceStopTumbling) {
+  set_dice(hero, {{6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}});
+  set_dice(enemy, {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+  frame();  // the frames' ticks count from here
+  feed_random({0, 0, 0, 0, 0, 32767, 32767, 32767, 32767, 32767});  // the hero's low dice move first
+  start_battle(battle);
+  ASSERT_TRUE(battle.player_turn);
+  int frames_without_prompt = 0;
+  for (int f = 0; f * 2 < TUMBLE_TICKS + 4; ++f) {
+    frame(2);
+    if (battle.prompt[0] == '\0') {
+      ++frames_without_prompt;
+    } else {
+      EXPECT_STREQ(battle.prompt, "Select dice to attack with (or SPACE to pass).");
+      EXPECT_GE((f + 1) * 2, TUMBLE_TICKS) << "the prompt came while the dice still tumbled";
+    }
+  }
+  EXPECT_EQ(frames_without_prompt, TUMBLE_TICKS / 2);  // 2 ticks a frame
+  EXPECT_STRNE(battle.prompt, "");
+}
+
+// While the decided battle holds, the prompt says who won, in the colour of the result.
+TEST_F(BattleAdditions, TheHeldEndSaysWhoWon) {
+  struct Case {
+    const char* what;
+    std::function<void(BattleAdditions&)> decide;
+    const char* prompt;
+    Rgb colour;
+  };
+  const Case cases[] = {
+      {"won", [](BattleAdditions& t) { for (DieSpec& die : t.enemy.dice) die.captured = true; },
+       "Hero wins the battle!", {0, 255, 0}},
+      {"lost", [](BattleAdditions& t) { for (DieSpec& die : t.hero.dice) die.captured = true; },
+       "Goblin wins the battle!", {255, 0, 0}},
+      {"drawn",
+       [](BattleAdditions& t) {
+         t.battle.pass_pending = true;
+         queue_key(KEY_SPACE, ' ');
+       },
+       "A pass answers a pass: the battle is a draw.", {252, 224, 62}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_dice(hero, {{6, 5}, {6, 6}, {6, 2}, {6, 6}, {6, 6}});
+    set_dice(enemy, {{8, 4}, {6, 6}, {6, 6}, {6, 6}, {6, 6}});
+    battle.ending = InProgress;
+    battle.pass_pending = false;
+    battle.player_turn = true;
+    frame();
+    c.decide(*this);
+    frame();
+    ASSERT_NE(battle.ending, InProgress);
+    EXPECT_STREQ(battle.prompt, c.prompt);
+    if (fonts) {
+      clear_to_color(buffer, makecol(0, 0, 0));  // no background picture here
+      draw_battle(battle, buffer);
+      int in_colour = 0, green = 0;
+      for (int y = 550; y < 590; ++y)
+        for (int x = 0; x < 800; ++x) {
+          in_colour += pixel_at(buffer, x, y) == c.colour;
+          green += pixel_at(buffer, x, y) == (Rgb{0, 255, 0});
+        }
+      EXPECT_GT(in_colour, 100);
+      if (c.colour.g != 255) EXPECT_EQ(green, 0) << "no stale player's prompt";
+    }
+    for (int f = 0; f < END_HOLD_TICKS && battle.ending != InProgress; ++f)
+      if (frame(2) != InProgress) break;
+  }
 }
 
 }  // namespace
