@@ -142,6 +142,11 @@ void told_move_frames() {
       click.presses = 1;
       update_battle(battle, click);
       frame_into("battle_refused_capture");
+      FrameInput keys;  // keyboard play: Tab shows the focus, the prompt names the keys
+      keys.keys = {KEY_TAB << 8 | '\t'};
+      update_battle(battle, keys);
+      update_battle(battle, FrameInput{});
+      frame_into("battle_keyboard_focus");
       return;
     }
   }

@@ -77,7 +77,19 @@ struct Battle {
   // the prompt until the next click or the end of the turn. Empty: no refusal.
   char refusal[BATTLE_TEXT_BYTES] = {};
   std::vector<BattleEvent> events;  // since the screen last turned them into sounds
+  // Keyboard play: the die the arrows and Tab have moved to, shown framed; Enter acts on it as a
+  // click would. 0-4 are the hero's dice, 5-9 the enemy's; NO_FOCUS until a key moves it or after
+  // a click.
+  int focus = -1;
 };
+
+constexpr int NO_FOCUS = -1;
+enum class FocusMove { Left, Right, Up, Down, Next };
+// Where a move takes the focus: along its row or to the nearest die of the other row, or on in
+// Tab's order (the hero's dice, then the enemy's, round again), passing over captured dice; a move
+// with nowhere to go stays. With no focus (or a captured die focused) any move shows it on the
+// first die in Tab's order from there.
+int moved_focus(const Battle& battle, int focus, FocusMove move);
 
 // ---- Rules ---------------------------------------------------------------------------------
 

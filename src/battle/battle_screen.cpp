@@ -42,6 +42,11 @@ constexpr const char* PROMPT_ONE_PLAIN =
     "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK";
 constexpr const char* PROMPT_SPEED = "SPEED ATTACK (%d): Attack now or add dice.";
 constexpr const char* PROMPT_OPPONENT = "%s is making his move...";
+// Once the keys move a focus over the dice, the player's prompts name the keys.
+constexpr const char* KEY_PROMPT_NONE_PICKED = "Arrows or Tab: choose a die, Enter: pick it, SPACE: pass";
+constexpr const char* KEY_PROMPT_ONE_SHADOW = "Enter on a marked die: SHADOW ATTACK, or pick more dice";
+constexpr const char* KEY_PROMPT_ONE_PLAIN = "Enter on a marked die: STRENGTH ATTACK, or pick more dice";
+constexpr const char* KEY_PROMPT_SPEED = "SPEED ATTACK (%d): Enter on a marked die, or pick more";
 // While the decided battle holds, the prompt says how it ended, in the colour of the result.
 constexpr const char* PROMPT_WON = "%s wins the battle!";  // the hero's name
 constexpr const char* PROMPT_LOST = "%s wins the battle!";  // the enemy's name
@@ -225,12 +230,15 @@ Pick current_pick(const Fighter& hero) {
 }
 
 void compose_player_prompt(Battle& battle, const Pick& pick) {
+  const bool keys = battle.focus != NO_FOCUS;
   if (pick.count == 0) {
-    compose_battle_text(battle.prompt, "%s", PROMPT_NONE_PICKED);
+    compose_battle_text(battle.prompt, "%s", keys ? KEY_PROMPT_NONE_PICKED : PROMPT_NONE_PICKED);
   } else if (pick.count == 1) {
-    compose_battle_text(battle.prompt, "%s", pick.any_shadow ? PROMPT_ONE_SHADOW : PROMPT_ONE_PLAIN);
+    const char* prompt = pick.any_shadow ? (keys ? KEY_PROMPT_ONE_SHADOW : PROMPT_ONE_SHADOW)
+                                         : (keys ? KEY_PROMPT_ONE_PLAIN : PROMPT_ONE_PLAIN);
+    compose_battle_text(battle.prompt, "%s", prompt);
   } else {
-    snprintf(battle.prompt, sizeof battle.prompt, PROMPT_SPEED, pick.total);
+    snprintf(battle.prompt, sizeof battle.prompt, keys ? KEY_PROMPT_SPEED : PROMPT_SPEED, pick.total);
   }
 }
 
@@ -245,26 +253,102 @@ void mark_targets(Battle& battle, const Pick& pick) {
   }
 }
 
-// A click picks or puts back the hero's die drawn under the pointer, or captures the marked enemy
-// die drawn there; a captured die under it takes the click and does nothing.
-void handle_player_click(Battle& battle, const Pick& pick) {
-  battle.refusal[0] = '\0';  // a refusal stands until the next click
-  const BattlePointer& at = battle.pointer;
-  if (int k = battle_die_at(*battle.hero, at.x, at.y); k >= 0) {
-    DieSpec& die = battle.hero->dice[k];
-    if (die.captured) return;
+// Picks or puts back a hero's die, or captures a marked enemy die; an enemy die the pick cannot
+// take is refused with the reason. A captured die does nothing.
+void act_on_die(Battle& battle, bool hero_side, int k, const Pick& pick) {
+  DieSpec& die = (hero_side ? battle.hero : battle.enemy)->dice[k];
+  if (die.captured) return;
+  if (hero_side) {
     die.selected = die.selected ? 0 : 1;
     battle.events.push_back(die.selected ? BattleEvent::Pick : BattleEvent::PutBack);
-    return;
-  }
-  const int k = battle_die_at(*battle.enemy, at.x, at.y);
-  if (k < 0 || battle.enemy->dice[k].captured) return;
-  if (battle.enemy->dice[k].targeted) {
+  } else if (die.targeted) {
     player_capture(battle, k);
   } else {
-    compose_refusal(battle.refusal, pick.count, pick.total, pick.any_shadow, battle.enemy->dice[k].value);
+    compose_refusal(battle.refusal, pick.count, pick.total, pick.any_shadow, die.value);
   }
 }
+
+// A click acts on the die drawn under the pointer; it also ends the keyboard's focus.
+void handle_player_click(Battle& battle, const Pick& pick) {
+  battle.refusal[0] = '\0';  // a refusal stands until the next click
+  battle.focus = NO_FOCUS;
+  const BattlePointer& at = battle.pointer;
+  if (int k = battle_die_at(*battle.hero, at.x, at.y); k >= 0) {
+    act_on_die(battle, true, k, pick);
+  } else if (int j = battle_die_at(*battle.enemy, at.x, at.y); j >= 0) {
+    act_on_die(battle, false, j, pick);
+  }
+}
+
+// ---- Keyboard play -------------------------------------------------------------------------
+
+constexpr int FOCUS_SLOTS = 2 * DICE_PER_FIGHTER;
+
+const DieSpec& focused_die(const Battle& battle, int focus) {
+  return focus < DICE_PER_FIGHTER ? battle.hero->dice[focus] : battle.enemy->dice[focus - DICE_PER_FIGHTER];
+}
+
+bool focusable(const Battle& battle, int focus) {
+  return focus >= 0 && focus < FOCUS_SLOTS && !focused_die(battle, focus).captured;
+}
+
+int focus_centre_x(int focus) {
+  return focus < DICE_PER_FIGHTER ? HERO_DICE_X + DIE_SPACING * focus
+                                  : ENEMY_DICE_X + DIE_SPACING * (focus - DICE_PER_FIGHTER);
+}
+
+int next_in_tab_order(const Battle& battle, int from) {
+  for (int step = 1; step <= FOCUS_SLOTS; ++step) {
+    const int focus = (from + step) % FOCUS_SLOTS;
+    if (focusable(battle, focus)) return focus;
+  }
+  return NO_FOCUS;
+}
+
+int along_row(const Battle& battle, int focus, int step) {
+  const int row_start = focus < DICE_PER_FIGHTER ? 0 : DICE_PER_FIGHTER;
+  for (int f = focus + step; f >= row_start && f < row_start + DICE_PER_FIGHTER; f += step)
+    if (focusable(battle, f)) return f;
+  return focus;
+}
+
+int to_row(const Battle& battle, int focus, bool enemy_row) {
+  if ((focus >= DICE_PER_FIGHTER) == enemy_row) return focus;
+  const int row_start = enemy_row ? DICE_PER_FIGHTER : 0;
+  int best = focus, best_distance = 1 << 30;
+  for (int f = row_start; f < row_start + DICE_PER_FIGHTER; ++f) {
+    const int distance = std::abs(focus_centre_x(f) - focus_centre_x(focus));
+    if (focusable(battle, f) && distance < best_distance) best = f, best_distance = distance;
+  }
+  return best;
+}
+
+struct FocusKey {
+  int scancode;
+  FocusMove move;
+};
+constexpr FocusKey FOCUS_KEYS[] = {
+    {KEY_LEFT, FocusMove::Left}, {KEY_RIGHT, FocusMove::Right}, {KEY_UP, FocusMove::Up},
+    {KEY_DOWN, FocusMove::Down}, {KEY_TAB, FocusMove::Next},
+};
+
+// The arrows and Tab move the focus; Enter acts on the focused die in the player's turn.
+void handle_player_keys(Battle& battle, const FrameInput& input) {
+  for (int key_value : input.keys) {
+    const int scancode = key_value >> 8;
+    for (const FocusKey& key : FOCUS_KEYS)
+      if (key.scancode == scancode) battle.focus = moved_focus(battle, battle.focus, key.move);
+    const bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
+    if (!enter || !battle.player_turn || !focusable(battle, battle.focus)) continue;
+    battle.refusal[0] = '\0';
+    const Pick pick = current_pick(*battle.hero);
+    mark_targets(battle, pick);
+    const bool hero_side = battle.focus < DICE_PER_FIGHTER;
+    act_on_die(battle, hero_side, hero_side ? battle.focus : battle.focus - DICE_PER_FIGHTER, pick);
+  }
+}
+
+void draw_focus(const Battle& battle, BITMAP* buffer);
 
 // The ticks the timers count: none before the battle's first update (its start may lie a screen
 // ago), four times as many at the fast pace.
@@ -397,6 +481,36 @@ bool die_drawn_at(const DieSpec& die, int x, int y) {
 
 }  // namespace
 
+int moved_focus(const Battle& battle, int focus, FocusMove move) {
+  if (!battle.hero || !battle.enemy) return NO_FOCUS;
+  if (!focusable(battle, focus)) return next_in_tab_order(battle, focus < 0 ? FOCUS_SLOTS - 1 : focus);
+  switch (move) {
+    case FocusMove::Left: return along_row(battle, focus, -1);
+    case FocusMove::Right: return along_row(battle, focus, 1);
+    case FocusMove::Up: return to_row(battle, focus, true);
+    case FocusMove::Down: return to_row(battle, focus, false);
+    case FocusMove::Next: return next_in_tab_order(battle, focus);
+  }
+  return focus;
+}
+
+namespace {
+
+// The focused die is framed in white round its picture, a black line outside the white.
+constexpr int FOCUS_FRAME_GAP = 2, FOCUS_FRAME_WIDTH = 3;
+
+void draw_focus(const Battle& battle, BITMAP* buffer) {
+  if (!battle.hero || !battle.enemy || !focusable(battle, battle.focus)) return;
+  const DieSpec& die = focused_die(battle, battle.focus);
+  const DiePicture picture = die_picture(die);
+  const int left = die.screen_x + picture.dx - FOCUS_FRAME_GAP, top = die.screen_y + picture.dy - FOCUS_FRAME_GAP;
+  const int right = left + picture.w - 1 + 2 * FOCUS_FRAME_GAP, bottom = top + picture.h - 1 + 2 * FOCUS_FRAME_GAP;
+  for (int k = 0; k <= FOCUS_FRAME_WIDTH; ++k)
+    rect(buffer, left - k, top - k, right + k, bottom + k, k == FOCUS_FRAME_WIDTH ? makecol(0, 0, 0) : makecol(255, 255, 255));
+}
+
+}  // namespace
+
 int battle_die_at(const Fighter& fighter, int x, int y) {
   for (int k = DICE_PER_FIGHTER - 1; k >= 0; --k)  // a later die is drawn over an earlier one
     if (die_drawn_at(fighter.dice[k], x, y)) return k;
@@ -452,6 +566,7 @@ void draw_battle(Battle& battle, BITMAP* buffer) {
   int last_picked_x = 0;
   int picked = draw_all_dice(battle, buffer, last_picked_x);
 
+  draw_focus(battle, buffer);
   draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550, prompt_colour(battle));
   draw_flash_message(battle, buffer);
   draw_refusal(battle, buffer);
@@ -480,6 +595,7 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
     for (const DieSpec& die : fighter->dice)
       key.add(shown_face(die)).add(die.captured).add(die.selected).add(die.targeted).add(die.screen_x).add(die.screen_y);
   }
+  key.add(battle.focus);
   key.add_text(battle.prompt).add(prompt_colour(battle)).add(battle.fast_pace).add_text(battle.refusal);
   key.add(battle.message_ticks > 0);
   if (battle.message_ticks > 0) key.add_text(battle.message).add(message_colour(battle.message_ticks));
@@ -498,7 +614,8 @@ BattleResult step_battle(Battle& battle, const FrameInput& input) {
   battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
   const bool click = input.presses > 0;
 
-  if (battle.player_turn) {
+  const bool players_turn = battle.player_turn;
+  if (players_turn) {
     Pick pick = current_pick(*battle.hero);
     if (dice_tumbling(battle))
       battle.prompt[0] = '\0';  // the player's prompt waits until the dice can be read
@@ -506,7 +623,11 @@ BattleResult step_battle(Battle& battle, const FrameInput& input) {
       compose_player_prompt(battle, pick);
     mark_targets(battle, pick);
     if (click) handle_player_click(battle, pick);
-  } else {
+  } else if (click) {
+    battle.focus = NO_FOCUS;
+  }
+  handle_player_keys(battle, input);
+  if (!players_turn) {
     compose_battle_text(battle.prompt, PROMPT_OPPONENT, battle.enemy->name.c_str());
   }
 

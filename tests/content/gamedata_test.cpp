@@ -403,6 +403,10 @@ TEST(ContentFonts, BattlePromptsFitTheScreenAtTheirHeight) {
       "Attack with SHADOW ATTACK, or pick more dice for SPEED ATTACK",
       "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK",
       "SPEED ATTACK (100): Attack now or add dice.",
+      "Arrows or Tab: choose a die, Enter: pick it, SPACE: pass",
+      "Enter on a marked die: SHADOW ATTACK, or pick more dice",
+      "Enter on a marked die: STRENGTH ATTACK, or pick more dice",
+      "SPEED ATTACK (100): Enter on a marked die, or pick more",
   };
   for (const char* prompt : prompts) EXPECT_LE(ttf_text_width(body_font, prompt), 800) << prompt;
   EXPECT_LE(ttf_text_width(body_font, "A pass answers a pass: the battle is a draw."), 800);
