@@ -1,7 +1,7 @@
 // battle.h -- the dice duel: the one battle state, its rules (first mover, the three attacks,
 // captures and passes), the opponent's exhaustive move search and timed steps, and the battle
 // screen with its pictures. Rules and search draw nothing and play nothing: they note events, which
-// the screen turns into sounds; the screen reads the mouse and keys.
+// the screen turns into sounds; the screen takes each frame's input (pointer, presses, keys, ticks).
 #pragma once
 
 #include <vector>

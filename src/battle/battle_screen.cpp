@@ -348,8 +348,6 @@ void handle_player_keys(Battle& battle, const FrameInput& input) {
   }
 }
 
-void draw_focus(const Battle& battle, BITMAP* buffer);
-
 // The ticks the timers count: none before the battle's first update (its start may lie a screen
 // ago), four times as many at the fast pace.
 int elapsed_ticks(const Battle& battle, int ticks) {
