@@ -29,7 +29,7 @@ void save(const char* name) {
 
 // The battle's input step after ticks with no pointer, press or key.
 void update_battle_for(int ticks) {
-  FrameInput input;
+  BattleInput input;
   input.ticks = ticks;
   update_battle(battle, input);
 }
@@ -136,17 +136,17 @@ void told_move_frames() {
       if (target.captured || capture_allowed(1, pick.value, pick.shadow, target.value)) continue;
       pick.selected = 1;
       frame_into("battle_refused_capture");  // the pick rises, the dice take their places
-      FrameInput click;
+      BattleInput click;
       click.mouse_x = target.screen_x + 40;
       click.mouse_y = target.screen_y + 40;
       click.mouse_b = 1;
       click.presses = 1;
       update_battle(battle, click);
       frame_into("battle_refused_capture");
-      FrameInput keys;  // keyboard play: Tab shows the focus, the prompt names the keys
+      BattleInput keys;  // keyboard play: Tab shows the focus, the prompt names the keys
       keys.keys = {KEY_TAB << 8 | '\t'};
       update_battle(battle, keys);
-      update_battle(battle, FrameInput{});
+      update_battle(battle, BattleInput{});
       frame_into("battle_keyboard_focus");
       return;
     }

@@ -9,7 +9,6 @@
 #include "characters/characters.h"
 
 struct BITMAP;
-struct FrameInput;  // the frame's pointer, buttons, presses, keys and ticks (shell/display.h)
 enum class SoundId;
 
 enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
@@ -40,6 +39,17 @@ enum class BattleEvent {
 constexpr int BATTLE_EVENT_COUNT = static_cast<int>(BattleEvent::Draw) + 1;
 // The capture made by count dice, one of them a shadow die when any_shadow.
 BattleEvent capture_event(int count, bool any_shadow);
+
+// What one frame brings the battle's input step, taken from the frame's input by the screen that
+// runs the battle: the pointer in game pixels and its buttons, whether the left button was pressed
+// since the last frame, the keys typed (readkey values) and the ticks since the last frame.
+struct BattleInput {
+  int mouse_x = 0, mouse_y = 0;
+  int mouse_b = 0;
+  int presses = 0;
+  std::vector<int> keys;
+  int ticks = 0;
+};
 
 struct BattlePointer {
   int x = 0, y = 0;
@@ -168,7 +178,7 @@ void seed_tumble(unsigned seed);
 int shown_face(const DieSpec& die);
 // The battle's input step: a press (input.presses > 0) picks or captures, Space passes, and the
 // timers count input.ticks.
-BattleResult update_battle(Battle& battle, const FrameInput& input);
+BattleResult update_battle(Battle& battle, const BattleInput& input);
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
 // The slot of the fighter's die whose drawn picture (as last drawn) shows at (x, y), or -1.
 int battle_die_at(const Fighter& fighter, int x, int y);

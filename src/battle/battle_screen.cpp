@@ -8,7 +8,6 @@
 #include "battle/battle.h"
 #include "media/media.h"
 #include "media/sound.h"
-#include "shell/display.h"
 
 namespace {
 
@@ -333,7 +332,7 @@ constexpr FocusKey FOCUS_KEYS[] = {
 };
 
 // The arrows and Tab move the focus; Enter acts on the focused die in the player's turn.
-void handle_player_keys(Battle& battle, const FrameInput& input) {
+void handle_player_keys(Battle& battle, const BattleInput& input) {
   for (int key_value : input.keys) {
     const int scancode = key_value >> 8;
     for (const FocusKey& key : FOCUS_KEYS)
@@ -380,7 +379,7 @@ BattleResult hold_the_end(Battle& battle, int ticks) {
   return battle.end_ticks > 0 ? InProgress : battle.ending;
 }
 
-bool space_pressed(const FrameInput& input) {
+bool space_pressed(const BattleInput& input) {
   return std::any_of(input.keys.begin(), input.keys.end(), [](int key_value) { return key_value >> 8 == KEY_SPACE; });
 }
 
@@ -604,7 +603,7 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
 
 namespace {
 
-BattleResult step_battle(Battle& battle, const FrameInput& input) {
+BattleResult step_battle(Battle& battle, const BattleInput& input) {
   if (battle.ending != InProgress) return hold_the_end(battle, input.ticks);
 
   if (space_pressed(input) && battle.player_turn && player_pass(battle) == Draw) return begin_the_end(battle, Draw);
@@ -637,7 +636,7 @@ BattleResult step_battle(Battle& battle, const FrameInput& input) {
 
 }  // namespace
 
-BattleResult update_battle(Battle& battle, const FrameInput& input) {
+BattleResult update_battle(Battle& battle, const BattleInput& input) {
   advance_battle_clock(input.ticks);
   if (!battle.hero || !battle.enemy) return InProgress;
   const BattleResult result = step_battle(battle, input);

@@ -25,8 +25,14 @@ void draw_battle_screen(BITMAP* buffer) {
 
 void handle_battle_input() {
   battle.fast_pace = settings.fast_pace;
-  FrameInput input = frame_input();
+  const FrameInput& frame = frame_input();
+  BattleInput input;
+  input.mouse_x = frame.mouse_x;
+  input.mouse_y = frame.mouse_y;
+  input.mouse_b = frame.mouse_b;
   input.presses = fresh_click() ? 1 : 0;  // the press the frame loop counts, with its latch or without
+  input.keys = frame.keys;
+  input.ticks = frame.ticks;
   BattleResult result = update_battle(battle, input);
   if (result == InProgress) return;
   shell.battle_result = result;

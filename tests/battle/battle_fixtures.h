@@ -21,22 +21,25 @@ constexpr int ENEMY_DIE_Y = 140;
 // The frame's input as the shell hands it to the battle: the pointer and buttons where set_mouse
 // put them, a press when the left button went down since the last frame, the keys queued since
 // (queue_key) and the ticks the retrace counter moved since the last frame.
-inline FrameInput battle_input() {
+inline BattleInput battle_input() {
   static int buttons_before = 0;
   static int retrace_before = retrace_count;
-  FrameInput input = frame_input();
+  const FrameInput& frame = frame_input();
+  BattleInput input;
   input.ticks = retrace_count - retrace_before;
   retrace_before = retrace_count;
+  input.mouse_x = frame.mouse_x;
+  input.mouse_y = frame.mouse_y;
+  input.mouse_b = frame.mouse_b;
   input.presses = (input.mouse_b & 1) && !(buttons_before & 1) ? 1 : 0;
   buttons_before = input.mouse_b;
-  input.keys.clear();
   while (keypressed()) input.keys.push_back(readkey());
   return input;
 }
 
 // The battle's input step given ticks, with no pointer, press or key.
 inline BattleResult update_battle_ticks(Battle& battle, int ticks) {
-  FrameInput input;
+  BattleInput input;
   input.ticks = ticks;
   return update_battle(battle, input);
 }

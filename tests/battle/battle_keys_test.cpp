@@ -8,7 +8,7 @@
 #include "battle/battle.h"
 #include "battle/battle_fixtures.h"
 #include "media/media.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "battle/battle.h"
 #include "battle/battle_fixtures.h"
 #include "media/media.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {
@@ -145,7 +145,7 @@ TEST_F(DieHit, AClickOnADiesTopOrBottomEdgePicksIt) {
       const int wy = layout.y + (game_y * layout.h + layout.h / 2) / SCREEN_HEIGHT;
       int gx = 0, gy = 0;
       layout_to_game(layout, wx, wy, gx, gy);
-      FrameInput input;
+      BattleInput input;
       input.mouse_x = gx;
       input.mouse_y = gy;
       input.mouse_b = 1;

@@ -126,7 +126,7 @@ void hero_frames() {
 
 void battle_update(int ticks) {
   retrace_count += ticks;
-  FrameInput input;
+  BattleInput input;
   input.ticks = ticks;
   update_battle(battle, input);
 }
@@ -138,7 +138,7 @@ void battle_frames() {
   battle.player_turn = true;
   battle.has_plan = false;
   retrace_count = 1000;
-  FrameInput settled;
+  BattleInput settled;
   settled.ticks = TUMBLE_TICKS;  // the first roll has stopped tumbling
   update_battle(battle, settled);
   snap("battle start", 700, 500);
