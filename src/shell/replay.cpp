@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "shell/replay.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 
 namespace {
@@ -170,6 +171,11 @@ void finish_recording() {
   write_pending();
   if (run.file.fd >= 0) close(run.file.fd);
   run.file.fd = -1;
+}
+
+void use_recorded_pace(const RecordingHeader& header) {
+  settings.fast_pace = header.fast_pace;
+  battle.fast_pace = header.fast_pace;
 }
 
 void start_replay(const Recording& recording, bool paced) {

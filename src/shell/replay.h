@@ -130,6 +130,10 @@ bool start_recording(const std::string& path, const RecordingHeader& header, std
 // Writes what is held back and the end line, and closes the file (the game's exit does it).
 void finish_recording();
 
+// The battle's pace the recording's game started with, made so again before its first frame (a
+// change later is a game key, recorded with the frames).
+void use_recorded_pace(const RecordingHeader& header);
+
 // Makes the recording the source of every frame's input; paced, the frames keep the recorded
 // ticks on the frame clock (a window), else they run as fast as they can.
 void start_replay(const Recording& recording, bool paced);

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!change_to_executable_directory() || !start_up_headless(&recording.header.seed)) return 1;
+  use_recorded_pace(recording.header);  // as the game's own replay starts
   start_replay(recording, false);
   atexit(check_at_exit);
   run_main_loop();
