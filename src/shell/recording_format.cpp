@@ -390,16 +390,14 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
       return why = at_line(reader.line, "the frames so far take " + std::to_string(ticks) + " ticks, more than a day of play (" +
                                             std::to_string(RECORDED_MAX_PLAY_TICKS) + ")"),
              false;
-    if (recording.frame_count > RECORDED_MAX_FRAMES) break;  // told below, with the ticks they take
+    // Checked at every line, so whatever part of a recording it accepts, it accepts what came before.
+    if (recording.frame_count > 2 * ticks + 1)
+      return why = at_line(reader.line, "the frames so far are " + std::to_string(recording.frame_count) + " in " +
+                                            std::to_string(ticks) + " ticks, and a game runs at most two frames a tick"),
+             false;
   }
   if (!why.empty()) return false;
   recording.ticks = ticks;
-  if (recording.frame_count > 2 * ticks + 1) {
-    const std::string count = recording.frame_count > RECORDED_MAX_FRAMES
-                                  ? "more than " + std::to_string(RECORDED_MAX_FRAMES)
-                                  : std::to_string(recording.frame_count);
-    return why = count + " frames in " + std::to_string(ticks) + " ticks: a game runs at most two frames a tick", false;
-  }
   if (reader.at >= all.size()) return true;  // no end line: the recording game stopped short
   if (!take_line(all, reader.at, line)) return why = at_line(reader.line + 1, "cut short in the end line"), false;
   std::vector<std::string> words = split_words(line);

@@ -261,9 +261,11 @@ TEST(RecordingFile, ARecordingHoldsAtMostADayOfPlayAtTwoFramesATick) {
       // The 2 KB file of 2,140,000,001 frames that took no time, once accepted.
       {"2,140,000,001 frames in 2 KB", "t0\n" + repeated("*10000000\n", 214), "run of frames '*10000000' out of range"},
       {"the same within the runs' bound", "t0\n" + repeated("*6048000\n", 354),
-       "more than 12096001 frames in 0 ticks: a game runs at most two frames a tick"},
+       "line 8: the frames so far are 6048001 in 0 ticks, and a game runs at most two frames a tick"},
       {"a year at a tick a frame", "t1\n" + repeated("*6048000\n", 366), "line 8: the frames so far take 6048001 ticks, more than a day of play"},
-      {"frames that take no time, two in a row", "t0\n*2\n", "3 frames in 0 ticks"},
+      {"frames that take no time, two in a row", "t0\n*2\n", "line 8: the frames so far are 3 in 0 ticks"},
+      {"as many, made up for later", "t0\n*2\nt9\n", "line 8: the frames so far are 3 in 0 ticks"},
+      {"frames that take no time between others", "t1\nt0\nt1\nt0\nt1\nt0\n", nullptr},
       {"a day of play, to the tick", "t1\n*" + std::to_string(day - 1) + "\n", nullptr},
       {"a tick more", "t1\n*" + std::to_string(day) + "\n", "more than a day of play"},
       {"a day of two frames a tick", "t1\nt0\n" + repeated("t1\nt0\n", 5) + "t1\n*" + std::to_string(day - 7) + "\n", nullptr},
