@@ -87,10 +87,13 @@ bool replay_frame(FrameInput& input) {
   return true;
 }
 
+// What open_recording_file found at the path.
+enum class FileFound { None, Empty, Recording };
+
 // Opens path to record into: a new file, or an existing regular file that holds a recording (or
-// nothing), never through a symbolic link. -1 with the reason; replaced says a file was there.
-int open_recording_file(const std::string& path, bool& replaced, std::string& why) {
-  replaced = false;
+// nothing), never through a symbolic link. -1 with the reason.
+int open_recording_file(const std::string& path, FileFound& found, std::string& why) {
+  found = FileFound::None;
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | flags, 0644);
   if (fd >= 0) return fd;
@@ -112,7 +115,7 @@ int open_recording_file(const std::string& path, bool& replaced, std::string& wh
   } else if (ftruncate(fd, 0) != 0) {
     why = std::strerror(errno);
   } else {
-    replaced = info.st_size > 0;
+    found = info.st_size > 0 ? FileFound::Recording : FileFound::Empty;
     return fd;
   }
   if (refusal) why = refusal;
@@ -143,10 +146,11 @@ std::string hash_text(uint64_t hash) {
 }
 
 bool start_recording(const std::string& path, const RecordingHeader& header, std::string& why) {
-  bool replaced = false;
-  const int fd = open_recording_file(path, replaced, why);
+  FileFound found = FileFound::None;
+  const int fd = open_recording_file(path, found, why);
   if (fd < 0) return false;
-  if (replaced) fprintf(stderr, "%s: replacing the recording that was there\n", console_safe(path).c_str());
+  if (found == FileFound::Recording)
+    fprintf(stderr, "%s: replacing the recording that was there\n", console_safe(path).c_str());
   recording_run = RecordingRun{};
   recording_run.path = path;
   recording_run.file.fd = fd;
@@ -155,6 +159,7 @@ bool start_recording(const std::string& path, const RecordingHeader& header, std
     why = recording_run.file.why_stopped;
     close(fd);
     recording_run.file.fd = -1;
+    if (found == FileFound::None) unlink(path.c_str());  // made here, and holding nothing
     return false;
   }
   frame_count = 0;

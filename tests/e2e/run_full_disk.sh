@@ -3,8 +3,8 @@
 # of the test's own (so it vanishes with the test), fills while the pointer jumps and keys are
 # typed on the title; the recording then stops after a whole line with one console line saying
 # where, the game plays on, its exit line says how many frames the file holds, and a headless
-# replay of the file plays exactly those. Needs root for the mount: skipped (77) where it is not
-# allowed. Usage: run_full_disk.sh BUILD_DIR
+# replay of the file plays exactly those; on a disk already full --record refuses to start. Needs
+# root for the mount: skipped (77) where it is not allowed. Usage: run_full_disk.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,5 +55,12 @@ replayed=$?
 check "a headless replay plays its $frames frames (status $replayed): $(grep '^Replayed:' "$work/replay.log")" \
   grep -q "^Replayed: $frames frames" "$work/replay.log"
 check "the replay says the recording has no end line" grep -q "no end line" "$work/replay.log"
+# A disk already full: not even the header goes in, so the game refuses to start and leaves no file.
+head -c "$(( $(stat -f -c '%a * %S' "$disk") ))" /dev/zero >"$disk/filler" 2>/dev/null
+"$build/pipwold" --record "$disk/second.recording" >"$work/second.log" 2>&1
+second=$?
+check "on a full disk --record refuses at once (status $second): $(tail -n 1 "$work/second.log")" \
+  grep -q "second.recording: can't record there: No space left on device" "$work/second.log"
+check "and leaves no empty file behind" test ! -e "$disk/second.recording"
 umount "$disk"
 finish "a recording on a full disk"

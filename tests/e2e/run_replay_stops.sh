@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end: a replay in a window stops when told, however long its recorded frames. A crafted
 # recording of ten-hour frames (2,520,000 ticks each) replayed in a private Xvfb ends on SIGINT
-# (130), SIGTERM (143) and the close button (0) within half a second of being asked, and, left
-# alone, waits a second at most for each of its frames. Usage: run_replay_stops.sh BUILD_DIR
+# (130), SIGTERM (143), SIGQUIT (131) and the close button (0) within half a second of being
+# asked, and, left alone, waits a second at most for each of its frames.
+# Usage: run_replay_stops.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
@@ -62,6 +63,7 @@ plays_capped() {
 start_xvfb || exit 1
 stops_on INT 130
 stops_on TERM 143
+stops_on QUIT 131
 stops_on close 0
 plays_capped
 finish "replays that stop when told"
