@@ -38,9 +38,6 @@ struct Bezier {
   }
 };
 
-// The background picture decoded once for each file and colour format (decoding it took half of
-// every map generation). Null when the file cannot be seen or does not decode to a whole 800×600
-// picture: the map then loads it as before, and gets whatever the loader gives.
 // The background file as it is now: which file, its size and its time; empty when it can't be seen.
 std::string background_file_state() {
   struct stat file;
@@ -49,6 +46,9 @@ std::string background_file_state() {
          std::to_string(file.st_mtim.tv_sec) + '.' + std::to_string(file.st_mtim.tv_nsec);
 }
 
+// The background picture decoded once for each file and colour format (decoding it took half of
+// every map generation). Null when the file cannot be seen or does not decode to a whole 800×600
+// picture: the map then loads it as before, and gets whatever the loader gives.
 BITMAP* decoded_background() {
   static BITMAP* picture = nullptr;
   static std::string picture_key;

@@ -158,7 +158,7 @@ bool start_recording(const std::string& path, const RecordingHeader& header, std
   if (!write_lines(recording_run.file, format_recording_header(header), false)) {
     why = recording_run.file.why_stopped;
     close(fd);
-    recording_run.file.fd = -1;
+    recording_run = RecordingRun{};
     if (found == FileFound::None) unlink(path.c_str());  // made here, and holding nothing
     return false;
   }
