@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "shell/replay.h"
+#include "replay/replay.h"
 #include "shell/shell_fixture.h"
 
 namespace {
@@ -103,7 +103,7 @@ class PacedReplayDeathTest : public ShellTest {};
                            "t" + std::to_string(RECORDED_MAX_TICKS) + "\nt1\n";
   if (!parse_recording(text, "1.0.0", recording, why)) _exit(2);
   start_frame_clock();
-  start_replay(recording, true);
+  start_replay(recording, true, current_screen_number);
   const Clock::time_point start = Clock::now();
   if (!take_frame_input()) _exit(3);
   const long long waited = ms_since(start);

@@ -14,9 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "map/random.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -218,12 +219,12 @@ int main(int argc, char** argv) {
   player.file = argv[3];
   const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, 0.0, fast};
   std::string why;
-  if (!start_recording(player.file, header, why)) {
+  if (!start_recording(player.file, header, current_screen_number, why)) {
     fprintf(stderr, "%s: %s\n", player.file.c_str(), why.c_str());
     return 2;
   }
   if (!change_to_executable_directory() || !start_up_headless(&seed)) return 2;
-  use_recorded_pace(header);
+  settings.fast_pace = battle.fast_pace = fast;  // the battle's pace, as the header says
   retrace_count = 0;
   reset_frame_input();
   set_input_source(autoplay_frame);

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/replay.h"
+#include "replay/replay.h"
 #include "shell/shell_fixture.h"
 
 namespace {
@@ -43,7 +43,7 @@ class RecordingRunTest : public ShellTest {
   }
   std::string refusal(const std::string& path) {
     std::string why;
-    EXPECT_FALSE(start_recording(path, header, why)) << path;
+    EXPECT_FALSE(start_recording(path, header, current_screen_number, why)) << path;
     return why;
   }
   std::string folder;
@@ -66,7 +66,7 @@ void play_jumping_frames(int frames) {
   struct rlimit limit = {8000, 8000};
   setrlimit(RLIMIT_FSIZE, &limit);
   std::string why;
-  if (!start_recording(path, header, why)) _exit(2);
+  if (!start_recording(path, header, current_screen_number, why)) _exit(2);
   play_jumping_frames(1500);
   finish_recording();
   const std::string end_line = run_end_line();
@@ -125,7 +125,7 @@ TEST_F(RecordingRunTest, OnlyARecordingOrAnEmptyFileIsReplacedAndAReplacedOneIsS
     std::ofstream(path) << row.before;
     testing::internal::CaptureStderr();
     std::string why;
-    const bool started = start_recording("game.recording", header, why);
+    const bool started = start_recording("game.recording", header, current_screen_number, why);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(started, row.replaced) << row.what << ": " << why;
     EXPECT_EQ(said, row.said) << row.what;
@@ -147,7 +147,7 @@ TEST_F(RecordingRunTest, OnlyARegularFileIsRecordedInto) {
   EXPECT_EQ(refusal(folder), "Is a directory");
   EXPECT_EQ(refusal(folder + "/missing/game.recording"), "No such file or directory");
   std::string why;
-  ASSERT_TRUE(start_recording(folder + "/new.recording", header, why)) << why;
+  ASSERT_TRUE(start_recording(folder + "/new.recording", header, current_screen_number, why)) << why;
   finish_recording();
   Recording recording;
   EXPECT_TRUE(read_recording(folder + "/new.recording", "1.0.0", recording, why)) << why;
