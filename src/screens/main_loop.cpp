@@ -179,7 +179,8 @@ void run_frame() {
   }
   // Before the frame's input is taken: a recording then ends with the last frame it drew.
   if (int signo = pending_exit_signal()) exit(128 + signo);
-  if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
+  // A replay that has run out ends like Quit; one stopped in a recorded frame's wait, by the signal.
+  if (!take_frame_input()) exit(pending_exit_signal() ? 128 + pending_exit_signal() : 0);
   const FrameInput& input = frame_input();
   handle_game_keys(input);
   // The rules page takes the frame's input itself: any key or click closes it.
