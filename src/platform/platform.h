@@ -5,6 +5,8 @@
 // behind this folder (allegro_private.h, checked against Allegro's version).
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -100,10 +102,11 @@ struct FrameInput {
 // The input of the frame being run: screens read the pointer and buttons here, never from
 // Allegro's mouse_x, mouse_y and mouse_b (which move on in the background and are in window pixels).
 const FrameInput& frame_input();
-// Reads the live devices (or, in the headless tests, what they wrote into Allegro's variables).
+// Reads the live devices (or, in the headless tests, what they wrote into Allegro's variables and
+// key queue).
 FrameInput read_live_input();
 // Where each frame's input comes from and where it goes: a replay gives recorded frames instead of
-// the live devices (and then has their keys put into Allegro's queue and retrace_count moved),
+// the live devices (and then moves retrace_count by their ticks, which the press quiet counts),
 // a recording is given every frame's input. Null restores the live devices / records nothing.
 using InputSource = bool (*)(FrameInput& input);  // false: no more input, the game ends
 using InputRecorder = void (*)(const FrameInput& input);
@@ -113,16 +116,18 @@ void set_input_recorder(InputRecorder recorder);
 bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
-// Makes input the frame's input as a replay would: its keys go into Allegro's queue and
-// retrace_count moves by its ticks (the headless runs and the tests use it).
+// Makes input the frame's input as a replay would: retrace_count moves by its ticks (the headless
+// runs and the tests use it).
 void play_frame_input(const FrameInput& input);
-// The keys a frame's screens see: gather_waiting_keys makes the frame input's keys every key
-// waiting (those an earlier frame left first), drop_waiting_key uses up the first, and
-// leave_waiting_keys leaves the rest for the next frame (and, until then, for the battle screen,
-// which still reads Allegro's queue).
+// The keys a frame's screens see: gather_waiting_keys puts the keys an earlier frame left before
+// the frame's own, drop_waiting_key uses up the first, and leave_waiting_keys keeps the rest for
+// the next frame. The frame's keys come from the latches or a recording only: nothing is put into
+// Allegro's queue.
 void gather_waiting_keys();
 void drop_waiting_key();
 void leave_waiting_keys();
+const std::vector<int>& keys_left_for_next_frame();
+void forget_waiting_keys();
 // For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
 void set_frame_pointer(int x, int y, int buttons);
 // How long presses are ignored after a screen is entered.
@@ -146,8 +151,8 @@ void set_previous_frame_buttons(int buttons);
 // The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
 // left button and its key callback notes Escape entering the key queue, so a press shorter than a
 // frame still counts once. Installed by start_up; without them the frame loop reads states only.
-// The key latch also holds each key back from Allegro's queue until the frame that reads it, so
-// a key typed while a frame runs acts in the next frame, live and in a replay alike.
+// The key latch keeps every key out of Allegro's queue: it reaches the screens with the frame
+// that reads it, so a key typed while a frame runs acts in the next frame, live and in a replay alike.
 void install_input_latches();
 void remove_input_latches();
 // The window's close button, noted for the frame loop (with the latches, or alone in a replay,
@@ -177,6 +182,16 @@ void install_lost_display_handler();
 // started with.
 void install_exit_signals();
 int pending_exit_signal();  // the signal that asked the game to end, or 0
+// The window's close button, from whichever thread heard it: a replay or a start-up then stops,
+// and every wait of the frame loop ends at once.
+void note_window_close();
+bool window_close_pressed();
+void forget_window_close();  // a replay's start and the tests
+// An exit signal or the close button is pending: a wait that sees it ends.
+bool stop_pending();
+// Readable once a stop was asked since forget_stop_wakes (a wait polls it beside its timeout).
+int stop_wake_fd();
+void forget_stop_wakes();
 
 
 // ---- Presenting -----------------------------------------------------------------------------
@@ -295,7 +310,11 @@ void wait_for_retrace();
 void wake_frame_clock();
 unsigned long early_frames();  // how many waits input ended early, since the program started
 // Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
-void wait_until_tick(long long tick);
+// False when a stop (stop_pending) ended it first: it wakes for one within a few milliseconds.
+bool wait_until_tick(long long tick);
+// Sleeps until the moment (CLOCK_MONOTONIC), ending early for a stop; false when one came. Every
+// 40 ms it hands the X events Xlib has queued to Allegro, so the close button is heard meanwhile.
+bool sleep_unless_stopped(const timespec& until);
 
 // ---- Sound ----------------------------------------------------------------------------------
 

@@ -23,13 +23,20 @@ void draw_battle_screen(BITMAP* buffer) {
   draw_still_picture(battle_picture, std::move(key), buffer, draw_battle_picture);
 }
 
+// The keys that arrived with the frame (the waiting keys of the other screens may hold one an
+// earlier frame left).
+std::vector<int> keys_arrived;
+
 void handle_battle_input(const FrameInput& input) {
   battle.fast_pace = settings.fast_pace;
-  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
-  battle.latched_press = fresh_click() ? 1 : 0;
-  leave_waiting_keys();  // the battle takes its keys from Allegro's queue
-  BattleResult result = update_battle(battle);
-  gather_waiting_keys();
+  BattleInput battle_input;
+  battle_input.mouse_x = input.mouse_x;
+  battle_input.mouse_y = input.mouse_y;
+  battle_input.mouse_b = input.mouse_b;
+  battle_input.presses = fresh_click() ? 1 : 0;  // the press the frame loop counts, with its latch or without
+  battle_input.keys = keys_arrived;  // the battle acts on each key of its frame
+  battle_input.ticks = input.ticks;
+  BattleResult result = update_battle(battle, battle_input);
   if (result == InProgress) return;
   shell.battle_result = result;
   apply_battle_result(result);
@@ -69,7 +76,29 @@ const ScreenHandlers* current_handlers() {
 
 void pass_screen_door() { drop_frame_presses(); }
 
+namespace {
+std::vector<LaterPiece> pieces_left;
+size_t next_piece_left = 0;
+}  // namespace
+
+void leave_for_idle_frames(const std::vector<LaterPiece>& pieces) {
+  pieces_left = pieces;
+  next_piece_left = 0;
+}
+
+bool do_one_piece_left() {
+  if (next_piece_left >= pieces_left.size()) return false;
+  pieces_left[next_piece_left++]();
+  return true;
+}
+
+void do_all_pieces_left() {
+  while (do_one_piece_left()) {
+  }
+}
+
 void enter_screen(GameScreen screen_entered) {
+  do_all_pieces_left();
   shell.current_screen = screen_entered;
   pass_screen_door();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
@@ -141,11 +170,12 @@ const Fighter* fighter_to_prepare(size_t k) {
 
 // What later screens' first frames would otherwise pay, done one piece a frame in the frames after
 // the first that enter no screen: the title has little to draw, and before the first frame the
-// pieces would hold back the game's start. The copy of the frame that still pictures keep, then
-// the fighters' names.
+// pieces would hold back the game's start. The resources a start-up in a window left (the battle's
+// and the map's pictures), the copy of the frame that still pictures keep, then the fighters' names.
 void prepare_ahead(bool screen_entered) {
   static size_t frames = 0, pieces = 0;
   if (++frames < 2 || screen_entered || pieces > NAMES_PREPARED || !back_buffer) return;
+  if (do_one_piece_left()) return;
   if (pieces == 0)
     prepare_still_pictures();
   else if (const Fighter* fighter = fighter_to_prepare(pieces - 1))
@@ -165,9 +195,11 @@ void run_frame() {
   }
   // Before the frame's input is taken: a recording then ends with the last frame it drew.
   if (int signo = pending_exit_signal()) exit(128 + signo);
-  if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
+  // A replay that has run out ends like Quit; one stopped in a recorded frame's wait, by the signal.
+  if (!take_frame_input()) exit(pending_exit_signal() ? 128 + pending_exit_signal() : 0);
   const FrameInput& input = frame_input();
   const bool player_acted = frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, false);
+  keys_arrived.assign(input.keys.begin(), input.keys.end());
   gather_waiting_keys();
   pass_note_time(input.ticks);
   handle_game_keys(input);

@@ -80,7 +80,7 @@ struct AttackExample {
 };
 constexpr AttackExample attack_examples[] = {
     {"Strength attack", "One die captures an enemy die of the same value or lower.", {{5, 6, false}}, 1, {4, 8, false}},
-    {"Shadow attack", "One shadow die (a bar under its number) captures an enemy die of the same value or higher.",
+    {"Shadow attack", "One shadow die (a bar under its numbers) captures an enemy die of the same value or higher.",
      {{2, 6, true}}, 1, {6, 6, false}},
     {"Speed attack", "Two or more dice capture an enemy die whose value is their sum.",
      {{3, 6, false}, {4, 8, false}}, 2, {7, 10, false}},
@@ -106,9 +106,11 @@ void draw_example_die(BITMAP* buffer, int x, int y, const ExampleDie& die) {
   const std::string value = std::to_string(die.value), size = std::to_string(die.size);
   draw_text_centred_at(buffer, body_font, 14, size.c_str(), cx, y + 3, gold);
   draw_text_centred_at(buffer, body_font, 30, value.c_str(), cx, y + 15, gold);
-  if (die.shadow) {
-    const int half = text_width_at(body_font, 30, value.c_str()) / 2;
-    rectfill(buffer, cx - half, y + 44, cx + half, y + 47, gold);
+  if (die.shadow) {  // a bar under each number, as on the battle's dice
+    draw_shadow_bar(buffer, cx, shadow_bar_top(y + 3, 14), text_width_at(body_font, 14, size.c_str()),
+                    shadow_bar_thickness(14), gold);
+    draw_shadow_bar(buffer, cx, shadow_bar_top(y + 15, 30), text_width_at(body_font, 30, value.c_str()),
+                    shadow_bar_thickness(30), gold);
   }
 }
 
@@ -221,6 +223,7 @@ bool rules_page_open() { return rules_open; }
 // The page opens and closes through the screens' door: the press that opened or closed it acts
 // on nothing below.
 void open_rules_page() {
+  do_all_pieces_left();  // the page shows a die of the battle's
   rules_open = true;
   ++rules_serial;
   pass_screen_door();
@@ -234,7 +237,6 @@ void close_rules_page() {
 
 void handle_rules_page_input(const FrameInput& input) {
   if (!input.keys.empty() || fresh_click()) close_rules_page();
-  hold_clocks_under_rules();
 }
 
 void draw_rules_page(BITMAP* buffer) {
@@ -243,11 +245,6 @@ void draw_rules_page(BITMAP* buffer) {
   draw_still_picture(rules_picture, std::move(key), buffer, draw_rules);
 }
 
-// While the page is open the screen below stands still: its clocks do not run on (the frame loop
-// holds the title's strip, the battle's clock is held here).
-void hold_clocks_under_rules() {
-  if (battle.last_tick > 0) battle.last_tick = battle_clock();
-}
 
 // ---- The game keys' actions -------------------------------------------------------------------
 

@@ -160,7 +160,6 @@ void close_rules_page();
 // The page's input step: any key or fresh click closes it.
 void handle_rules_page_input(const FrameInput& input);
 void draw_rules_page(BITMAP* buffer);
-void hold_clocks_under_rules();
 // The game keys' actions: each changes the settings file too.
 // The game keys of the frame, each acted on (game_key_actions.cpp): the scale, sound, pace and the
 // rules page.
@@ -177,6 +176,16 @@ void enter_screen(GameScreen screen);
 // The entry rules every change of what takes the input follows (a screen, the rules page): the
 // press that led there is dropped and presses wait 250 ms and for the button's release.
 void pass_screen_door();
+
+// Work a start-up in a window leaves for later (the battle's and the map's pictures): one piece is
+// done in each idle frame of the title, before what later screens' first frames would pay, and all
+// that are left before any other screen, a new game or the rules page opens. Replaces what was
+// left before.
+using LaterPiece = void (*)();
+void leave_for_idle_frames(const std::vector<LaterPiece>& pieces);
+// Does the next piece left; false when none is left.
+bool do_one_piece_left();
+void do_all_pieces_left();
 
 // Whether a frame may bring a sound soon, so the sound device is opened ahead of it: the player
 // moved the pointer, pressed a button or a key since the previous frame, or the opponent is

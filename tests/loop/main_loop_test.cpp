@@ -114,7 +114,7 @@ TEST_F(MainLoop, TwoKeysOnTheTitleActOnTheFirstAndDiscardTheSecond) {
   queue_key(KEY_DOWN);
   run_frame();
   EXPECT_EQ(title.menu_index, 1);
-  EXPECT_FALSE(keypressed());
+  EXPECT_TRUE(keys_left_for_next_frame().empty());
 }
 
 TEST_F(MainLoop, TwoKeysOnTheOutcomeScreenLeaveOneForTheNextScreen) {
@@ -127,8 +127,9 @@ TEST_F(MainLoop, TwoKeysOnTheOutcomeScreenLeaveOneForTheNextScreen) {
   queue_key(KEY_B, 'b');
   run_frame();
   EXPECT_EQ(shell.current_screen, MapScreen);
-  ASSERT_TRUE(keypressed());
-  EXPECT_EQ(readkey() >> 8, KEY_B);
+  ASSERT_EQ(keys_left_for_next_frame().size(), 1u);
+  EXPECT_EQ(keys_left_for_next_frame()[0] >> 8, KEY_B);
+  EXPECT_FALSE(keypressed()) << "no key waits in Allegro's queue";
 }
 
 TEST_F(MainLoop, EscapeEndsTheProgramOnEveryScreen) {

@@ -83,7 +83,7 @@ TEST_F(HeroScreenTest, AKeyStartsTheBattleWithTheHeroShown) {
     EXPECT_EQ(shell.current_screen, BattleScreen);
     EXPECT_EQ(battle.hero, heroes[1]);
     EXPECT_FALSE(heroes[1]->dice[0].captured) << "start_battle ran";
-    EXPECT_FALSE(keypressed());
+    EXPECT_TRUE(keys_left_for_next_frame().empty());
   }
 }
 

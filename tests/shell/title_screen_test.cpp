@@ -27,7 +27,7 @@ TEST_F(TitleTest, MenuWrapsBothWays) {
     frame(0, 0, 0);
     EXPECT_EQ(title.menu_index, row.to) << row.what;
     EXPECT_EQ(shell.current_screen, TitleScreen) << row.what;
-    EXPECT_FALSE(keypressed()) << row.what;
+    EXPECT_TRUE(keys_left_for_next_frame().empty()) << row.what;
   }
 }
 
@@ -60,6 +60,7 @@ TEST_F(TitleTest, EnterAndSpaceStartTheHighlightedSize) {
 TEST_F(TitleTest, QuitRowEndsTheProgram) {
   title.menu_index = 3;
   queue_key(KEY_SPACE);
+  take_frame_input();
   gather_waiting_keys();
   EXPECT_EXIT(handle_title_input(frame_input()), testing::ExitedWithCode(0), "");
 }
