@@ -189,7 +189,7 @@ void change_window_scale(int step) {
   const PictureLayout layout = window_layout(scale);
   show_at(layout, place_around(centre, layout, area));
   settings.scale = scale;
-  remember_settings();
+  remember_setting(SettingKey::Scale);
 }
 
 void fit_mouse_to_window() {
