@@ -25,8 +25,8 @@ enum class SoundId {
 };
 constexpr int SOUND_COUNT = static_cast<int>(SoundId::Click) + 1;
 
-// "gamedata/sounds/roll.wav" and so on.
-const char* sound_file(SoundId id);
+// The sound's file in the data folder: data_path("sounds/roll.wav") and so on.
+std::string sound_file(SoundId id);
 // The sound of a capture by count dice, one of them a shadow die when any_shadow.
 SoundId capture_sound(int count, bool any_shadow);
 
@@ -43,8 +43,8 @@ constexpr int MAX_SOUND_SECONDS = 10;
 bool parse_wav(const std::vector<uint8_t>& bytes, WavSound& sound, std::string& why);
 // Reads a whole regular file of at most max_bytes without blocking on a FIFO or device.
 bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why);
-// Loads sound_file(id) of every sound; a file that is missing or broken gives one console line and
-// leaves that sound silent (an empty WavSound).
+// Loads sound_file(id) of every sound; a file that is missing or broken gives one console line
+// (report_load_problem, so the data check lists it too) and leaves that sound silent (an empty WavSound).
 std::vector<WavSound> load_game_sounds();
 
 // Whatever plays the sounds: the sound card's player (src/shell) or a test's recorder.

@@ -16,6 +16,7 @@
 
 #include "map/world_map.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "shell/shell.h"
 
 namespace {
@@ -329,6 +330,7 @@ int run_data_check(const char* gamedata_dir) {
       for (TtfFont* font : {measuring.heading, measuring.body})
         if (font) ttf_free(font);
       measuring = {};
+      load_game_sounds();  // with the game's own WAV reader, each problem reported as the game does
     }
     problems = load_problems();
     for (LoadProblem& problem : problems) {

@@ -241,7 +241,7 @@ void wait_until_tick(long long tick);
 
 // ---- Sound ----------------------------------------------------------------------------------
 
-// Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
+// Loads the data folder's sounds and makes play_sound (media/sound.h) play them through Allegro's digital
 // driver to the desktop's default device. The driver is installed, on a thread of its own, as soon
 // as a sound may come (idle_sound told so) and removed SOUND_QUIET_SECONDS after the last input and
 // the last sound, so a still screen wakes no mixer; a sound that finds the device closed installs
