@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "media/media.h"  // the game picture's size and centre line
@@ -16,8 +17,13 @@ constexpr int COLOUR_DEPTH = 32;
 // ---- The window ----------------------------------------------------------------------------
 
 // Sets the window title, class and icon and opens the window at its scale (or the full-screen
-// picture on the desktop's own resolution, no mode switch); false if it can't.
+// picture on the desktop's own resolution, no mode switch); false if it can't, or if the display
+// has fewer than MIN_DISPLAY_DEPTH bits of colour.
 bool open_game_window(bool fullscreen);
+// The one console line that refuses a display of fewer than MIN_DISPLAY_DEPTH bits ("the display
+// shows 8-bit colour ..."), or "" when the display's depth will do (after allegro_init).
+constexpr int MIN_DISPLAY_DEPTH = 15;
+std::string display_depth_problem();
 // The scale --scale asked for this run (before open_game_window); else the remembered one, else
 // the largest that fits the work area.
 void ask_window_scale(double scale);
