@@ -185,3 +185,14 @@ bool sound_device_wanted(const SoundDeviceClock& clock, double now) { return now
 
 std::vector<SoundId>& recorded_sounds() { return recording; }
 const SoundPlayer* recording_sound_player() { return &recorder; }
+
+void note_sound_device_failed(SoundRetry& retry, double now) {
+  double wait = SOUND_RETRY_FIRST_SECONDS;
+  for (int i = 0; i < retry.failures && wait < SOUND_RETRY_MOST_SECONDS; ++i) wait *= 2;
+  retry.next_try = now + std::min(wait, SOUND_RETRY_MOST_SECONDS);
+  ++retry.failures;
+}
+
+void note_sound_device_opened(SoundRetry& retry) { retry = SoundRetry{}; }
+
+bool sound_device_may_retry(const SoundRetry& retry, double now) { return now >= retry.next_try; }

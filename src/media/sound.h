@@ -65,6 +65,22 @@ struct SoundDeviceClock {
 void note_sound_may_come(SoundDeviceClock& clock, double now);
 void note_sound_playing(SoundDeviceClock& clock, double ends);
 bool sound_device_wanted(const SoundDeviceClock& clock, double now);
+// When a sound device that failed to open, or stopped answering, is tried again: only while sound
+// is wanted, SOUND_RETRY_FIRST_SECONDS after the first failure, the wait doubling with each failure
+// in a row up to SOUND_RETRY_MOST_SECONDS; an opening that works starts the count again. So a
+// desktop whose sound server restarts gets its sound back within seconds, and one with no sound at
+// all is asked at most once every few seconds.
+constexpr double SOUND_RETRY_FIRST_SECONDS = 2.0;
+constexpr double SOUND_RETRY_MOST_SECONDS = 8.0;
+// A sound that has not moved on this long after it was started: the device stopped answering.
+constexpr double SOUND_STUCK_SECONDS = 1.0;
+struct SoundRetry {
+  int failures = 0;        // in a row
+  double next_try = 0.0;   // in seconds of a monotonic clock
+};
+void note_sound_device_failed(SoundRetry& retry, double now);
+void note_sound_device_opened(SoundRetry& retry);
+bool sound_device_may_retry(const SoundRetry& retry, double now);
 void set_sound_player(const SoundPlayer* player);  // null: nothing plays
 // Sound on or off and its volume, as the player set them (the settings file keeps them).
 void set_sound_switch(bool on, int volume);
