@@ -2,6 +2,7 @@
 // back alone with its reason, and a change written back as that key's line alone (keep_file).
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -16,6 +17,7 @@ constexpr size_t MAX_SETTINGS_BYTES = 4096;
 constexpr size_t MAX_SCALE_CHARACTERS = 8;
 constexpr size_t MAX_VOLUME_DIGITS = 6;  // anything longer is out of range anyway
 constexpr int MAX_VOLUME = 255;
+constexpr size_t MAX_PROBLEM_LINES_SAID = 5;  // a file of noise is not worth a screenful
 
 std::string trim(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r");
@@ -203,8 +205,10 @@ Settings load_settings(const std::string& path) {
   }
   std::vector<SettingsProblem> problems;
   const Settings values = read_settings_text(text, problems);
-  for (const SettingsProblem& problem : problems)
-    say_settings_problem(path + ":" + std::to_string(problem.line), problem.what);
+  const size_t said = std::min(problems.size(), MAX_PROBLEM_LINES_SAID);
+  for (size_t i = 0; i < said; ++i) say_settings_problem(path + ":" + std::to_string(problems[i].line), problems[i].what);
+  if (problems.size() > said)
+    say_settings_problem(path, std::to_string(problems.size() - said) + " more lines the game can't read; skipped");
   return values;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -133,6 +134,17 @@ TEST_F(SettingsFile, ABadLineSaysWhatItsKeyTakesAndWhatItStays) {
   EXPECT_EQ(problems[0].what, "volume = 999999: volume takes a whole number from 0 to 255; it stays 200");
   EXPECT_EQ(problems[1].what, "sound = maybe: sound takes on or off; it stays on");
   EXPECT_EQ(problems[2].what, "scale = 0x1p1: scale takes auto, 1, 1.5, 2, 2.5, 3 or 4; it stays auto");
+}
+
+TEST_F(SettingsFile, AFileOfNoiseSaysFiveLinesAndHowManyMore) {
+  std::string noise;
+  for (int i = 0; i < 40; ++i) noise += "=\n";
+  write(noise);
+  testing::internal::CaptureStderr();
+  load_settings(path);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 6) << said;
+  EXPECT_NE(said.find(path + ": 35 more lines the game can't read; skipped\n"), std::string::npos) << said;
 }
 
 TEST_F(SettingsFile, TooLargeOrNotReadIsLeftAlone) {
