@@ -6,8 +6,9 @@
 
 #include <cstdio>
 
+#include "app/app.h"
 #include "map/random.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/app.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: keypressed() and readkey() work without a keyboard

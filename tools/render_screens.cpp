@@ -12,10 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "map/world_map.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 

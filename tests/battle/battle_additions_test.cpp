@@ -11,7 +11,7 @@
 #include "map/random.h"
 #include "media/media.h"
 #include "media/sound.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

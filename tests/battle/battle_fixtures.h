@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/battle.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 // Hero and enemy die boxes' centres, as the battle screen lays them out (unpicked).

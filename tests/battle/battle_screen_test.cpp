@@ -13,7 +13,7 @@
 #include "battle/battle_fixtures.h"
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "screens/screens.h"
 
 namespace {
 

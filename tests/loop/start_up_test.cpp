@@ -11,8 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/app.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace fs = std::filesystem;

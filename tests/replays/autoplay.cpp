@@ -14,9 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "map/random.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
   player.file = argv[3];
   const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, 0.0, false};
   std::string why;
-  if (!start_recording(player.file, header, why)) {
+  if (!start_recording(player.file, header, current_screen_number, why)) {
     fprintf(stderr, "%s: %s\n", player.file.c_str(), why.c_str());
     return 2;
   }

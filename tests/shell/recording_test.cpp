@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "replay/replay.h"
 #include "replays/hand_path.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 

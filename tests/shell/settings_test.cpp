@@ -14,8 +14,9 @@
 #include <sstream>
 #include <string>
 
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "game/game.h"
+#include "screens/screens.h"
 #include "support/settings_race.h"
 
 namespace {

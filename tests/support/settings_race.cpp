@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/settings.h"
-#include "shell/shell.h"
+#include "game/settings.h"
+#include "screens/screens.h"
 
 namespace {
 
