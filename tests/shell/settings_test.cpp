@@ -255,7 +255,7 @@ TEST(SettingsRace, TwoGamesSavingAtOnceLoseNothing) {
   ASSERT_TRUE(counts.ran);
   EXPECT_EQ(counts.corrupt, 0) << "reads of a half-written file";
   EXPECT_EQ(counts.lost, 0) << "choices undone by the other game";
-  EXPECT_EQ(counts.save_errors, 0) << "saves that failed";
+  EXPECT_EQ(counts.save_errors, 0) << "saves that failed: " << counts.first_error;
   EXPECT_FALSE(counts.final_lost);
 }
 

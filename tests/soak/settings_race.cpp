@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
               "last choices %s%s\n",
               counts.saves, counts.corrupt, counts.lost, counts.save_errors,
               counts.final_lost ? "lost" : "kept", counts.ran ? "" : " (a process did not finish)");
+  if (!counts.first_error.empty()) std::printf("first failed save: %s\n", counts.first_error.c_str());
   return counts.ran && counts.corrupt == 0 && counts.lost == 0 && !counts.final_lost ? 0 : 1;
 }

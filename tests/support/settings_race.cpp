@@ -65,11 +65,14 @@ pid_t start_game(bool sound_key, long saves, int pipe_out, const std::string& er
   _exit(written == sizeof counts ? 0 : 1);
 }
 
-long count_lines_with(const std::string& path, const std::string& text) {
+long count_lines_with(const std::string& path, const std::string& text, std::string& first) {
   std::ifstream file(path);
   long count = 0;
-  for (std::string line; std::getline(file, line);)
-    if (line.find(text) != std::string::npos) ++count;
+  for (std::string line; std::getline(file, line);) {
+    if (line.find(text) == std::string::npos) continue;
+    if (first.empty()) first = line;
+    ++count;
+  }
   return count;
 }
 
@@ -109,7 +112,7 @@ SettingsRaceCounts race_settings_saves(const std::string& folder, long saves_eac
   for (int i = 0; i < 2; ++i) {
     result.corrupt += counts[i].corrupt;
     result.lost += counts[i].lost;
-    result.save_errors += count_lines_with(home + "/errors" + std::to_string(i), "can't save");
+    result.save_errors += count_lines_with(home + "/errors" + std::to_string(i), "can't save", result.first_error);
   }
   Settings last;
   std::string why;

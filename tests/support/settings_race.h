@@ -12,6 +12,7 @@ struct SettingsRaceCounts {
   long save_errors = 0;   // console lines saying a save failed
   bool final_lost = false;  // the file at the end lacks either game's last choice
   bool ran = false;       // both processes ran to their end
+  std::string first_error;  // the first failed save's console line
 };
 
 // Runs the race in a fresh settings folder under folder (made and removed), saves_each presses
