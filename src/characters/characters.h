@@ -80,6 +80,14 @@ void add_panel_key(PictureKey& key, const Fighter* fighter);
 // The name is drawn in heading_font at this height, centred this far right of the portrait's left.
 constexpr int PANEL_NAME_HEIGHT = 30;
 constexpr int PANEL_NAME_CENTRE_X = 100;
+// A shadow die's mark wherever its numbers are drawn (battle dice, fighter panels, the rules
+// page): a bar under each number, in the number's colour with a black edge 1 pixel right of and
+// below it, as wide as the number (at least 17 pixels). For a number drawn from text_y at
+// text_height: the bar's top, a few pixels under the digits' foot, and its thickness.
+int shadow_bar_top(int text_y, int text_height);
+int shadow_bar_thickness(int text_height);
+void draw_shadow_bar(BITMAP* buffer, int centre_x, int top, int number_width, int thickness, int colour);
+
 void draw_fighter_panel(BITMAP* buffer, int x, int y, const Fighter& fighter, bool show_dice,
                         bool choosing);
 // Makes the fighter's outlined name as a panel in a picture of that colour depth draws it, ahead of

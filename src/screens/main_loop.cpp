@@ -25,10 +25,15 @@ void draw_battle_screen(BITMAP* buffer) {
 
 void handle_battle_input() {
   battle.fast_pace = settings.fast_pace;
-  const FrameInput& input = frame_input();
-  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
-  battle.latched_press = fresh_click() ? 1 : 0;
-  BattleResult result = update_battle(battle);
+  const FrameInput& frame = frame_input();
+  BattleInput input;
+  input.mouse_x = frame.mouse_x;
+  input.mouse_y = frame.mouse_y;
+  input.mouse_b = frame.mouse_b;
+  input.presses = fresh_click() ? 1 : 0;  // the press the frame loop counts, with its latch or without
+  input.keys = frame.keys;
+  input.ticks = frame.ticks;
+  BattleResult result = update_battle(battle, input);
   if (result == InProgress) return;
   shell.battle_result = result;
   apply_battle_result(result);
@@ -151,7 +156,8 @@ void run_frame() {
   }
   // Before the frame's input is taken: a recording then ends with the last frame it drew.
   if (int signo = pending_exit_signal()) exit(128 + signo);
-  if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
+  // A replay that has run out ends like Quit; one stopped in a recorded frame's wait, by the signal.
+  if (!take_frame_input()) exit(pending_exit_signal() ? 128 + pending_exit_signal() : 0);
   const FrameInput& input = frame_input();
   handle_game_keys(input);
   // The rules page takes the frame's input itself: any key or click closes it.
