@@ -179,7 +179,7 @@ void check_roster(const CheckedFile& file, size_t since) {
   if (roster.empty() && !reported_since(path_of(file).c_str(), since, true))
     report_load_problem(path_of(file).c_str(), 0, "no fighters in it", file.consequence, file.severity);
   for (Fighter* fighter : roster) {
-    if (fighter->portrait) destroy_bitmap(fighter->portrait);
+    release_portrait_card(fighter->portrait);
     delete fighter;
   }
 }

@@ -148,8 +148,6 @@ void draw_site_icons(BITMAP* dst, const MapSite* sites, int count) {
 
 void prepare_map_background() { decoded_background(); }
 
-void add_map_pictures(std::vector<PictureAhead>& pictures) { pictures.push_back({data_path(BACKGROUND_FILE), 0, &SCREEN_PICTURE}); }
-
 void WorldMap::reserve_picture() {
   if (reserved_picture) return;
   reserved_picture = create_bitmap(MAP_WIDTH, MAP_HEIGHT);

@@ -70,7 +70,29 @@ const ScreenHandlers* current_handlers() {
 
 }  // namespace
 
+namespace {
+std::vector<LaterPiece> pieces_left;
+size_t next_piece_left = 0;
+}  // namespace
+
+void leave_for_idle_frames(const std::vector<LaterPiece>& pieces) {
+  pieces_left = pieces;
+  next_piece_left = 0;
+}
+
+bool do_one_piece_left() {
+  if (next_piece_left >= pieces_left.size()) return false;
+  pieces_left[next_piece_left++]();
+  return true;
+}
+
+void do_all_pieces_left() {
+  while (do_one_piece_left()) {
+  }
+}
+
 void enter_screen(GameScreen screen_entered) {
+  do_all_pieces_left();
   shell.current_screen = screen_entered;
   drop_frame_presses();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
@@ -132,11 +154,12 @@ const Fighter* fighter_to_prepare(size_t k) {
 
 // What later screens' first frames would otherwise pay, done one piece a frame in the frames after
 // the first that enter no screen: the title has little to draw, and before the first frame the
-// pieces would hold back the game's start. The copy of the frame that still pictures keep, then
-// the fighters' names.
+// pieces would hold back the game's start. The resources a start-up in a window left (the battle's
+// and the map's pictures), the copy of the frame that still pictures keep, then the fighters' names.
 void prepare_ahead(bool screen_entered) {
   static size_t frames = 0, pieces = 0;
   if (++frames < 2 || screen_entered || pieces > NAMES_PREPARED || !back_buffer) return;
+  if (do_one_piece_left()) return;
   if (pieces == 0)
     prepare_still_pictures();
   else if (const Fighter* fighter = fighter_to_prepare(pieces - 1))

@@ -193,6 +193,7 @@ void put_note_on(BITMAP* buffer) {
 bool rules_page_open() { return rules_open; }
 
 void open_rules_page() {
+  do_all_pieces_left();  // the page shows a die of the battle's
   rules_open = true;
   ++rules_serial;
 }
