@@ -136,10 +136,13 @@ const std::vector<int>& keys_left_for_next_frame();
 void forget_waiting_keys();
 // For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
 void set_frame_pointer(int x, int y, int buttons);
-// How long presses are ignored after a screen is entered.
-constexpr int PRESS_QUIET_TICKS = ticks_from_ms(250);
-// Drops the frame's press and holds presses back for 250 ms and until the button held now is
-// let go (enter_screen).
+// A second press this soon after the first and this near it (game pixels, across and down) makes
+// a double click with it.
+constexpr int DOUBLE_CLICK_TICKS = ticks_from_ms(250);
+constexpr int DOUBLE_CLICK_DISTANCE = 6;
+// Drops the frame's press, the button held now until it is let go, and the second press of a
+// double click whose first press this is (enter_screen). Any other press acts at once, however
+// soon after.
 void drop_frame_presses();
 // Forgets the frame's input, the latches' counts and any press held back (a replay's start, tests).
 void reset_frame_input();

@@ -170,11 +170,12 @@ void toggle_fast_pace();
 void toggle_rules_page();
 // The one way the current screen changes: the new screen's entry work (the title highlights the
 // row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
-// the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
-// double click acts only on the screen where it began.
+// the press that led here dropped, held on or doubled, so that it acts only on the screen where it
+// began; any press begun here acts at once.
 void enter_screen(GameScreen screen);
 // The entry rules every change of what takes the input follows (a screen, the rules page): the
-// press that led there is dropped and presses wait 250 ms and for the button's release.
+// press that led there is dropped until the button's release, and so is a second press of it
+// as a double click.
 void pass_screen_door();
 
 // Work a start-up in a window leaves for later (the battle's and the map's pictures): one piece is

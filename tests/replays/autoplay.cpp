@@ -24,7 +24,7 @@ namespace {
 enum class Goal { Won, Lost, Draw };
 
 constexpr int REST_X = 790, REST_Y = 590;  // a pointer place over nothing that reacts
-constexpr int SETTLE_FRAMES = 12;          // frames to wait on a new screen (its presses rest 250 ms)
+constexpr int SETTLE_FRAMES = 12;          // frames to wait on a new screen (and past a double click)
 constexpr long long MAX_FRAMES = 60000;
 constexpr int KEY_VALUE_ENTER = (KEY_ENTER << 8) | '\r';
 constexpr int KEY_VALUE_SPACE = (KEY_SPACE << 8) | ' ';
