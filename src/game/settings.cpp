@@ -73,6 +73,9 @@ constexpr SettingRow setting_rows[] = {
     {SettingKey::FastPace, "fast_pace", "on or off",
      [](const std::string& v, Settings& s) { return read_switch(v, s.fast_pace); },
      [](const Settings& s) { return on_off(s.fast_pace); }},
+    {SettingKey::HeroScreenKeys, "hero_screen_keys", "on or off",
+     [](const std::string& v, Settings& s) { return read_switch(v, s.hero_screen_keys); },
+     [](const Settings& s) { return on_off(s.hero_screen_keys); }},
 };
 
 const SettingRow* row_named(const std::string& name) {

@@ -86,7 +86,8 @@ void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int
 
 // The game's own keys: taken out of Allegro's key queue as they arrive, so they never count as
 // the "any key" that starts a battle or leaves the outcome screen.
-enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules };
+enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules, ToggleHeroScreenKeys };
+constexpr GameKey LAST_GAME_KEY = GameKey::ToggleHeroScreenKeys;
 
 // Everything one frame reads of the player and the clock, read once at the start of the frame.
 struct FrameInput {

@@ -25,6 +25,7 @@ constexpr GameKeyAction game_key_actions[] = {
     {GameKey::ToggleSound, toggle_sound},
     {GameKey::TogglePace, toggle_fast_pace},
     {GameKey::Rules, toggle_rules_page},
+    {GameKey::ToggleHeroScreenKeys, toggle_hero_screen_keys},
 };
 
 }  // namespace

@@ -264,6 +264,13 @@ void toggle_fast_pace() {
   show_note(settings.fast_pace ? "Fast pace (F)" : "Normal pace (F)");
 }
 
+void toggle_hero_screen_keys() {
+  settings.hero_screen_keys = !settings.hero_screen_keys;
+  shell.hero_focus = -1;
+  remember_setting(SettingKey::HeroScreenKeys);
+  show_note(settings.hero_screen_keys ? "Hero screen keys on (K)" : "Hero screen keys off (K)");
+}
+
 void toggle_rules_page() {
   if (rules_open)
     close_rules_page();

@@ -23,6 +23,8 @@ TEST(GameKeys, WhichKeysAreTheGamesOwn) {
       {"Shift+M", KEY_M, KB_SHIFT_FLAG, true, GameKey::ToggleSound},
       {"F", KEY_F, 0, true, GameKey::TogglePace},
       {"F1", KEY_F1, 0, true, GameKey::Rules},
+      {"K", KEY_K, 0, true, GameKey::ToggleHeroScreenKeys},
+      {"Ctrl+K", KEY_K, KB_CTRL_FLAG, true, GameKey::ToggleHeroScreenKeys},
       {"= alone", KEY_EQUALS, 0, false, GameKey::ScaleUp},
       {"minus alone", KEY_MINUS, 0, false, GameKey::ScaleUp},
       {"Ctrl+M", KEY_M, KB_CTRL_FLAG, true, GameKey::ToggleSound},
