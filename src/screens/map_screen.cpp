@@ -169,6 +169,7 @@ void build_map_layer(BITMAP* buffer) {
   }
   if (const MapSite* site = shown_site()) draw_site_text(buffer, *site);
   draw_progress(buffer);
+  draw_rules_hint(buffer);
 }
 
 struct Area {

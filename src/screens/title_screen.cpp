@@ -184,6 +184,7 @@ void build_title_layer(BITMAP* buffer) {
   ttf_draw_centred(buffer, body_font, credit_line, SCREEN_CENTRE_X, 550, gold_text.packed());
   draw_menu(buffer);
   draw_refusal(buffer);
+  draw_rules_hint(buffer);
 }
 
 void choose_menu_row() {
