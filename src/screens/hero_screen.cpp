@@ -155,6 +155,7 @@ void draw_hero_picture(BITMAP* buffer) {
   }
   ttf_set_height(body_font, DONE_TEXT_HEIGHT);
   done_button->draw(buffer, body_font);
+  if (settings.hero_screen_keys) draw_corner_hint(buffer, "B: start the battle");
   draw_hero_focus(buffer);
 }
 
@@ -168,7 +169,7 @@ PictureKey hero_picture_key() {
     if (fighter) key.add(fighter->bio);
   }
   for (const TextButton* button : {next_button, prev_button, done_button}) key.add(button->hovered);
-  key.add(shell.hero_focus);
+  key.add(shell.hero_focus).add(settings.hero_screen_keys);
   return key;
 }
 

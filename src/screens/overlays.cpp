@@ -250,8 +250,9 @@ void handle_rules_page_input(const FrameInput& input) {
   if (!input.keys.empty() || fresh_click()) close_rules_page();
 }
 
-void draw_rules_hint(BITMAP* buffer) {
-  constexpr const char* hint = "F1: rules and keys";
+void draw_rules_hint(BITMAP* buffer) { draw_corner_hint(buffer, "F1: rules and keys"); }
+
+void draw_corner_hint(BITMAP* buffer, const char* hint) {
   constexpr int hint_height = 20, hint_right = SCREEN_WIDTH - 16, hint_top = 14;
   draw_text_at(buffer, body_font, hint_height, hint, hint_right - text_width_at(body_font, hint_height, hint), hint_top,
                dim_gold_text.packed());

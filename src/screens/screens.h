@@ -193,6 +193,8 @@ void toggle_hero_screen_keys();
 void toggle_rules_page();
 // "F1: rules and keys", in the top right corner of the title and the map.
 void draw_rules_hint(BITMAP* buffer);
+// A key's hint in that corner, in dim gold (the hero screen's "B: start the battle").
+void draw_corner_hint(BITMAP* buffer, const char* hint);
 // The one way the current screen changes: the new screen's entry work (the title highlights the
 // row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
 // the press that led here dropped, held on or doubled, so that it acts only on the screen where it

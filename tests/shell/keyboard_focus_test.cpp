@@ -176,6 +176,25 @@ TEST_F(KeyboardFocus, HeroScreenEnterOnDoneTwiceStartsTheBattle) {
   EXPECT_EQ(shell.current_screen, BattleScreen);
 }
 
+// "B: start the battle" stands in the top right corner while the hero screen's keys are on.
+TEST_F(KeyboardFocus, HeroScreenNamesItsBattleKeyOnlyWithItsKeysOn) {
+  shell.map_focus = 1;
+  press(ENTER, '\r');
+  ASSERT_EQ(shell.current_screen, HeroScreen);
+  auto hint_pixels = [] {
+    BITMAP* picture = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+    draw_whole_screen(picture);
+    int count = 0;
+    for (int y = 10; y < 40; ++y)
+      for (int x = 600; x < SCREEN_WIDTH - 10; ++x) count += getpixel(picture, x, y) == dim_gold_text.packed();
+    destroy_bitmap(picture);
+    return count;
+  };
+  EXPECT_EQ(hint_pixels(), 0);
+  settings.hero_screen_keys = true;
+  EXPECT_GT(hint_pixels(), 20);
+}
+
 TEST_F(KeyboardFocus, TheKKeyTurnsTheHeroScreensKeysOnAndOff) {
   install_input_latches();
   press(KEY_K, 'k');
