@@ -228,14 +228,18 @@ void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y,
 // The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
-// Input that arrives while it sleeps (wake_frame_clock, called by the input callbacks) ends the
-// sleep at once, leaving the counter where it is: at most one such early frame a tick.
+// A key or a click that arrives while it sleeps (wake_frame_clock, called by the input callbacks)
+// ends the sleep at once, leaving the counter where it is: at most one such early frame a tick.
+// A moving pointer (wake_frame_clock_for_motion) wakes it at most once a tick: its first move
+// brings the next tick's frame forward, moving the counter, so frames stay at one a tick.
 // In a replay the recording moves the counter: wait_for_retrace then only sends the pictures,
 // and a replay in a window keeps the recorded pace with wait_until_tick.
 void start_frame_clock();
 void wait_for_retrace();
 void wake_frame_clock();
-unsigned long early_frames();  // how many waits input ended early, since the program started
+void wake_frame_clock_for_motion();
+unsigned long early_frames();  // how many waits a key or a click ended early, since the program started
+unsigned long frames_brought_forward();  // how many frames a move (or a late key) brought forward
 // Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
 void wait_until_tick(long long tick);
 
