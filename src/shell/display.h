@@ -238,6 +238,7 @@ void start_frame_clock();
 void wait_for_retrace();
 void wake_frame_clock();
 void wake_frame_clock_for_motion();
+bool motion_wakes_frame_clock();  // whether a move now would wake it (the X-event runner asks)
 unsigned long early_frames();  // how many waits a key or a click ended early, since the program started
 unsigned long frames_brought_forward();  // how many frames a move (or a late key) brought forward
 // Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.

@@ -269,6 +269,8 @@ void wake_frame_clock_for_motion() {
   if (motion_may_wake.exchange(false)) write_input_wake();
 }
 
+bool motion_wakes_frame_clock() { return motion_may_wake; }
+
 unsigned long early_frames() { return early_frame_count; }
 unsigned long frames_brought_forward() { return brought_forward_count; }
 
