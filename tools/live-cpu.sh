@@ -21,6 +21,8 @@
 # Usage: [SOUND=on] [ROUNDS=N] [SHOTS=DIR] tools/live-cpu.sh [BUILD_DIR] [SECONDS] [SCALES]   (SCALES: "1 2 3 4" by default)
 # ROUNDS=N runs every scale N times, in turn (1 2 3 1 2 3 ...), and the closing table gives each
 # figure's median: a busy moment on a shared machine then moves one round, not the table.
+# An entry of SCALES may be "sharp" or "filled": pipwold-fullscreen with that picture chosen in its
+# settings, on the whole X screen (give SCREEN=WxH, e.g. 3840x2160; 1x windows then share it).
 # An entry of SCALES may name another build folder, SCALE:DIR, to run that build's game at that
 # scale in the same run (before and after a change, side by side); its rows say DIR's name.
 set -u
@@ -32,7 +34,7 @@ source "$(dirname "$0")/lib/xvfb.sh"
 source "$(dirname "$0")/lib/pulse.sh"
 trap 'end_pulse; end_session' EXIT
 pin() { [ -n "$2" ] && taskset -a -pc "$2" "$1" >/dev/null; return 0; }
-largest=$(printf '%s\n' $scales | sed 's/:.*//' | sort -g | tail -n 1)
+largest=$(printf '%s\n' $scales | sed 's/:.*//' | grep -v '[a-z]' | sort -g | tail -n 1)
 SCREEN=${SCREEN:-$(awk -v s="$largest" 'BEGIN { printf "%dx%d", 800 * s + 0.999, 600 * s + 0.999 }')} start_xvfb || exit 1
 pin "$xvfb_pid" "${X_CPU:-}"
 rows="$work/rows"  # "screen|entry|game|xserver", one a row, for the closing table
@@ -95,7 +97,7 @@ row() {
 }
 
 # The game's window: its corner on the screen and its scale, so game pixels can be pointed at.
-scale=1 origin_x=0 origin_y=0 window_id="" entry=1 label=1x game_build=$build
+scale=1 origin_x=0 origin_y=0 window_id="" entry=1 label=1x game_build=$build picture=
 # Says so when the window is not the scale's size (the desktop too small for it).
 find_window() {
   local width height
@@ -103,6 +105,12 @@ find_window() {
   read -r origin_x origin_y width height <<<"$(xwininfo -id "$window_id" |
     awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
          END {print x, y, w, h}')"
+  if [ -n "$picture" ]; then  # full screen: the picture's scale and corner in the window
+    read -r scale origin_x origin_y <<<"$(awk -v w="$width" -v h="$height" -v p="$picture" 'BEGIN {
+      s = w / 800 < h / 600 ? w / 800 : h / 600; if (p == "sharp") { s = int(s); if (s < 1) s = 1 }
+      printf "%s %d %d", s, (w - 800 * s) / 2, (h - 600 * s) / 2 }')"
+    return
+  fi
   local want
   want=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 800 * s, 600 * s }')
   [ "${width}x${height}" = "$want" ] || echo "  (the window is ${width}x${height}, not $want: the rows below are not ${scale}x)"
@@ -117,7 +125,12 @@ click() { xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.4; }
 park() { move "$1" "$2"; sleep 1; }
 # The window's picture, brought back to 800x600 game pixels (each block's middle pixel). Only the
 # window is read: a whole 4x desktop takes seconds a picture.
-grab() { xwd -id "$window_id" -silent | convert xwd:- -filter point -resize 800x600\! "$work/shot.png"; }
+grab() {
+  local crop=()
+  [ -n "$picture" ] && crop=(-crop "$(awk -v s="$scale" -v x="$origin_x" -v y="$origin_y" \
+    'BEGIN { printf "%dx%d+%d+%d", 800 * s, 600 * s, x, y }')" +repage)
+  xwd -id "$window_id" -silent | convert xwd:- "${crop[@]}" -filter point -resize 800x600\! "$work/shot.png"
+}
 rgb_at() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'; }
 near() {  # whether the screen shows picture $1's pixel at ($2, $3)
   grab
@@ -128,7 +141,7 @@ near() {  # whether the screen shows picture $1's pixel at ($2, $3)
 # The same screen with the pointer moving every 5 ms around game pixel ($2, $3), the row named $1.
 moving_row() {
   [ -x "$build/pipwold_pointer_mover" ] || { echo "  (no $build/pipwold_pointer_mover: no moving-pointer row)"; return; }
-  "$build/pipwold_pointer_mover" "$window_id" "$2" "$3" 5 "$(awk -v s="$seconds" 'BEGIN { print s + 1.5 }')" &
+  "$build/pipwold_pointer_mover" "$window_id" "$2" "$3" 5 "$(awk -v s="$seconds" 'BEGIN { print s + 1.5 }')" $picture &
   local mover=$!
   sleep 1
   row "$1"
@@ -156,9 +169,15 @@ end_game() {
 # Every screen at one scale (SCREENS=title-map: the title and the map only).
 run_screens() {
   mkdir -p "$XDG_CONFIG_HOME/pipwold"
-  printf 'scale = %s\nsound = %s\n' "$scale" "${SOUND:-off}" >"$XDG_CONFIG_HOME/pipwold/settings"
+  local program=pipwold
+  if [ -n "$picture" ]; then
+    program=pipwold-fullscreen
+    printf 'fullscreen_picture = %s\nsound = %s\n' "$picture" "${SOUND:-off}" >"$XDG_CONFIG_HOME/pipwold/settings"
+  else
+    printf 'scale = %s\nsound = %s\n' "$scale" "${SOUND:-off}" >"$XDG_CONFIG_HOME/pipwold/settings"
+  fi
   # The same seed every round: the same map, sites and battle at every scale.
-  (cd "$work" && exec "$game_build/pipwold" --seed 1 >"$work/game.log" 2>&1) &
+  (cd "$work" && exec "$game_build/$program" --seed 1 >"$work/game.log" 2>&1) &
   game_pid=$!
   pin "$game_pid" "${GAME_CPU:-}"
   local opened=""
@@ -230,10 +249,11 @@ rounds=${ROUNDS:-1}
 for round in $(seq "$rounds"); do
   [ "$rounds" -gt 1 ] && echo "round $round of $rounds"
   for entry in $scales; do
-    scale=${entry%%:*} label="${entry%%:*}x" game_build=$build
+    scale=${entry%%:*} label="${entry%%:*}x" game_build=$build picture=""
+    case $scale in sharp | filled) picture=$scale label="fs-$scale" ;; esac
     if [ "$entry" != "$scale" ]; then
       game_build=$(cd "${entry#*:}" && pwd) || continue
-      label="${scale}x:$(basename "${entry#*:}")"
+      label="${label}:$(basename "${entry#*:}")"
     fi
     run_screens
   done

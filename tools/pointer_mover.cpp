@@ -1,8 +1,9 @@
 // pointer_mover.cpp -- a hand that never rests: moves the pointer with XTest every few milliseconds
 // around a point of the game's window, for a number of seconds, so that tools/live-cpu.sh can
 // measure what a moving pointer costs the game and the X server.
-// Usage: pipwold_pointer_mover WINDOW_ID GAME_X GAME_Y [PERIOD_MS] [SECONDS]   (5 ms, 5 s by
-// default; the point is in game pixels, the window may be shown at any scale or full screen)
+// Usage: pipwold_pointer_mover WINDOW_ID GAME_X GAME_Y [PERIOD_MS] [SECONDS] [sharp]   (5 ms, 5 s by
+// default; the point is in game pixels, the window at any scale or full screen; sharp: a full
+// screen showing the largest whole scale)
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -23,10 +25,11 @@ struct Place {
   double x0 = 0, y0 = 0, s = 1;   // the 4:3 picture's corner in the window and its scale
 };
 
-bool find_place(Display* display, Window window, Place& place) {
+bool find_place(Display* display, Window window, bool sharp, Place& place) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return false;
   place.s = std::fmin(static_cast<double>(attributes.width) / GAME_WIDTH, static_cast<double>(attributes.height) / GAME_HEIGHT);
+  if (sharp) place.s = std::fmax(1.0, std::floor(place.s));
   place.x0 = (attributes.width - GAME_WIDTH * place.s) / 2;
   place.y0 = (attributes.height - GAME_HEIGHT * place.s) / 2;
   Window child;
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Place place;
-  if (!find_place(display, window, place)) {
+  if (!find_place(display, window, argc > 6 && std::string(argv[6]) == "sharp", place)) {
     std::fprintf(stderr, "pointer mover: no window 0x%lx\n", window);
     return 1;
   }

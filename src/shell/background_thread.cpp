@@ -90,7 +90,7 @@ bool wait_for_x(const XConnection& x) {
 bool x_has_input(int fd) {
   XLOCK();
   bool waiting = _xwin.display && QLength(_xwin.display) > 0;
-  if (!waiting && fd >= 0) {
+  if (!waiting && fd >= 0 && _xwin.display) {  // the display may have closed since fd was taken
     pollfd connection = {fd, POLLIN, 0};
     waiting = poll(&connection, 1, 0) > 0 && XEventsQueued(_xwin.display, QueuedAfterReading) > 0;
   }

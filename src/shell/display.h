@@ -27,6 +27,8 @@ double window_scale();
 // Changes the window's scale by step places in window_scales (settings.h), keeping it within
 // what the desktop's work area holds, and remembers the choice. Ctrl+Plus and Ctrl+Minus.
 void change_window_scale(int step);
+// Full screen only: switches between the sharp and the filled picture and remembers it. F11.
+void toggle_fullscreen_picture();
 // The game pixel under a window pixel: every window pixel inside a game pixel's block maps to it.
 void window_to_game(int window_x, int window_y, int& game_x, int& game_y);
 // Lets Allegro's mouse cover the whole window, not only its first 800×600 (after install_mouse).
@@ -56,8 +58,10 @@ double starting_window_scale(double asked, double remembered, const WorkArea& ar
 // The scale step places up or down window_scales from current; a larger one only if it fits.
 double stepped_window_scale(double current, int step, const WorkArea& area);
 PictureLayout window_layout(double scale);
-// The largest 4:3 picture the screen holds, centred, sharp when its scale is whole.
-PictureLayout fullscreen_layout(int screen_w, int screen_h);
+// Full screen, centred: sharp_picture, the largest whole scale the screen holds (at least 1×, a
+// screen smaller than 800×600 shows its top left); else the largest 4:3 picture, sharp only when
+// its scale is whole, filtered otherwise.
+PictureLayout fullscreen_layout(int screen_w, int screen_h, bool sharp_picture = false);
 WindowPlace centred_window(const PictureLayout& layout, const WorkArea& area);
 // Clamped to the picture: a pixel on the black around it is the nearest edge's game pixel.
 void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int& game_x, int& game_y);
@@ -66,7 +70,7 @@ void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int
 
 // The game's own keys: taken out of Allegro's key queue as they arrive, so they never count as
 // the "any key" that starts a battle or leaves the outcome screen.
-enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules };
+enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules, FullScreenPicture };
 
 // Everything one frame reads of the player and the clock, read once at the start of the frame.
 struct FrameInput {

@@ -1,4 +1,4 @@
-// game_keys.cpp -- the game's own keys (the window's scale, sound, pace, the rules page): which
+// game_keys.cpp -- the game's own keys (the window's scale, sound, pace, the rules page, the full-screen picture): which
 // keys they are, and what each does. They work on every screen and never reach a screen's input.
 #include <allegro.h>
 
@@ -18,7 +18,7 @@ constexpr GameKeyRow game_key_table[] = {
     {KEY_EQUALS, true, GameKey::ScaleUp},     {KEY_PLUS_PAD, true, GameKey::ScaleUp},
     {KEY_MINUS, true, GameKey::ScaleDown},    {KEY_MINUS_PAD, true, GameKey::ScaleDown},
     {KEY_M, false, GameKey::ToggleSound},     {KEY_F, false, GameKey::TogglePace},
-    {KEY_F1, false, GameKey::Rules},
+    {KEY_F1, false, GameKey::Rules},         {KEY_F11, false, GameKey::FullScreenPicture},
 };
 
 struct GameKeyAction {
@@ -35,6 +35,7 @@ constexpr GameKeyAction game_key_actions[] = {
     {GameKey::ToggleSound, toggle_sound},
     {GameKey::TogglePace, toggle_fast_pace},
     {GameKey::Rules, toggle_rules_page},
+    {GameKey::FullScreenPicture, toggle_fullscreen_picture},
 };
 
 }  // namespace

@@ -32,6 +32,13 @@ bool read_bool(const std::string& text, bool& value) {
   return true;
 }
 
+bool read_picture(const std::string& text, bool& sharp) {
+  if (text == "sharp") sharp = true;
+  else if (text == "filled") sharp = false;
+  else return false;
+  return true;
+}
+
 bool read_int(const std::string& text, int low, int high, int& value) {
   if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   int number = std::atoi(text.c_str());
@@ -58,6 +65,7 @@ bool apply_line(const std::string& key, const std::string& value, Settings& valu
   if (key == "sound") return read_bool(value, values.sound_on);
   if (key == "volume") return read_int(value, 0, 255, values.volume);
   if (key == "fast_pace") return read_bool(value, values.fast_pace);
+  if (key == "fullscreen_picture") return read_picture(value, values.fullscreen_sharp);
   return true;  // a key this version does not know
 }
 
@@ -129,6 +137,7 @@ std::string format_settings(const Settings& values) {
   text += std::string("sound = ") + (values.sound_on ? "on" : "off") + "\n";
   text += "volume = " + std::to_string(values.volume) + "\n";
   text += std::string("fast_pace = ") + (values.fast_pace ? "on" : "off") + "\n";
+  text += std::string("fullscreen_picture = ") + (values.fullscreen_sharp ? "sharp" : "filled") + "\n";
   return text;
 }
 

@@ -1,5 +1,5 @@
 // settings.h -- what the player chose and the game remembers between runs: the window's scale,
-// sound on or off and its volume, and the battle's pace. A small "key = value" text file in
+// sound on or off and its volume, the battle's pace and the full-screen picture (sharp or filled). A small "key = value" text file in
 // $XDG_CONFIG_HOME/pipwold/settings (else ~/.config/pipwold/settings), written atomically; a broken
 // file is reported in one console line and replaced by the defaults. Knows nothing of the display.
 #pragma once
@@ -11,8 +11,11 @@ struct Settings {
   bool sound_on = true;
   int volume = 200;       // 0 to 255, Allegro's digital volume
   bool fast_pace = false; // the opponent's pauses and the battle's messages at a quarter of their time
+  // Full screen: the largest whole scale, sharp and centred; else the largest 4:3 picture, filtered.
+  bool fullscreen_sharp = true;
   bool operator==(const Settings& o) const {
-    return scale == o.scale && sound_on == o.sound_on && volume == o.volume && fast_pace == o.fast_pace;
+    return scale == o.scale && sound_on == o.sound_on && volume == o.volume && fast_pace == o.fast_pace &&
+           fullscreen_sharp == o.fullscreen_sharp;
   }
 };
 

@@ -168,7 +168,7 @@ bool open_game_window(bool fullscreen) {
     ask_for_fullscreen();
     XUNLOCK();
     game_window.scale = 0.0;
-    show_at(fullscreen_layout(area.w, area.h), {0, 0});
+    show_at(fullscreen_layout(area.w, area.h, settings.fullscreen_sharp), {0, 0});
     return true;
   }
   game_window.scale = starting_window_scale(game_window.asked_scale, settings.scale, area);
@@ -189,6 +189,16 @@ void change_window_scale(int step) {
   const PictureLayout layout = window_layout(scale);
   show_at(layout, place_around(centre, layout, area));
   settings.scale = scale;
+  remember_settings();
+}
+
+void toggle_fullscreen_picture() {
+  if (!game_window.open || !game_window.fullscreen) return;
+  settings.fullscreen_sharp = !settings.fullscreen_sharp;
+  XLOCK();
+  const WorkArea area = screen_area();
+  XUNLOCK();
+  show_at(fullscreen_layout(area.w, area.h, settings.fullscreen_sharp), {0, 0});
   remember_settings();
 }
 

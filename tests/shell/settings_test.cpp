@@ -45,6 +45,7 @@ TEST_F(SettingsFile, WrittenAndReadBackMakesTheFolder) {
   chosen.sound_on = false;
   chosen.volume = 17;
   chosen.fast_pace = true;
+  chosen.fullscreen_sharp = false;
   ASSERT_TRUE(save_settings(path, chosen));
   EXPECT_EQ(load_settings(path), chosen);
   EXPECT_NE(access((path + ".new").c_str(), F_OK), 0) << "the temporary file is renamed away";
@@ -57,6 +58,16 @@ TEST_F(SettingsFile, HandWrittenLinesAreRead) {
   EXPECT_FALSE(read.sound_on);
   EXPECT_EQ(read.volume, 0);
   EXPECT_TRUE(read.fast_pace) << "a key the game does not know is skipped, the rest still read";
+}
+
+// A file from before the full-screen choice keeps the sharp default; each word reads as itself.
+TEST_F(SettingsFile, TheFullScreenPictureIsSharpUnlessTheFileSaysFilled) {
+  write("scale = 2\n");
+  EXPECT_TRUE(load_settings(path).fullscreen_sharp);
+  write("fullscreen_picture = filled\n");
+  EXPECT_FALSE(load_settings(path).fullscreen_sharp);
+  write("fullscreen_picture = sharp\n");
+  EXPECT_TRUE(load_settings(path).fullscreen_sharp);
 }
 
 struct BrokenCase {
@@ -72,6 +83,7 @@ TEST_F(SettingsFile, BrokenFilesGiveTheDefaultsAndAreReplaced) {
       {"a volume out of range", "volume = 256\n"},
       {"a negative volume", "volume = -1\n"},
       {"a yes/no that is neither", "sound = maybe\n"},
+      {"a full-screen picture that is neither", "fullscreen_picture = blurry\n"},
       {"an empty key", "= on\n"},
       {"a NUL byte", std::string("sound = on\0\n", 12)},
       {"too large", std::string(5000, '#')},
