@@ -11,8 +11,9 @@ struct Settings {
   bool sound_on = true;
   int volume = 200;       // 0 to 255, Allegro's digital volume
   bool fast_pace = false; // the opponent's pauses and the battle's messages at a quarter of their time
-  // Full screen: the largest whole scale, sharp and centred; else the largest 4:3 picture, filtered.
-  bool fullscreen_sharp = true;
+  // Full screen: the largest whole scale, sharp and centred; else (the default) the largest 4:3
+  // picture, filtered.
+  bool fullscreen_sharp = false;
   bool operator==(const Settings& o) const {
     return scale == o.scale && sound_on == o.sound_on && volume == o.volume && fast_pace == o.fast_pace &&
            fullscreen_sharp == o.fullscreen_sharp;

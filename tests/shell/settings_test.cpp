@@ -45,7 +45,7 @@ TEST_F(SettingsFile, WrittenAndReadBackMakesTheFolder) {
   chosen.sound_on = false;
   chosen.volume = 17;
   chosen.fast_pace = true;
-  chosen.fullscreen_sharp = false;
+  chosen.fullscreen_sharp = true;
   ASSERT_TRUE(save_settings(path, chosen));
   EXPECT_EQ(load_settings(path), chosen);
   EXPECT_NE(access((path + ".new").c_str(), F_OK), 0) << "the temporary file is renamed away";
@@ -60,10 +60,10 @@ TEST_F(SettingsFile, HandWrittenLinesAreRead) {
   EXPECT_TRUE(read.fast_pace) << "a key the game does not know is skipped, the rest still read";
 }
 
-// A file from before the full-screen choice keeps the sharp default; each word reads as itself.
-TEST_F(SettingsFile, TheFullScreenPictureIsSharpUnlessTheFileSaysFilled) {
+// A file from before the full-screen choice keeps the filled default; each word reads as itself.
+TEST_F(SettingsFile, TheFullScreenPictureIsFilledUnlessTheFileSaysSharp) {
   write("scale = 2\n");
-  EXPECT_TRUE(load_settings(path).fullscreen_sharp);
+  EXPECT_FALSE(load_settings(path).fullscreen_sharp);
   write("fullscreen_picture = filled\n");
   EXPECT_FALSE(load_settings(path).fullscreen_sharp);
   write("fullscreen_picture = sharp\n");
