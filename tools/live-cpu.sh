@@ -158,6 +158,15 @@ pin "$game_pid" "${GAME_CPU:-}"
 sleep 1.5
 row "floor (full frame, 70 Hz)"
 kill "$game_pid"; wait "$game_pid" 2>/dev/null; game_pid=""
+# What the moves themselves cost the X server, with no game: the mover over the bare desktop (its
+# own share in the game's column).
+if [ -x "$build/pipwold_pointer_mover" ]; then
+  "$build/pipwold_pointer_mover" "$(xwininfo -root | awk '/Window id/ {print $4}')" 400 300 5 "$((seconds + 2))" &
+  game_pid=$!
+  sleep 1
+  row "pointer moving, no game"
+  wait "$game_pid" 2>/dev/null; game_pid=""
+fi
 
 end_game() {
   press Escape
@@ -328,7 +337,8 @@ awk -F'|' -v scales="$scales" -v still="$still" '
   }' "$rows"
 # The moving pointer beside the same screen at rest, per entry (target 1.5x, game and X server each).
 echo
-echo "Pointer moving every 5 ms / the same screen at rest (median of $rounds round(s)):"
+echo "Pointer moving every 5 ms / the same screen at rest (median of $rounds round(s); X server, less"
+echo "the moves' own cost: its share less the share it took for the moves with no game):"
 awk -F'|' '
   { key = $1 "|" $2; k = ++taken[key]; games[key, k] = $3; xs[key, k] = $4; if (!($2 in seen)) { seen[$2] = 1; order[++n] = $2 } }
   function median(values, key, count,   i, j, v, t) {
@@ -339,14 +349,16 @@ awk -F'|' '
   function ratio(table, moving, rest) { return table[rest] > 0 ? table[moving] / table[rest] : 0 }
   END {
     for (key in taken) { g[key] = median(games, key, taken[key]); x[key] = median(xs, key, taken[key]) }
+    moves = x["pointer moving, no game|1"] + 0
     for (i = 1; i <= n; i++) {
       e = order[i]
       split("title|title, pointer moving|map, no hover|map, pointer moving", names, "|")
       for (j = 1; j <= 3; j += 2) {
         rest = names[j] "|" e; moving = names[j + 1] "|" e
         if (!(moving in g)) continue
-        printf "  %-8s %-24s game %6.2f %% -> %6.2f %% (%.2fx)   X server %6.2f %% -> %6.2f %% (%.2fx)\n", e, names[j],
-               g[rest], g[moving], ratio(g, moving, rest), x[rest], x[moving], ratio(x, moving, rest)
+        printf "  %-8s %-24s game %6.2f %% -> %6.2f %% (%.2fx)   X server %6.2f %% -> %6.2f %% (%.2fx; less the moves %.2fx)\n",
+               e, names[j], g[rest], g[moving], ratio(g, moving, rest), x[rest], x[moving], ratio(x, moving, rest),
+               x[rest] > 0 ? (x[moving] - moves) / x[rest] : 0
       }
     }
   }' "$rows"
