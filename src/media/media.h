@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "jpeg/jpeg_decoder.h"
+#include "media/picture.h"
 
 struct BITMAP;
 struct FT_FaceRec_;
 class TiXmlDocument;
-
-// ---- The game's picture -------------------------------------------------------------------
-
-// Every screen is drawn into one picture of this size; centred headings and prompts stand on its
-// centre line.
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int SCREEN_CENTRE_X = SCREEN_WIDTH / 2;
-// Magenta: pixels of this colour are transparent in masked blits and where a picture is keyed.
-constexpr int MASK_RED = 255, MASK_GREEN = 0, MASK_BLUE = 255;
-// The mask colour packed for bitmaps of the given colour depth, or of the current depth.
-int mask_colour(int depth);
-int mask_colour();
 
 // ---- Where the data is --------------------------------------------------------------------
 
@@ -37,27 +25,6 @@ void set_data_folder(const std::string& dir);
 const std::string& data_folder();
 // A data file's path: data_path("heros.xml") is "gamedata/heros.xml" by default.
 std::string data_path(const std::string& name);
-
-// ---- What a picture depends on ----------------------------------------------------------
-
-// The values a drawing reads, as bytes: a screen appends each one and keeps its drawn picture
-// while the bytes stay the same. Strings go in with their length, so "ab" + "c" is not "a" + "bc".
-struct PictureKey {
-  std::string bytes;
-  template <typename T>
-  PictureKey& add(const T& value) {
-    static_assert(std::is_scalar<T>::value, "plain values only: a struct's padding has no fixed bytes");
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-    return *this;
-  }
-  PictureKey& add(const std::string& text) {
-    add(text.size());
-    bytes += text;
-    return *this;
-  }
-  PictureKey& add_text(const char* text) { return add(std::string(text ? text : "")); }
-  bool operator==(const PictureKey& other) const { return bytes == other.bytes; }
-};
 
 // ---- Load problems ------------------------------------------------------------------------
 
@@ -300,6 +267,9 @@ BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use);
 // reading. Until clear_shared_pictures().
 BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use);
 void clear_shared_pictures();
+// Names the file as it is on disk (device, inode, size and change time): two paths with the same
+// identity read the same bytes. Empty for a path that is not a regular file.
+std::string file_identity(const char* path);
 
 // The decoding work the portraits may take together, in decoded pixels (a progressive picture's
 // area once per scan): a portrait that would pass it is refused with a message naming it. The
@@ -361,7 +331,9 @@ struct XmlConversion {
 // nothing.
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
 // The same gate and parse with nothing reported, for a look at a file that will be loaded properly.
-bool read_xml_file_quietly(const char* path, TiXmlDocument& document);
+// With `unreported`, what load_xml_file would have reported on success (a text converted to
+// UTF-8) is put there instead (`what` stays empty when there was nothing).
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document, LoadProblem* unreported = nullptr);
 // The same for bytes already in memory; `name` is the file name the warnings give.
 bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
                      XmlRefusal* refusal = nullptr);

@@ -47,7 +47,7 @@ bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint
 // leaves that sound silent (an empty WavSound).
 std::vector<WavSound> load_game_sounds();
 
-// Whatever plays the sounds: the sound card's player (src/shell) or a test's recorder.
+// Whatever plays the sounds: the sound card's player (src/platform) or a test's recorder.
 struct SoundPlayer {
   void (*play)(SoundId id, int volume);  // volume 0 to 255
   // Once a frame. sound_may_come: the frame brought input or the opponent is moving, so a sound

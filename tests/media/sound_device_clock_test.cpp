@@ -2,8 +2,9 @@
 // opponent moving), while one plays, and for a quiet while after; and which frames may bring one.
 #include <gtest/gtest.h>
 
+#include "app/app.h"
 #include "media/sound.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/app.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace {

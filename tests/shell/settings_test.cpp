@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/settings.h"
+#include "game/game.h"
 
 namespace {
 

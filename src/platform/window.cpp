@@ -1,0 +1,214 @@
+// window.cpp -- the game's window: its scale (the largest the desktop's work area holds, --scale,
+// or the remembered one), its place, class and icon, the full-screen picture on the desktop's own
+// resolution, live scale changes, and the pointer's place in game pixels.
+#include "platform/allegro_private.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* window_title = "Pipwold";
+constexpr const char* window_name = "pipwold";    // WM_CLASS res_name
+constexpr const char* window_class = "Pipwold";   // res_class: the desktop entry's StartupWMClass
+
+struct GameWindow {
+  bool open = false;
+  bool fullscreen = false;
+  bool sharp_fullscreen = false;  // the largest whole scale, else the largest 4:3 picture
+  double asked_scale = 0.0;  // --scale, 0 when not given
+  double scale = 1.0;
+  PictureLayout layout = window_layout(1.0);
+};
+
+GameWindow game_window;
+
+// Allegro draws into _xwin.window, a child of the window the window manager sees (wm_window).
+Window top_window() { return _xwin.wm_window ? _xwin.wm_window : _xwin.window; }
+
+// One CARDINAL-array property of a window, or empty.
+std::vector<long> cardinals(Window w, const char* name) {
+  std::vector<long> values;
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(_xwin.display, name, True);
+  if (property != None &&
+      XGetWindowProperty(_xwin.display, w, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32)
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+  if (data) XFree(data);
+  return values;
+}
+
+WorkArea screen_area() {
+  return {0, 0, DisplayWidth(_xwin.display, _xwin.screen), DisplayHeight(_xwin.display, _xwin.screen)};
+}
+
+// The work area of the current desktop where a window manager publishes one, else the screen.
+WorkArea work_area() {
+  const Window root = RootWindow(_xwin.display, _xwin.screen);
+  const std::vector<long> areas = cardinals(root, "_NET_WORKAREA");
+  const std::vector<long> desktop = cardinals(root, "_NET_CURRENT_DESKTOP");
+  size_t index = desktop.empty() ? 0 : static_cast<size_t>(desktop[0]);
+  if (areas.size() < 4 * (index + 1)) index = 0;
+  if (areas.size() < 4 || areas[4 * index + 2] <= 0 || areas[4 * index + 3] <= 0) return screen_area();
+  return {static_cast<int>(areas[4 * index]), static_cast<int>(areas[4 * index + 1]),
+          static_cast<int>(areas[4 * index + 2]), static_cast<int>(areas[4 * index + 3])};
+}
+
+void set_class_and_icon() {
+  XClassHint hint;
+  hint.res_name = const_cast<char*>(window_name);
+  hint.res_class = const_cast<char*>(window_class);
+  XSetClassHint(_xwin.display, top_window(), &hint);
+  const std::vector<long>& icon = window_icon_cardinals();
+  if (icon.empty()) return;
+  const Atom net_wm_icon = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
+  XChangeProperty(_xwin.display, top_window(), net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+}
+
+// Asks the window manager, if there is one, for a window without decorations over the whole screen.
+void ask_for_fullscreen() {
+  const Atom state = XInternAtom(_xwin.display, "_NET_WM_STATE", False);
+  const Atom fullscreen = XInternAtom(_xwin.display, "_NET_WM_STATE_FULLSCREEN", False);
+  XEvent message = {};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = top_window();
+  message.xclient.message_type = state;
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = 1;  // add
+  message.xclient.data.l[1] = static_cast<long>(fullscreen);
+  message.xclient.data.l[3] = 1;  // a normal application
+  XSendEvent(_xwin.display, RootWindow(_xwin.display, _xwin.screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &message);
+}
+
+// Allegro fixes the window's size (minimum = maximum); the game sets those hints anew per size.
+void size_window(const PictureLayout& layout, WindowPlace place) {
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints) {
+    hints->flags = PMinSize | PMaxSize | PPosition;
+    hints->min_width = hints->max_width = layout.window_w;
+    hints->min_height = hints->max_height = layout.window_h;
+    hints->x = place.x;
+    hints->y = place.y;
+    XSetWMNormalHints(_xwin.display, top_window(), hints);
+    XFree(hints);
+  }
+  XMoveResizeWindow(_xwin.display, top_window(), place.x, place.y, layout.window_w, layout.window_h);
+  if (top_window() != _xwin.window) XMoveResizeWindow(_xwin.display, _xwin.window, 0, 0, layout.window_w, layout.window_h);
+}
+
+// Where the window's centre is now, so a new size grows or shrinks around it.
+WindowPlace window_centre() {
+  Window child;
+  int x = 0, y = 0;
+  XTranslateCoordinates(_xwin.display, top_window(), RootWindow(_xwin.display, _xwin.screen), 0, 0, &x, &y,
+                        &child);
+  return {x + game_window.layout.window_w / 2, y + game_window.layout.window_h / 2};
+}
+
+WindowPlace place_around(WindowPlace centre, const PictureLayout& layout, const WorkArea& area) {
+  auto fit = [](int centre, int size, int from, int room) {
+    const int start = centre - size / 2;
+    return size >= room ? from : std::clamp(start, from, from + room - size);
+  };
+  return {fit(centre.x, layout.window_w, area.x, area.w), fit(centre.y, layout.window_h, area.y, area.h)};
+}
+
+// Shows the picture at layout; at 1× when the window's pixels can't be scaled.
+void show_at(const PictureLayout& layout, WindowPlace place) {
+  PictureLayout shown = layout;
+  XLOCK();
+  size_window(shown, place);
+  XUNLOCK();
+  if (!set_window_presenting(shown)) {
+    printf("The window's pixels are not 32-bit: the game shows its picture unscaled.\n");
+    shown = window_layout(1.0);
+    XLOCK();
+    size_window(shown, place);
+    XUNLOCK();
+    set_window_presenting(shown);
+  }
+  game_window.layout = shown;
+  fit_mouse_to_window();
+}
+
+}  // namespace
+
+void ask_window_scale(double scale) { game_window.asked_scale = scale; }
+
+double window_scale() { return game_window.scale; }
+
+bool open_game_window(bool fullscreen, double remembered_scale, bool sharp_fullscreen) {
+  set_window_title(window_title);
+  set_color_depth(COLOUR_DEPTH);
+  // Full screen too opens a window: the game covers the desktop at its own resolution instead of
+  // switching the monitor's mode.
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) return false;
+  install_lost_display_handler();
+  if (!_xwin.display) return true;
+  game_window.open = true;
+  game_window.fullscreen = fullscreen;
+  game_window.sharp_fullscreen = sharp_fullscreen;
+  XLOCK();
+  set_class_and_icon();
+  const WorkArea area = fullscreen ? screen_area() : work_area();
+  XUNLOCK();
+  if (fullscreen) {
+    XLOCK();
+    ask_for_fullscreen();
+    XUNLOCK();
+    game_window.scale = 0.0;
+    show_at(fullscreen_layout(area.w, area.h, game_window.sharp_fullscreen), {0, 0});
+    return true;
+  }
+  game_window.scale = starting_window_scale(game_window.asked_scale, remembered_scale, area);
+  const PictureLayout layout = window_layout(game_window.scale);
+  show_at(layout, centred_window(layout, area));
+  return true;
+}
+
+bool change_window_scale(int step) {
+  if (!game_window.open || game_window.fullscreen) return false;
+  XLOCK();
+  const WorkArea area = work_area();
+  const WindowPlace centre = window_centre();
+  XUNLOCK();
+  const double scale = stepped_window_scale(game_window.scale, step, area);
+  if (scale == game_window.scale) return false;
+  game_window.scale = scale;
+  const PictureLayout layout = window_layout(scale);
+  show_at(layout, place_around(centre, layout, area));
+  return true;
+}
+
+bool change_fullscreen_picture() {
+  if (!game_window.open || !game_window.fullscreen) return false;
+  game_window.sharp_fullscreen = !game_window.sharp_fullscreen;
+  XLOCK();
+  const WorkArea area = screen_area();
+  XUNLOCK();
+  show_at(fullscreen_layout(area.w, area.h, game_window.sharp_fullscreen), {0, 0});
+  return true;
+}
+
+bool fullscreen_picture_sharp() { return game_window.sharp_fullscreen; }
+
+void fit_mouse_to_window() {
+  if (!game_window.open || !mouse_driver) return;
+  set_mouse_range(0, 0, game_window.layout.window_w - 1, game_window.layout.window_h - 1);
+}
+
+void window_to_game(int window_x, int window_y, int& game_x, int& game_y) {
+  layout_to_game(game_window.layout, window_x, window_y, game_x, game_y);
+}
