@@ -64,6 +64,7 @@ int input_wake_fd = -1;
 int early_frame_tick = -1;  // the tick whose early frame has run
 unsigned long early_frame_count = 0;
 unsigned long brought_forward_count = 0;
+long long brought_forward_tick = -1;  // the tick whose frame a move brought forward last
 // A key or a button wrote the wake (else the pointer moved).
 std::atomic<bool> key_woke{false};
 // Whether the pointer's next move may wake the clock: only while it sleeps towards a frame that
@@ -249,6 +250,7 @@ void start_frame_clock() {
   clock_gettime(CLOCK_MONOTONIC, &clock_start);
   clock_started = true;
   early_frame_tick = -1;
+  brought_forward_tick = -1;
   if (input_wake_fd < 0) input_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
@@ -331,7 +333,11 @@ void wait_for_retrace() {
   display_unsent = false;
   if (!clock_started) start_frame_clock();
   if (input_replayed()) return;  // the recording moves the counter and sets the pace
-  const long long next_tick = std::max<long long>(retrace_count, ticks_since_start()) + 1;
+  // After a frame brought forward, the next is the tick after its own; a counter moved by anything
+  // else (a test, a replay before) never holds the clock back.
+  const long long ticks = ticks_since_start();
+  const bool ran_ahead = brought_forward_tick == ticks + 1 && retrace_count == brought_forward_tick;
+  const long long next_tick = ticks + (ran_ahead ? 2 : 1);
   const bool key_may_wake = early_frame_tick != retrace_count;
   WakeReason woken = WakeReason::Time;
   // The last frame was brought forward: until its own tick begins, only a key starts another.
@@ -358,6 +364,7 @@ void wait_for_retrace() {
       return;
     }
     retrace_count = static_cast<int>(next_tick);
+    brought_forward_tick = next_tick;
     ++brought_forward_count;
     return;
   }
