@@ -8,14 +8,14 @@ namespace {
 void step_window_scale(int step) {
   if (!change_window_scale(step)) return;
   settings.scale = window_scale();
-  remember_settings();
+  remember_setting(SettingKey::Scale);
 }
 
 // Full screen's sharp or filled picture, remembered likewise.
 void switch_fullscreen_picture() {
   if (!change_fullscreen_picture()) return;
   settings.fullscreen_sharp = fullscreen_picture_sharp();
-  remember_settings();
+  remember_setting(SettingKey::FullScreenPicture);
 }
 
 void scale_up() { step_window_scale(+1); }

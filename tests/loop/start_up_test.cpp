@@ -76,6 +76,7 @@ std::string start_and_record(const unsigned* seed, const ScratchFolder& scratch,
       {
         if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
         if (in_idle_frames) {
+          battle.images_loaded = false;  // an earlier test in this process may have loaded them
           if (!load_first_frame_resources(seed) || battle.images_loaded) exit(2);
           if (!do_one_piece_left()) exit(3);
         } else if (!load_game_resources(seed) || do_one_piece_left()) {
