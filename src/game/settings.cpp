@@ -60,6 +60,7 @@ bool apply_line(const std::string& key, const std::string& value, Settings& valu
   if (key == "sound") return read_bool(value, values.sound_on);
   if (key == "volume") return read_int(value, 0, 255, values.volume);
   if (key == "fast_pace") return read_bool(value, values.fast_pace);
+  if (key == "gentle_start") return read_bool(value, values.gentle_start);
   return true;  // a key this version does not know
 }
 
@@ -125,6 +126,7 @@ std::string format_settings(const Settings& values) {
   text += std::string("sound = ") + (values.sound_on ? "on" : "off") + "\n";
   text += "volume = " + std::to_string(values.volume) + "\n";
   text += std::string("fast_pace = ") + (values.fast_pace ? "on" : "off") + "\n";
+  text += std::string("gentle_start = ") + (values.gentle_start ? "on" : "off") + "\n";
   return text;
 }
 

@@ -11,8 +11,10 @@ struct Settings {
   bool sound_on = true;
   int volume = 200;       // 0 to 255, Allegro's digital volume
   bool fast_pace = false; // the opponent's pauses and the battle's messages at a quarter of their time
+  bool gentle_start = false;  // a new run starts with three heroes against enemies no stronger
   bool operator==(const Settings& o) const {
-    return scale == o.scale && sound_on == o.sound_on && volume == o.volume && fast_pace == o.fast_pace;
+    return scale == o.scale && sound_on == o.sound_on && volume == o.volume && fast_pace == o.fast_pace &&
+           gentle_start == o.gentle_start;
   }
 };
 

@@ -71,6 +71,27 @@ FILE* open_regular_stream(const char* path, std::string* why = nullptr);
 // "" when path is a regular file that opens, else the reason it is refused.
 std::string regular_file_problem(const char* path);
 
+// ---- Files the game keeps ------------------------------------------------------------------
+
+// The files the game writes and reads again in a later run (the settings, saved games). A kept
+// file is replaced whole: its text goes into a temporary file of this game's own beside it
+// (mkstemp), is flushed to the disk and renamed over it, and the folder is flushed too, so a crash
+// or a full disk leaves the old file or the new one, never half of either. Every change is made
+// holding a lock on "NAME.lock" beside the file (flock), so two games take turns. A symbolic link
+// is written through: the file it names is replaced and the link kept. Folders are made as needed.
+
+// A kept file read whole: Read (its text), Missing (no such file), or Refused with the reason in
+// why: unreadable (permission denied), not a regular file, larger than max_bytes.
+enum class KeptFileRead { Read, Missing, Refused };
+KeptFileRead read_kept_file(const std::string& path, size_t max_bytes, std::string& text, std::string& why);
+// Replaces path's content by text; false with the reason in error, the old file untouched.
+bool keep_file(const std::string& path, const std::string& text, std::string& error);
+// Changes path under its lock: change is given what the file holds now ("" when it is missing)
+// and returns its new text, so a change another game made meanwhile is kept. A file that is there
+// but refused (as read_kept_file refuses it) is left as it is: false with the reason.
+bool change_kept_file(const std::string& path, size_t max_bytes,
+                      const std::function<std::string(const std::string&)>& change, std::string& error);
+
 // ---- TrueType text -------------------------------------------------------------------------
 
 struct GlyphCacheEntry {

@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "screens/screens.h"
 
 namespace {
+
+// False while the frame's input step changes the game; what another thread may read as the display goes.
+std::atomic<bool> state_steady{true};
 
 // The battle is drawn again only when something it shows has changed: a pick, a capture, the
 // prompt, the fading message or the growing attack path.
@@ -69,6 +73,7 @@ void enter_screen(GameScreen screen_entered) {
   shell.current_screen = screen_entered;
   drop_frame_presses();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
+  keep_run_now();  // at most the screen being left is lost to a crash
 }
 
 void draw_screen() {
@@ -109,6 +114,7 @@ void advance_clock() {
     shell.float_sin = static_cast<float>(sin(retrace_count * 0.05));
     shell.float_cos = static_cast<float>(cos(retrace_count * 0.05));
     advance_title_strip(elapsed);
+    if (shell.run_active && shell.current_screen != TitleScreen && elapsed > 0) shell.figures.ticks_played += elapsed;
   }
   shell.last_retrace = retrace_count;
 }
@@ -153,6 +159,7 @@ void run_frame() {
   if (int signo = pending_exit_signal()) exit(128 + signo);
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
+  state_steady = false;
   handle_game_keys(input);
   // The rules page takes the frame's input itself: any key or click closes it.
   if (rules_page_open()) {
@@ -169,10 +176,13 @@ void run_frame() {
   shell.prev_mouse_x = input.mouse_x;
   shell.prev_mouse_y = input.mouse_y;
   advance_clock();
+  state_steady = true;
   draw_screen();
   present_frame();
   prepare_ahead(shell.current_screen != screen_before);
 }
+
+bool game_state_steady() { return state_steady; }
 
 void run_main_loop() {
   for (;;) run_frame();
