@@ -159,6 +159,8 @@ void run_frame() {
   if (int signo = pending_exit_signal()) exit(128 + signo);
   if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
   const FrameInput& input = frame_input();
+  // Escape and the close button end the game before any screen takes them for its "any key".
+  if (input.escape || input.close) exit(0);
   state_steady = false;
   handle_game_keys(input);
   // The rules page takes the frame's input itself: any key or click closes it.
@@ -171,7 +173,6 @@ void run_frame() {
   idle_sound(frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, opponent_moving()));
   for (TextButton* button : button_registry) button->update_hover();
   if (keypressed()) readkey();
-  if (input.escape || input.close) exit(0);
   set_previous_frame_buttons(input.mouse_b);
   shell.prev_mouse_x = input.mouse_x;
   shell.prev_mouse_y = input.mouse_y;

@@ -95,7 +95,8 @@ const char* menu_row_text(int row) { return row == CONTINUE_ROW ? continue_text 
 
 void draw_menu(BITMAP* buffer) {
   ttf_set_height(heading_font, menu_line_height);
-  for (int i = continue_offered() ? CONTINUE_ROW : 0; i < menu_rows; i = i == CONTINUE_ROW ? 0 : i + 1) {
+  for (int i = 0; i <= menu_rows; ++i) {
+    if (i == CONTINUE_ROW && !continue_offered()) continue;
     const char* text = menu_row_text(i);
     const MenuRowBox box = menu_row_box(i);
     ttf_draw_centred(buffer, heading_font, text, menu_centre_x + menu_shadow_offset, box.top + menu_shadow_offset,
