@@ -27,8 +27,11 @@ shows_site_name() { xwd -root -silent | convert xwd:- -crop 300x44+250+476 -dept
 park_pointer() { xdotool mousemove 780 580; sleep 0.2; xdotool mousemove 790 590; sleep 0.4; }
 time_played() { awk '/^figures /{print $7}' "$1"; }
 saved_screen() { sed -n 's/^screen //p' "$save"; }
-# Every fighter's dice as saved: what a continued battle must keep.
-saved_dice() { grep -E '^(hero|enemy) [0-9]' "$save"; }
+# Every fighter's dice as saved (size, value, captured): what a continued battle must keep; the
+# target marks and a marked die's lift follow the pointer and the turn.
+saved_dice() {
+  awk '/^(hero|enemy) [0-9]/ { line = $1 " " $2; for (i = 3; i <= NF; i += 7) line = line " " $i "/" $(i+1) "/" $(i+2); print line }' "$save"
+}
 
 start_encounter() {
   for y in 90 138 186 234 282 330 378 426; do
