@@ -127,6 +127,7 @@ int replay_game(const CommandLine& command) {
   if (!command.headless) settings = load_settings(settings_path());
   settings_remembered = false;  // what the replay toggles is not the player's choice
   settings.fast_pace = recording.header.fast_pace;
+  settings.gentle_start = recording.header.gentle_start;  // the title and the first run as recorded
   if (command.scale_given) ask_window_scale(command.scale);
   else if (recording.header.scale != 0.0) ask_window_scale(recording.header.scale);
   const unsigned seed = recording.header.seed;
@@ -142,7 +143,8 @@ int record_game(const CommandLine& command) {
   if (command.scale_given) ask_window_scale(command.scale);
   const unsigned seed = command.seed_given ? command.seed : clock_seed();
   const double scale = command.scale_given ? command.scale : settings.scale;
-  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, scale, settings.fast_pace};
+  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, scale, settings.fast_pace,
+                               settings.gentle_start};
   std::string why;
   if (!start_recording(command.record_file, header, current_screen_number, why)) {
     fprintf(stderr, "%s: can't record there: %s\n", command.record_file.c_str(), why.c_str());

@@ -2,7 +2,8 @@
 # End-to-end: the run survives the program's end. Plays onto the hero screen, leaves with Escape,
 # starts again and continues onto the same picture; then ends a battle by SIGTERM, SIGHUP, kill -9
 # and the X server's death and continues each; a cut save is set aside with one line; a recording
-# run neither offers nor touches the save, and replays alike. Usage: run_save.sh BUILD_DIR [SHOTS_DIR]
+# run (gentle start on) neither offers nor touches the save, and replays alike.
+# Usage: run_save.sh BUILD_DIR [SHOTS_DIR] (SHOTS_DIR keeps the title's and hero screen's pictures)
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 shots=${2:-}
@@ -99,7 +100,9 @@ press Return  # a new game: the save is written afresh
 press Escape; wait_game_exit
 cp "$save" "$work/kept_save"
 
-# 5. A recording run: no Continue, the save untouched, and its replay matches.
+# 5. A recording run (with the gentle start on): no Continue, the save untouched, and its replay,
+# which never reads the settings' gentle start, begins as the recording did.
+mkdir -p "$XDG_CONFIG_HOME/pipwold" && echo "gentle_start = on" >"$XDG_CONFIG_HOME/pipwold/settings"
 launch --record "$work/run.recording" --seed 7
 shot title_recording
 check "a recording run offers no Continue" same_band title_without_save title_recording
@@ -109,6 +112,8 @@ recorded=$(sed -n -E 's/^Recorded: //p' "$work/out.log")
 "$build/pipwold" --replay "$work/run.recording" --headless >"$work/replay.log" 2>&1
 check "the recording replays to the same last frame" test -n "$recorded" -a "$recorded" = "$(sed -n -E 's/^Replayed: //p' "$work/replay.log")"
 check "the replay leaves the save as it was" cmp -s "$work/kept_save" "$save"
+check "the recording says it began with the gentle start" grep -qx "start gentle" "$work/run.recording"
+rm "$XDG_CONFIG_HOME/pipwold/settings"
 
 # 6. The X server dies under the continued run: the run is written on the way out, whole.
 launch; press Return; sleep 0.5

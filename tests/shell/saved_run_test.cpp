@@ -14,9 +14,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map/random.h"
+#include "replay/replay.h"
 #include "shell/shell_fixture.h"
 
 namespace {
@@ -575,6 +577,34 @@ TEST(RunFigures, LinesTellTheTimeInMinutesOrHours) {
   EXPECT_EQ(lines[1], "Dice captured 17.  Time played 1:05.");
   figures.ticks_played = (3600 + 2 * 60 + 9) * RUN_TICKS_PER_SECOND;
   EXPECT_EQ(run_figure_lines(figures)[1], "Dice captured 17.  Time played 1:02:09.");
+}
+
+}  // namespace
+
+namespace {
+
+// A recording says whether its game began with the gentle start, so its replay begins alike; a
+// recording of the design's start reads and writes exactly as before.
+TEST(GentleRecording, TheHeaderCarriesTheGentleStartOnlyWhenItIsOn) {
+  RecordingHeader header{RECORDING_FORMAT, "1.0.0", 7, 0.0, false};
+  const std::string plain = format_recording_header(header);
+  EXPECT_EQ(plain, "Pipwold recording 2\ngame 1.0.0\nseed 7\nscale 0\npace normal\nframes\n");
+  header.gentle_start = true;
+  const std::string gentle = format_recording_header(header);
+  EXPECT_NE(gentle.find("pace normal\nstart gentle\nframes\n"), std::string::npos);
+  for (const auto& [text, on] : {std::pair{plain, false}, std::pair{gentle, true}}) {
+    FrameWriter writer;
+    std::string recording = text;
+    FrameInput frame;
+    frame.ticks = 1;
+    write_recorded_frame(writer, frame, recording);
+    write_recording_end(writer, "0123456789abcdef", recording);
+    Recording read;
+    std::string why;
+    ASSERT_TRUE(parse_recording(recording, "1.0.0", read, why)) << why;
+    EXPECT_EQ(read.header.gentle_start, on);
+    EXPECT_EQ(read.frame_count, 1);
+  }
 }
 
 }  // namespace
