@@ -46,7 +46,7 @@ constexpr CheckedFile GAME_FILES[] = {
     {"cursorX.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::CannotStart, NO_START},
     {"blank.jpg", FileKind::Jpeg, 0, SCREEN_WIDTH, SCREEN_HEIGHT, LoadSeverity::CannotStart, NO_START, &SCREEN_PICTURE},
     {"bg_temp.jpg", FileKind::Jpeg, 0, SCREEN_WIDTH, SCREEN_HEIGHT, LoadSeverity::Repaired, "battles drawn without a background", &SCREEN_PICTURE},
-    {"targetmark.bmp", FileKind::Bmp, 0, 16, 16, LoadSeverity::Repaired, "a plain drawn mark is used"},
+    {"targetmark.bmp", FileKind::Bmp, 0, 28, 28, LoadSeverity::Repaired, "a plain drawn mark is used"},
     {"diceicon_normal.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
     {"diceicon_dead.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
     {"diceicon_sel.jpg", FileKind::Jpeg, 80, 0, 0, LoadSeverity::Repaired, "battle dice drawn without it", &DICE_PICTURE},
@@ -178,7 +178,7 @@ void check_roster(const CheckedFile& file, size_t since) {
   if (roster.empty() && !reported_since(path_of(file).c_str(), since, true))
     report_load_problem(path_of(file).c_str(), 0, "no fighters in it", file.consequence, file.severity);
   for (Fighter* fighter : roster) {
-    if (fighter->portrait) destroy_bitmap(fighter->portrait);
+    release_portrait_card(fighter->portrait);
     delete fighter;
   }
 }

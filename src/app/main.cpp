@@ -118,12 +118,13 @@ int replay_game(const CommandLine& command) {
   static Recording recording;
   std::string why;
   if (!read_recording(command.replay_file, game_version(), recording, why)) {
-    fprintf(stderr, "%s: %s: can't replay it\n", command.replay_file.c_str(), why.c_str());
+    fprintf(stderr, "%s: %s: can't replay it\n", console_safe(command.replay_file).c_str(), why.c_str());
     return exit_start_up_failed;
   }
   if (!recording.has_end)
-    fprintf(stderr, "%s: no end line: the game that recorded it stopped short; replaying its %lld frames\n",
-            command.replay_file.c_str(), recording.frame_count);
+    fprintf(stderr, "%s: no end line: the game that recorded it stopped short%s; replaying its %lld frames\n",
+            console_safe(command.replay_file).c_str(),
+            recording.cut_short ? " in the middle of a line, which is left out" : "", recording.frame_count);
   if (!command.headless) settings = load_settings(settings_path());
   settings_remembered = false;  // what the replay toggles is not the player's choice
   settings.fast_pace = recording.header.fast_pace;
@@ -147,7 +148,7 @@ int record_game(const CommandLine& command) {
                                settings.gentle_start};
   std::string why;
   if (!start_recording(command.record_file, header, current_screen_number, why)) {
-    fprintf(stderr, "%s: can't record there: %s\n", command.record_file.c_str(), why.c_str());
+    fprintf(stderr, "%s: can't record there: %s\n", console_safe(command.record_file).c_str(), why.c_str());
     return exit_start_up_failed;
   }
   if (!start_game(command, &seed, true)) return exit_start_up_failed;

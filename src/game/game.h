@@ -116,11 +116,11 @@ using SavedFighter = std::vector<SavedDie>;  // DICE_PER_FIGHTER dice
 struct SavedBattle {
   int hero = -1, enemy = -1;  // roster indices, -1 for none
   int player_turn = 0, pass_pending = 0;
-  std::string message, prompt, plan_message;
+  std::string message, prompt, plan_message, refusal;
   int message_ticks = 0;
   std::vector<int> trial_marks, plan_marks;  // DICE_PER_FIGHTER each
   int best_worth = 0, best_headroom = 0, has_plan = 0, plan_target = 0, aiming = 0, step_ticks = 0;
-  int ending = 0, end_ticks = 0, refusal_ticks = 0;
+  int ending = 0, end_ticks = 0, focus = -1;
 };
 
 struct SavedRun {

@@ -136,7 +136,8 @@ SavedBattle capture_battle(const Battle& b) {
   saved.step_ticks = b.step_ticks;
   saved.ending = b.ending;
   saved.end_ticks = b.end_ticks;
-  saved.refusal_ticks = b.refusal_ticks;
+  saved.refusal = b.refusal;
+  saved.focus = b.focus;
   return saved;
 }
 
@@ -166,10 +167,10 @@ void restore_battle(Battle& b, const SavedBattle& saved) {
   b.step_ticks = saved.step_ticks;
   b.ending = static_cast<BattleResult>(saved.ending);
   b.end_ticks = saved.end_ticks;
-  b.refusal_ticks = saved.refusal_ticks;
-  b.button_was_down = false;
-  b.latched_press = -1;
-  b.last_tick = -1;  // the timers go on from the first update, not from the time saved
+  put_text(b.refusal, saved.refusal);
+  b.focus = saved.focus;
+  b.events.clear();
+  b.timers_running = false;  // the timers go on from the first update, not from the time saved
 }
 
 // ---- Text ------------------------------------------------------------------------------------
@@ -272,12 +273,13 @@ bool read_battle(Fields& f, SavedBattle& b) {
   b.hero = int(n[0]), b.enemy = int(n[1]), b.player_turn = int(n[2]), b.pass_pending = int(n[3]);
   b.message_ticks = int(n[4]), b.best_worth = int(n[5]), b.best_headroom = int(n[6]), b.has_plan = int(n[7]);
   b.plan_target = int(n[8]), b.aiming = int(n[9]), b.step_ticks = int(n[10]), b.ending = int(n[11]);
-  b.end_ticks = int(n[12]), b.refusal_ticks = int(n[13]);
+  b.end_ticks = int(n[12]), b.focus = int(n[13]);
   if (b.ending < InProgress || b.ending > Draw) return f.fail("its battle has an ending the game does not know");
   if (b.plan_target < 0 || b.plan_target >= DICE_PER_FIGHTER) return f.fail("its battle aims at no die");
+  if (b.focus < -1 || b.focus >= 2 * DICE_PER_FIGHTER) return f.fail("its battle's focus is on no die");
   return f.ints_into("trial_marks", b.trial_marks, DICE_PER_FIGHTER, -BIG, BIG) &&
          f.ints_into("plan_marks", b.plan_marks, DICE_PER_FIGHTER, -BIG, BIG) && f.text("message", b.message) &&
-         f.text("prompt", b.prompt) && f.text("plan_message", b.plan_message);
+         f.text("prompt", b.prompt) && f.text("plan_message", b.plan_message) && f.text("refusal", b.refusal);
 }
 
 bool read_run(Fields& f, SavedRun& run) {
@@ -400,10 +402,10 @@ std::string format_saved_run(const SavedRun& run) {
   for (size_t i = 0; i < run.heroes.size(); ++i) w.ints("hero " + std::to_string(i), die_numbers(run.heroes[i]));
   for (size_t i = 0; i < run.enemies.size(); ++i) w.ints("enemy " + std::to_string(i), die_numbers(run.enemies[i]));
   w.ints("battle", {b.hero, b.enemy, b.player_turn, b.pass_pending, b.message_ticks, b.best_worth, b.best_headroom,
-                    b.has_plan, b.plan_target, b.aiming, b.step_ticks, b.ending, b.end_ticks, b.refusal_ticks});
+                    b.has_plan, b.plan_target, b.aiming, b.step_ticks, b.ending, b.end_ticks, b.focus});
   w.ints("trial_marks", as_numbers(b.trial_marks)).ints("plan_marks", as_numbers(b.plan_marks));
   w.line("message", escaped(b.message)).line("prompt", escaped(b.prompt));
-  w.line("plan_message", escaped(b.plan_message));
+  w.line("plan_message", escaped(b.plan_message)).line("refusal", escaped(b.refusal));
   w.text += "check " + hex32(Fnv().add(w.text.data(), w.text.size()).value) + "\n";
   return w.text;
 }

@@ -288,6 +288,9 @@ BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use);
 // reading. Until clear_shared_pictures().
 BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use);
 void clear_shared_pictures();
+// Names the file as it is on disk (device, inode, size and change time): two paths with the same
+// identity read the same bytes. Empty for a path that is not a regular file.
+std::string file_identity(const char* path);
 
 // The decoding work the portraits may take together, in decoded pixels (a progressive picture's
 // area once per scan): a portrait that would pass it is refused with a message naming it. The
@@ -349,7 +352,9 @@ struct XmlConversion {
 // nothing.
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
 // The same gate and parse with nothing reported, for a look at a file that will be loaded properly.
-bool read_xml_file_quietly(const char* path, TiXmlDocument& document);
+// With `unreported`, what load_xml_file would have reported on success (a text converted to
+// UTF-8) is put there instead (`what` stays empty when there was nothing).
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document, LoadProblem* unreported = nullptr);
 // The same for bytes already in memory; `name` is the file name the warnings give.
 bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
                      XmlRefusal* refusal = nullptr);

@@ -31,7 +31,6 @@ struct InputLog {
 
 std::atomic<int> left_presses{0};
 std::atomic<bool> escape_queued{false};
-volatile bool close_requested = false;
 InputLog<int, 64> queued_keys;
 InputLog<GameKey, 16> game_keys;
 bool latches_installed = false;
@@ -78,10 +77,7 @@ int note_key(int key) {
 END_OF_STATIC_FUNCTION(note_key)
 
 // Also while the game is still loading: start-up then stops at its next check.
-void request_close() {
-  close_requested = true;
-  cancel_start_up();
-}
+void request_close() { note_window_close(); }
 
 // A key typed while a frame runs waits for the next frame, as it does in a replay of that frame.
 void put_keys_in_queue(const std::vector<int>& keys) {
@@ -105,7 +101,6 @@ void hold_back_presses(FrameInput& input) {
 void install_input_latches() {
   LOCK_VARIABLE(left_presses);
   LOCK_VARIABLE(escape_queued);
-  LOCK_VARIABLE(close_requested);
   LOCK_FUNCTION(count_press);
   LOCK_FUNCTION(note_key);
   left_presses = 0;
@@ -119,7 +114,6 @@ void install_input_latches() {
 }
 
 void install_close_button() {
-  LOCK_VARIABLE(close_requested);
   set_close_button_callback(request_close);
 }
 
@@ -141,7 +135,7 @@ FrameInput read_live_input() {
     game_keys.drain_into(input.game_keys);
   }
   input.escape = key[KEY_ESC] || escape_queued.exchange(false);
-  input.close = close_requested;
+  input.close = window_close_pressed();
   return input;
 }
 
@@ -153,7 +147,7 @@ bool input_replayed() { return input_source != nullptr; }
 bool take_frame_input() {
   FrameInput input;
   if (input_source) {
-    if (close_requested || !input_source(input)) return false;  // the replay's window was closed
+    if (window_close_pressed() || !input_source(input)) return false;  // the replay's window was closed
     play_frame_input(input);
     return true;
   }
@@ -210,7 +204,7 @@ void reset_frame_input() {
   last_input_tick = retrace_count;
   left_presses = 0;
   escape_queued = false;
-  close_requested = false;
+  forget_window_close();
   queued_keys.clear();
   game_keys.clear();
 }

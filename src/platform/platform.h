@@ -5,6 +5,8 @@
 // behind this folder (allegro_private.h, checked against Allegro's version).
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -169,6 +171,16 @@ void set_last_words(void (*last_words)());
 // started with.
 void install_exit_signals();
 int pending_exit_signal();  // the signal that asked the game to end, or 0
+// The window's close button, from whichever thread heard it: a replay or a start-up then stops,
+// and every wait of the frame loop ends at once.
+void note_window_close();
+bool window_close_pressed();
+void forget_window_close();  // a replay's start and the tests
+// An exit signal or the close button is pending: a wait that sees it ends.
+bool stop_pending();
+// Readable once a stop was asked since forget_stop_wakes (a wait polls it beside its timeout).
+int stop_wake_fd();
+void forget_stop_wakes();
 
 
 // ---- Presenting -----------------------------------------------------------------------------
@@ -278,7 +290,11 @@ void wait_for_retrace();
 void wake_frame_clock();
 unsigned long early_frames();  // how many waits input ended early, since the program started
 // Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
-void wait_until_tick(long long tick);
+// False when a stop (stop_pending) ended it first: it wakes for one within a few milliseconds.
+bool wait_until_tick(long long tick);
+// Sleeps until the moment (CLOCK_MONOTONIC), ending early for a stop; false when one came. Every
+// 40 ms it hands the X events Xlib has queued to Allegro, so the close button is heard meanwhile.
+bool sleep_unless_stopped(const timespec& until);
 
 // ---- Sound ----------------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@ constexpr int HERO_LABEL_Y = 350;
 
 void begin_battle() {
   start_battle(battle);
+  play_battle_events(battle);
   enter_screen(BattleScreen);
 }
 

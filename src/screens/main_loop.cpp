@@ -29,10 +29,15 @@ void draw_battle_screen(BITMAP* buffer) {
 
 void handle_battle_input() {
   battle.fast_pace = settings.fast_pace;
-  const FrameInput& input = frame_input();
-  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
-  battle.latched_press = fresh_click() ? 1 : 0;
-  BattleResult result = update_battle(battle);
+  const FrameInput& frame = frame_input();
+  BattleInput input;
+  input.mouse_x = frame.mouse_x;
+  input.mouse_y = frame.mouse_y;
+  input.mouse_b = frame.mouse_b;
+  input.presses = fresh_click() ? 1 : 0;  // the press the frame loop counts, with its latch or without
+  input.keys = frame.keys;
+  input.ticks = frame.ticks;
+  BattleResult result = update_battle(battle, input);
   if (result == InProgress) return;
   shell.battle_result = result;
   apply_battle_result(result);
@@ -69,7 +74,29 @@ const ScreenHandlers* current_handlers() {
 
 }  // namespace
 
+namespace {
+std::vector<LaterPiece> pieces_left;
+size_t next_piece_left = 0;
+}  // namespace
+
+void leave_for_idle_frames(const std::vector<LaterPiece>& pieces) {
+  pieces_left = pieces;
+  next_piece_left = 0;
+}
+
+bool do_one_piece_left() {
+  if (next_piece_left >= pieces_left.size()) return false;
+  pieces_left[next_piece_left++]();
+  return true;
+}
+
+void do_all_pieces_left() {
+  while (do_one_piece_left()) {
+  }
+}
+
 void enter_screen(GameScreen screen_entered) {
+  do_all_pieces_left();
   shell.current_screen = screen_entered;
   drop_frame_presses();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
@@ -133,11 +160,12 @@ const Fighter* fighter_to_prepare(size_t k) {
 
 // What later screens' first frames would otherwise pay, done one piece a frame in the frames after
 // the first that enter no screen: the title has little to draw, and before the first frame the
-// pieces would hold back the game's start. The copy of the frame that still pictures keep, then
-// the fighters' names.
+// pieces would hold back the game's start. The resources a start-up in a window left (the battle's
+// and the map's pictures), the copy of the frame that still pictures keep, then the fighters' names.
 void prepare_ahead(bool screen_entered) {
   static size_t frames = 0, pieces = 0;
   if (++frames < 2 || screen_entered || pieces > NAMES_PREPARED || !back_buffer) return;
+  if (do_one_piece_left()) return;
   if (pieces == 0)
     prepare_still_pictures();
   else if (const Fighter* fighter = fighter_to_prepare(pieces - 1))
@@ -157,7 +185,8 @@ void run_frame() {
   }
   // Before the frame's input is taken: a recording then ends with the last frame it drew.
   if (int signo = pending_exit_signal()) exit(128 + signo);
-  if (!take_frame_input()) exit(0);  // a replay that has run out ends like Quit
+  // A replay that has run out ends like Quit; one stopped in a recorded frame's wait, by the signal.
+  if (!take_frame_input()) exit(pending_exit_signal() ? 128 + pending_exit_signal() : 0);
   const FrameInput& input = frame_input();
   // Escape and the close button end the game before any screen takes them for its "any key".
   if (input.escape || input.close) exit(0);

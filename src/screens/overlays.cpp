@@ -80,7 +80,7 @@ struct AttackExample {
 };
 constexpr AttackExample attack_examples[] = {
     {"Strength attack", "One die captures an enemy die of the same value or lower.", {{5, 6, false}}, 1, {4, 8, false}},
-    {"Shadow attack", "One shadow die (a bar under its number) captures an enemy die of the same value or higher.",
+    {"Shadow attack", "One shadow die (a bar under its numbers) captures an enemy die of the same value or higher.",
      {{2, 6, true}}, 1, {6, 6, false}},
     {"Speed attack", "Two or more dice capture an enemy die whose value is their sum.",
      {{3, 6, false}, {4, 8, false}}, 2, {7, 10, false}},
@@ -106,9 +106,11 @@ void draw_example_die(BITMAP* buffer, int x, int y, const ExampleDie& die) {
   const std::string value = std::to_string(die.value), size = std::to_string(die.size);
   draw_text_centred_at(buffer, body_font, 14, size.c_str(), cx, y + 3, gold);
   draw_text_centred_at(buffer, body_font, 30, value.c_str(), cx, y + 15, gold);
-  if (die.shadow) {
-    const int half = text_width_at(body_font, 30, value.c_str()) / 2;
-    rectfill(buffer, cx - half, y + 44, cx + half, y + 47, gold);
+  if (die.shadow) {  // a bar under each number, as on the battle's dice
+    draw_shadow_bar(buffer, cx, shadow_bar_top(y + 3, 14), text_width_at(body_font, 14, size.c_str()),
+                    shadow_bar_thickness(14), gold);
+    draw_shadow_bar(buffer, cx, shadow_bar_top(y + 15, 30), text_width_at(body_font, 30, value.c_str()),
+                    shadow_bar_thickness(30), gold);
   }
 }
 
@@ -191,6 +193,7 @@ void put_note_on(BITMAP* buffer) {
 bool rules_page_open() { return rules_open; }
 
 void open_rules_page() {
+  do_all_pieces_left();  // the page shows a die of the battle's
   rules_open = true;
   ++rules_serial;
 }
@@ -206,7 +209,6 @@ void draw_rules_page(BITMAP* buffer) {
 // While the page is open the screen below stands still: its clocks do not run on.
 void hold_clocks_under_rules() {
   shell.last_retrace = retrace_count;
-  if (battle.last_tick > 0) battle.last_tick = retrace_count;
 }
 
 // ---- The game keys' actions -------------------------------------------------------------------

@@ -178,6 +178,16 @@ void toggle_rules_page();
 // double click acts only on the screen where it began.
 void enter_screen(GameScreen screen);
 
+// Work a start-up in a window leaves for later (the battle's and the map's pictures): one piece is
+// done in each idle frame of the title, before what later screens' first frames would pay, and all
+// that are left before any other screen, a new game or the rules page opens. Replaces what was
+// left before.
+using LaterPiece = void (*)();
+void leave_for_idle_frames(const std::vector<LaterPiece>& pieces);
+// Does the next piece left; false when none is left.
+bool do_one_piece_left();
+void do_all_pieces_left();
+
 // Whether a frame may bring a sound soon, so the sound device is opened ahead of it: the player
 // moved the pointer, pressed a button or a key since the previous frame, or the opponent is
 // playing its turn (its steps sound with no input at all).

@@ -393,6 +393,7 @@ void handle_title_input() {
 }
 
 bool start_new_game(int site_count, float min_distance) {
+  do_all_pieces_left();  // the map's resources, as a whole start-up would have them
   if (hero_roster.empty() || enemy_roster.empty()) {
     printf("Can't start a game: the %s roster is empty\n", hero_roster.empty() ? "hero" : "enemy");
     return false;
