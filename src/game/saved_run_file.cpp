@@ -64,6 +64,8 @@ SaveLoad load_saved_run(const std::string& path, SavedRun& run) {
   const KeptFileRead read = read_kept_file(path, MAX_SAVE_BYTES, text, why);
   if (read == KeptFileRead::Missing) return SaveLoad::Missing;
   if (read == KeptFileRead::Read && parse_saved_run(text, run, why)) {
+    // A window's start-up leaves the places to the title's idle frames; the check needs them now.
+    if (location_catalogue.empty()) load_map_resources();
     if (run.data_fingerprint == game_data_fingerprint()) return SaveLoad::Loaded;
     why = "it was played with other game data (the rosters or the places differ)";
   }
