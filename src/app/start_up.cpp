@@ -378,6 +378,8 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_quiet_background();
   if (!init_allegro_on_display()) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
+  const std::string depth_problem = display_depth_problem();
+  if (!depth_problem.empty()) return fail_start_up(depth_problem);
   if (!open_game_window(fullscreen, settings.scale))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int MAX_LINK_HOPS = 40;            // as the kernel's own limit for a path
-constexpr long LOCK_WAIT_MS = 2000;          // another game saves in milliseconds; a stuck one is not waited for
+constexpr long LOCK_WAIT_MS = 5000;          // another game saves in milliseconds, a busy disk in seconds; a stuck game is not waited for
 constexpr long LOCK_RETRY_NS = 1000 * 1000;  // 1 ms between tries
 
 std::string reason_of(int error) { return std::strerror(error); }

@@ -56,9 +56,11 @@ void clear_load_problems();
 // ---- Console text ---------------------------------------------------------------------------
 
 // Data's text made safe for a terminal: every C0 control byte (but a line feed where keep_line_feeds
-// says so, and a tab), DEL, and every C1 control character (U+0080..U+009F) is written as an escape
-// ("\x1b", "\u009b"), so a name full of escape sequences cannot clear or retitle the terminal of
-// the person reading it. Every console line that carries data goes through it.
+// says so, and a tab), DEL, every C1 control character (U+0080..U+009F) and Unicode's bidirectional
+// and zero-width controls (U+200B..U+200F, U+202A..U+202E, U+2066..U+2069, U+FEFF and their kin) are
+// written as escapes ("\x1b", "\u009b", "\u202e"), so a name can neither clear or retitle the
+// terminal of the person reading it nor reorder or hide what it shows. Every console line that
+// carries data goes through it.
 std::string console_safe(const std::string& text, bool keep_line_feeds = false);
 
 // ---- Data files ---------------------------------------------------------------------------

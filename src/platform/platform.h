@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "media/picture.h"  // the game picture's size, a still picture's key
@@ -27,9 +28,14 @@ constexpr int WINDOW_SCALE_COUNT = sizeof window_scales / sizeof window_scales[0
 bool is_window_scale(double scale);
 
 // Sets the window title, class and icon and opens the window at its scale (or the full-screen
-// picture on the desktop's own resolution, no mode switch); false if it can't. remembered_scale is
-// the scale the player chose last time (0 for none), used when --scale was not given and it fits.
+// picture on the desktop's own resolution, no mode switch); false if it can't, or if the display
+// has fewer than MIN_DISPLAY_DEPTH bits of colour. remembered_scale is the scale the player chose
+// last time (0 for none), used when --scale was not given and it fits.
 bool open_game_window(bool fullscreen, double remembered_scale);
+// The one console line that refuses a display of fewer than MIN_DISPLAY_DEPTH bits ("the display
+// shows 8-bit colour ..."), or "" when the display's depth will do (after allegro_init).
+constexpr int MIN_DISPLAY_DEPTH = 15;
+std::string display_depth_problem();
 // The scale --scale asked for this run (before open_game_window); else the remembered one, else
 // the largest that fits the work area.
 void ask_window_scale(double scale);
@@ -298,7 +304,7 @@ bool sleep_unless_stopped(const timespec& until);
 
 // ---- Sound ----------------------------------------------------------------------------------
 
-// Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
+// Loads the data folder's sounds and makes play_sound (media/sound.h) play them through Allegro's digital
 // driver to the desktop's default device. The driver is installed, on a thread of its own, as soon
 // as a sound may come (idle_sound told so) and removed SOUND_QUIET_SECONDS after the last input and
 // the last sound, so a still screen wakes no mixer; a sound that finds the device closed installs

@@ -148,7 +148,16 @@ void ask_window_scale(double scale) { game_window.asked_scale = scale; }
 
 double window_scale() { return game_window.scale; }
 
+std::string display_depth_problem() {
+  const int depth = desktop_color_depth();
+  if (depth == 0 || depth >= MIN_DISPLAY_DEPTH) return "";
+  return "Pipwold can't start: the display shows " + std::to_string(depth) + "-bit colour; the game needs at least " +
+         std::to_string(MIN_DISPLAY_DEPTH) + "-bit colour (thousands of colours).";
+}
+
 bool open_game_window(bool fullscreen, double remembered_scale) {
+  // A palette display would show the game's colours garbled: better no window than a wrong one.
+  if (!display_depth_problem().empty()) return false;
   set_window_title(window_title);
   set_color_depth(COLOUR_DEPTH);
   // Full screen too opens a window: the game covers the desktop at its own resolution instead of

@@ -218,14 +218,14 @@ void apply_sound_settings() { set_sound_switch(settings.sound_on, settings.volum
 void toggle_sound() {
   settings.sound_on = !settings.sound_on;
   apply_sound_settings();
-  remember_settings();
+  remember_setting(SettingKey::Sound);
   show_note(settings.sound_on ? "Sound on (M)" : "Sound off (M)");
 }
 
 void toggle_fast_pace() {
   settings.fast_pace = !settings.fast_pace;
   battle.fast_pace = settings.fast_pace;
-  remember_settings();
+  remember_setting(SettingKey::FastPace);
   show_note(settings.fast_pace ? "Fast pace (F)" : "Normal pace (F)");
 }
 

@@ -356,7 +356,7 @@ void handle_menu_key() {
     choose_menu_row();
   } else if (scancode == KEY_G) {
     settings.gentle_start = !settings.gentle_start;
-    remember_settings();
+    remember_setting(SettingKey::GentleStart);
     play_sound(SoundId::Click);
   }
 }
