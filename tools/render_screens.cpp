@@ -76,7 +76,7 @@ void longest_frames() {
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
   site.name = location_catalogue[name_at].name;
   site.description = location_catalogue[text_at].description;
-  handle_map_input();
+  handle_map_input(frame_input());
   shell.current_screen = MapScreen;
   frame_into("longest_map");
 
@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
   mouse_x = neighbour.x;
   mouse_y = neighbour.y;
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
-  handle_map_input();
+  handle_map_input(frame_input());
   frame_into("map");
 
   set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);

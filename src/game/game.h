@@ -52,7 +52,7 @@ struct ShellState {
   bool map_explored = false;
   float float_sin = 0.0f;
   float float_cos = 0.0f;
-  int last_retrace = 0;
+  int clock = 0;  // ticks since the game's first frame, from the frames' input; 0 before it
   int prev_mouse_x = 0, prev_mouse_y = 0;  // where the pointer was in the previous frame
   BITMAP* cursor_image = nullptr;
   // The run being played: begun by a new game or a continued save, over once it is won or lost.

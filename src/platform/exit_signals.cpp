@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -20,8 +21,10 @@ constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};  // SIGHUP: t
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 constexpr int CRASH_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
 
-volatile std::sig_atomic_t exit_signal = 0;
-volatile std::sig_atomic_t close_pressed = 0;
+// Lock-free, so a signal handler or Allegro's X thread may set them and any thread read them.
+std::atomic<int> exit_signal{0};
+std::atomic<int> close_pressed{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 // Readable once a stop was asked since the last look: a sleeping wait polls it, so a signal that
 // lands on another thread, or the close button heard on Allegro's, still wakes the frame loop.
 int stop_fd = -1;

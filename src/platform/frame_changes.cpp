@@ -22,7 +22,7 @@ BITMAP* back_buffer = nullptr;
 namespace {
 
 constexpr int MAX_CHANGED_RECTS = 8;
-constexpr long long RETRACES_PER_SECOND = 70;
+constexpr long long RETRACES_PER_SECOND = TICKS_PER_SECOND;
 constexpr long long NS_PER_SECOND = 1000000000;
 constexpr int CURSOR_SIZE = 16;
 
@@ -212,10 +212,13 @@ void prepare_still_pictures() {
 }
 
 // A still picture drawn again over the one the last frame showed (a message fading, a prompt
-// changing) sends only the boxes where the two differ, not the whole frame.
+// changing) sends only the boxes where the two differ, not the whole frame. Once a second a kept
+// picture is drawn again all the same and compared with what shows: a value its key forgot then
+// shows within a second, and costs one drawing a second, not one a frame.
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {
   const bool follows = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial;
-  if (follows && key == still.key) {
+  const bool check_due = frame_serial - still.compared_frame >= STILL_PICTURE_CHECK_FRAMES;
+  if (follows && key == still.key && !(check_due && shown_picture)) {
     frame_changes_only();
   } else if (follows && shown_picture) {
     take_cursor_off();
@@ -230,12 +233,13 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
     if (buffer == back_buffer) copy_whole_picture();
   }
   if (buffer != back_buffer) return;
+  if (!follows || !(key == still.key) || check_due) still.compared_frame = frame_serial;
   still.key = std::move(key);
   still.drawn_frame = frame_serial;
   still.drawn = true;
 }
 
-// The game keeps retrace_count itself: 70 ticks a second of the monotonic clock, counted from
+// The game keeps retrace_count itself: TICKS_PER_SECOND ticks a second of the monotonic clock, counted from
 // start_frame_clock and moved only here. Allegro's timer thread would wake 70 times a second to
 // move it and then wake the frame loop; this way an idle screen costs one sleep a frame.
 void start_frame_clock() {

@@ -28,10 +28,10 @@ struct GameWindow {
 GameWindow game_window;
 
 // Allegro draws into _xwin.window, a child of the window the window manager sees (wm_window).
-Window top_window() { return _xwin.wm_window ? _xwin.wm_window : _xwin.window; }
+Window top_window(const XLock&) { return _xwin.wm_window ? _xwin.wm_window : _xwin.window; }
 
 // One CARDINAL-array property of a window, or empty.
-std::vector<long> cardinals(Window w, const char* name) {
+std::vector<long> cardinals(const XLock&, Window w, const char* name) {
   std::vector<long> values;
   Atom type;
   int format;
@@ -47,41 +47,41 @@ std::vector<long> cardinals(Window w, const char* name) {
   return values;
 }
 
-WorkArea screen_area() {
+WorkArea screen_area(const XLock&) {
   return {0, 0, DisplayWidth(_xwin.display, _xwin.screen), DisplayHeight(_xwin.display, _xwin.screen)};
 }
 
 // The work area of the current desktop where a window manager publishes one, else the screen.
-WorkArea work_area() {
+WorkArea work_area(const XLock& lock) {
   const Window root = RootWindow(_xwin.display, _xwin.screen);
-  const std::vector<long> areas = cardinals(root, "_NET_WORKAREA");
-  const std::vector<long> desktop = cardinals(root, "_NET_CURRENT_DESKTOP");
+  const std::vector<long> areas = cardinals(lock, root, "_NET_WORKAREA");
+  const std::vector<long> desktop = cardinals(lock, root, "_NET_CURRENT_DESKTOP");
   size_t index = desktop.empty() ? 0 : static_cast<size_t>(desktop[0]);
   if (areas.size() < 4 * (index + 1)) index = 0;
-  if (areas.size() < 4 || areas[4 * index + 2] <= 0 || areas[4 * index + 3] <= 0) return screen_area();
+  if (areas.size() < 4 || areas[4 * index + 2] <= 0 || areas[4 * index + 3] <= 0) return screen_area(lock);
   return {static_cast<int>(areas[4 * index]), static_cast<int>(areas[4 * index + 1]),
           static_cast<int>(areas[4 * index + 2]), static_cast<int>(areas[4 * index + 3])};
 }
 
-void set_class_and_icon() {
+void set_class_and_icon(const XLock& lock) {
   XClassHint hint;
   hint.res_name = const_cast<char*>(window_name);
   hint.res_class = const_cast<char*>(window_class);
-  XSetClassHint(_xwin.display, top_window(), &hint);
+  XSetClassHint(_xwin.display, top_window(lock), &hint);
   const std::vector<long>& icon = window_icon_cardinals();
   if (icon.empty()) return;
   const Atom net_wm_icon = XInternAtom(_xwin.display, "_NET_WM_ICON", False);
-  XChangeProperty(_xwin.display, top_window(), net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(_xwin.display, top_window(lock), net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
 // Asks the window manager, if there is one, for a window without decorations over the whole screen.
-void ask_for_fullscreen() {
+void ask_for_fullscreen(const XLock& lock) {
   const Atom state = XInternAtom(_xwin.display, "_NET_WM_STATE", False);
   const Atom fullscreen = XInternAtom(_xwin.display, "_NET_WM_STATE_FULLSCREEN", False);
   XEvent message = {};
   message.xclient.type = ClientMessage;
-  message.xclient.window = top_window();
+  message.xclient.window = top_window(lock);
   message.xclient.message_type = state;
   message.xclient.format = 32;
   message.xclient.data.l[0] = 1;  // add
@@ -92,7 +92,7 @@ void ask_for_fullscreen() {
 }
 
 // Allegro fixes the window's size (minimum = maximum); the game sets those hints anew per size.
-void size_window(const PictureLayout& layout, WindowPlace place) {
+void size_window(const XLock& lock, const PictureLayout& layout, WindowPlace place) {
   XSizeHints* hints = XAllocSizeHints();
   if (hints) {
     hints->flags = PMinSize | PMaxSize | PPosition;
@@ -100,18 +100,18 @@ void size_window(const PictureLayout& layout, WindowPlace place) {
     hints->min_height = hints->max_height = layout.window_h;
     hints->x = place.x;
     hints->y = place.y;
-    XSetWMNormalHints(_xwin.display, top_window(), hints);
+    XSetWMNormalHints(_xwin.display, top_window(lock), hints);
     XFree(hints);
   }
-  XMoveResizeWindow(_xwin.display, top_window(), place.x, place.y, layout.window_w, layout.window_h);
-  if (top_window() != _xwin.window) XMoveResizeWindow(_xwin.display, _xwin.window, 0, 0, layout.window_w, layout.window_h);
+  XMoveResizeWindow(_xwin.display, top_window(lock), place.x, place.y, layout.window_w, layout.window_h);
+  if (top_window(lock) != _xwin.window) XMoveResizeWindow(_xwin.display, _xwin.window, 0, 0, layout.window_w, layout.window_h);
 }
 
 // Where the window's centre is now, so a new size grows or shrinks around it.
-WindowPlace window_centre() {
+WindowPlace window_centre(const XLock& lock) {
   Window child;
   int x = 0, y = 0;
-  XTranslateCoordinates(_xwin.display, top_window(), RootWindow(_xwin.display, _xwin.screen), 0, 0, &x, &y,
+  XTranslateCoordinates(_xwin.display, top_window(lock), RootWindow(_xwin.display, _xwin.screen), 0, 0, &x, &y,
                         &child);
   return {x + game_window.layout.window_w / 2, y + game_window.layout.window_h / 2};
 }
@@ -127,15 +127,17 @@ WindowPlace place_around(WindowPlace centre, const PictureLayout& layout, const 
 // Shows the picture at layout; at 1× when the window's pixels can't be scaled.
 void show_at(const PictureLayout& layout, WindowPlace place) {
   PictureLayout shown = layout;
-  XLOCK();
-  size_window(shown, place);
-  XUNLOCK();
+  {
+    const XLock lock;
+    size_window(lock, shown, place);
+  }
   if (!set_window_presenting(shown)) {
     printf("The window's pixels are not 32-bit: the game shows its picture unscaled.\n");
     shown = window_layout(1.0);
-    XLOCK();
-    size_window(shown, place);
-    XUNLOCK();
+    {
+      const XLock lock;
+      size_window(lock, shown, place);
+    }
     set_window_presenting(shown);
   }
   game_window.layout = shown;
@@ -165,16 +167,20 @@ bool open_game_window(bool fullscreen, double remembered_scale) {
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0) != 0) return false;
   install_lost_display_handler();
   if (!_xwin.display) return true;
+  watch_x_connection();
   game_window.open = true;
   game_window.fullscreen = fullscreen;
-  XLOCK();
-  set_class_and_icon();
-  const WorkArea area = fullscreen ? screen_area() : work_area();
-  XUNLOCK();
+  WorkArea area;
+  {
+    const XLock lock;
+    set_class_and_icon(lock);
+    area = fullscreen ? screen_area(lock) : work_area(lock);
+  }
   if (fullscreen) {
-    XLOCK();
-    ask_for_fullscreen();
-    XUNLOCK();
+    {
+      const XLock lock;
+      ask_for_fullscreen(lock);
+    }
     game_window.scale = 0.0;
     show_at(fullscreen_layout(area.w, area.h), {0, 0});
     return true;
@@ -187,10 +193,13 @@ bool open_game_window(bool fullscreen, double remembered_scale) {
 
 bool change_window_scale(int step) {
   if (!game_window.open || game_window.fullscreen) return false;
-  XLOCK();
-  const WorkArea area = work_area();
-  const WindowPlace centre = window_centre();
-  XUNLOCK();
+  WorkArea area;
+  WindowPlace centre;
+  {
+    const XLock lock;
+    area = work_area(lock);
+    centre = window_centre(lock);
+  }
   const double scale = stepped_window_scale(game_window.scale, step, area);
   if (scale == game_window.scale) return false;
   game_window.scale = scale;

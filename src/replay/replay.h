@@ -22,14 +22,14 @@ constexpr int SMALL_STEP = 26;         // pixels a frame on each axis: 'a'..'z' 
 constexpr int STEPS_PER_LINE = 35;     // half a second of frames
 // Limits on what a recording may claim, so a damaged one cannot ask for absurd amounts.
 constexpr long long RECORDING_MAX_BYTES = 16LL * 1024 * 1024;  // a day of the busiest play
-constexpr int RECORDED_MAX_TICKS = 10 * 60 * 60 * 70;          // one frame of ten hours at most
+constexpr int RECORDED_MAX_TICKS = ticks_from_ms(10LL * 60 * 60 * 1000);  // one frame of ten hours at most
 // A whole recording holds at most a day of play, and at most two frames a tick: the frame clock
 // runs one early frame a tick at most, so frames that take no time never come two in a row.
-constexpr long long RECORDED_MAX_PLAY_TICKS = 24LL * 60 * 60 * 70;
+constexpr long long RECORDED_MAX_PLAY_TICKS = 24LL * 60 * 60 * TICKS_PER_SECOND;
 constexpr long long RECORDED_MAX_FRAMES = 2 * RECORDED_MAX_PLAY_TICKS + 1;
 // A replay in a window waits at most a second for one recorded frame: a frame that lasted longer
 // (a laptop's suspend, a debugger's pause) is not worth watching again.
-constexpr int REPLAY_MAX_FRAME_WAIT_TICKS = 70;
+constexpr int REPLAY_MAX_FRAME_WAIT_TICKS = ticks_from_ms(1000);
 constexpr int RECORDED_MAX_KEYS = 64;                           // keys in one frame
 constexpr int RECORDED_MAX_PRESSES = 1000;
 constexpr int RECORDED_MAX_POINTER = 100000;

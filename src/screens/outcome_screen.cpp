@@ -82,9 +82,9 @@ void draw_outcome_screen(BITMAP* buffer) {
   draw_still_picture(outcome_picture, outcome_picture_key(), buffer, draw_outcome_picture);
 }
 
-void handle_outcome_input() {
-  // A key (the frame loop discards it) or a fresh click leads on; a button held since the battle does not.
-  if (!keypressed() && !fresh_click()) return;
+void handle_outcome_input(const FrameInput& input) {
+  // A key or a fresh click leads on; a button held since the battle does not.
+  if (input.keys.empty() && !fresh_click()) return;
   bool game_goes_on = !shell.party.empty() && !shell.map_explored;
   enter_screen(game_goes_on ? MapScreen : TitleScreen);
 }

@@ -340,8 +340,8 @@ int menu_row_at(int x, int y) {
 
 namespace {
 
-void handle_menu_key() {
-  int scancode = readkey() >> 8;
+void handle_menu_key(int key_value) {
+  const int scancode = key_value >> 8;
   const bool with_continue = continue_offered();
   if (scancode == KEY_DOWN) {
     if (title.menu_index == CONTINUE_ROW) title.menu_index = 0;
@@ -372,16 +372,15 @@ void enter_title_screen() {
   if (int row = menu_row_at(input.mouse_x, input.mouse_y); row >= 0) title.menu_index = row;
 }
 
-void handle_title_input() {
-  const FrameInput& input = frame_input();
+void handle_title_input(const FrameInput& input) {
   if (title.menu_index == CONTINUE_ROW && !continue_offered()) title.menu_index = 0;
   // Where the pointer stands as the game opens is no move: the menu opens on its first row.
   const bool opening = title.pointer_x < 0;
   const bool moved = !opening && (input.mouse_x != title.pointer_x || input.mouse_y != title.pointer_y);
   title.pointer_x = input.mouse_x;
   title.pointer_y = input.mouse_y;
-  if (keypressed()) {
-    handle_menu_key();  // a key is the deliberate choice: in its frame the mouse changes nothing
+  if (!input.keys.empty()) {
+    handle_menu_key(input.keys.front());  // a key is the deliberate choice: in its frame the mouse changes nothing
   } else if (int row = menu_row_at(input.mouse_x, input.mouse_y); row >= 0) {
     // Pointing at a row highlights it; a fresh click on it chooses it as Enter would.
     if (moved) title.menu_index = row;

@@ -58,13 +58,13 @@ void hover_map_at(int x, int y) {
   mouse_y = y;
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
   mouse_b = 0;
-  handle_map_input();
+  handle_map_input(frame_input());
 }
 
 void set_clock(int ticks) {
   retrace_count = ticks;
-  shell.last_retrace = ticks - 1;
-  advance_clock();
+  shell.clock = ticks - 1;
+  advance_clock(1);
 }
 
 void title_frames() {
