@@ -263,15 +263,25 @@ namespace {
 // Xlib calls this when the connection to the X server is lost, on whichever thread noticed, and
 // exits if it returns. exit() there would run the exit handlers (Allegro's shuts the display down)
 // while the other thread still draws: the process ends here at once, from this one thread.
+void (*last_words_on_lost_display)() = nullptr;
+std::atomic<bool> display_lost{false};
+
 int end_on_lost_display(Display*) {
   static const char line[] = "Pipwold: the connection to the X display was lost; the game ends.\n";
+  // The first thread to notice speaks; another waits for it to end the process.
+  if (display_lost.exchange(true)) {
+    for (;;) pause();
+  }
   [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  if (last_words_on_lost_display) last_words_on_lost_display();
   _exit(1);
 }
 
 }  // namespace
 
 void install_lost_display_handler() { XSetIOErrorHandler(end_on_lost_display); }
+
+void set_last_words(void (*last_words)()) { last_words_on_lost_display = last_words; }
 
 void install_quiet_background() {
   if (_bg_man_pthreads.init == start_runner) return;

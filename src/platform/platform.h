@@ -190,8 +190,11 @@ void flush_x_requests();
 // The X server's death ends the game at once with status 1 and one console line, from the thread
 // that noticed it, instead of Xlib's exit() racing the frame loop. Installed with the window.
 void install_lost_display_handler();
+// What the game does as the display goes, before the process ends (it keeps the run in progress);
+// called from whichever thread noticed, once.
+void set_last_words(void (*last_words)());
 
-// Ctrl-C, SIGTERM and Ctrl-\: installed by start_up after allegro_init (whose own handlers crash
+// Ctrl-C, SIGTERM, SIGHUP (a desktop logging out) and Ctrl-\: installed by start_up after allegro_init (whose own handlers crash
 // while shutting down); the frame loop then ends the process with 128 + the signal number, and a
 // start-up still loading stops at its next check. The crash signals keep the handlers the process
 // started with.
