@@ -108,21 +108,78 @@ void size_window(const PictureLayout& layout, WindowPlace place) {
   if (top_window() != _xwin.window) XMoveResizeWindow(_xwin.display, _xwin.window, 0, 0, layout.window_w, layout.window_h);
 }
 
-// Where the window's centre is now, so a new size grows or shrinks around it.
+// The window manager's border and title bar around the window: _NET_FRAME_EXTENTS, else what the
+// manager's frame window (the top window's ancestor below the root) adds around it; none without
+// a manager.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+FrameExtents frame_extents() {
+  const std::vector<long> extents = cardinals(top_window(), "_NET_FRAME_EXTENTS");
+  if (extents.size() >= 4)
+    return {static_cast<int>(extents[0]), static_cast<int>(extents[1]), static_cast<int>(extents[2]),
+            static_cast<int>(extents[3])};
+  Window frame = top_window(), w = top_window(), root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  while (XQueryTree(_xwin.display, w, &root, &parent, &children, &count)) {
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    frame = w = parent;
+  }
+  if (frame == top_window()) return {};
+  int frame_x, frame_y, inner_x, inner_y;
+  unsigned frame_w, frame_h, border, depth;
+  Window child;
+  if (!XGetGeometry(_xwin.display, frame, &root, &frame_x, &frame_y, &frame_w, &frame_h, &border, &depth) ||
+      !XTranslateCoordinates(_xwin.display, top_window(), frame, 0, 0, &inner_x, &inner_y, &child))
+    return {};
+  return {inner_x, static_cast<int>(frame_w) - inner_x - game_window.layout.window_w, inner_y,
+          static_cast<int>(frame_h) - inner_y - game_window.layout.window_h};
+}
+
+// A manager sets the extents when it takes the window, which may be a moment after it is mapped.
+FrameExtents wait_for_frame_extents() {
+  const Window root = RootWindow(_xwin.display, _xwin.screen);
+  if (cardinals(root, "_NET_SUPPORTING_WM_CHECK").empty()) return frame_extents();
+  for (int tries = 0; tries < 20; ++tries) {
+    if (!cardinals(top_window(), "_NET_FRAME_EXTENTS").empty()) break;
+    XUNLOCK();
+    rest(10);
+    XLOCK();
+    XSync(_xwin.display, False);
+  }
+  return frame_extents();
+}
+
+// The room a window has inside the area once its frame is around it.
+WorkArea room_inside(const WorkArea& area, const FrameExtents& frame) {
+  return {area.x, area.y, area.w - frame.left - frame.right, area.h - frame.top - frame.bottom};
+}
+
+// Where the centre of the window's frame (the window itself without a manager) is now, so a new
+// size grows or shrinks around it.
 WindowPlace window_centre() {
   Window child;
   int x = 0, y = 0;
   XTranslateCoordinates(_xwin.display, top_window(), RootWindow(_xwin.display, _xwin.screen), 0, 0, &x, &y,
                         &child);
-  return {x + game_window.layout.window_w / 2, y + game_window.layout.window_h / 2};
+  const FrameExtents frame = frame_extents();
+  const int frame_w = game_window.layout.window_w + frame.left + frame.right;
+  const int frame_h = game_window.layout.window_h + frame.top + frame.bottom;
+  return {x - frame.left + frame_w / 2, y - frame.top + frame_h / 2};
 }
 
-WindowPlace place_around(WindowPlace centre, const PictureLayout& layout, const WorkArea& area) {
+// Where to ask for a window of layout's size whose frame is centred on centre, kept inside the
+// area. The manager puts the frame's corner where the window asks to be (north-west gravity).
+WindowPlace place_around(WindowPlace centre, const PictureLayout& layout, const WorkArea& area,
+                         const FrameExtents& frame) {
   auto fit = [](int centre, int size, int from, int room) {
     const int start = centre - size / 2;
     return size >= room ? from : std::clamp(start, from, from + room - size);
   };
-  return {fit(centre.x, layout.window_w, area.x, area.w), fit(centre.y, layout.window_h, area.y, area.h)};
+  return {fit(centre.x, layout.window_w + frame.left + frame.right, area.x, area.w),
+          fit(centre.y, layout.window_h + frame.top + frame.bottom, area.y, area.h)};
 }
 
 // Shows the picture at layout; at 1× when the window's pixels can't be scaled.
@@ -171,9 +228,18 @@ bool open_game_window(bool fullscreen) {
     show_at(fullscreen_layout(area.w, area.h), {0, 0});
     return true;
   }
-  game_window.scale = starting_window_scale(game_window.asked_scale, settings.scale, area);
+  XLOCK();
+  const FrameExtents frame = wait_for_frame_extents();
+  XUNLOCK();
+  const WorkArea room = room_inside(area, frame);
+  if (room.w < SCREEN_WIDTH || room.h < SCREEN_HEIGHT)
+    printf("The desktop's work area (%dx%d) is too small for the %dx%d window and its frame (%dx%d): "
+           "pipwold-fullscreen plays on the whole screen.\n",
+           area.w, area.h, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH + frame.left + frame.right,
+           SCREEN_HEIGHT + frame.top + frame.bottom);
+  game_window.scale = starting_window_scale(game_window.asked_scale, settings.scale, room);
   const PictureLayout layout = window_layout(game_window.scale);
-  show_at(layout, centred_window(layout, area));
+  show_at(layout, place_around({area.x + area.w / 2, area.y + area.h / 2}, layout, area, frame));
   return true;
 }
 
@@ -182,12 +248,13 @@ void change_window_scale(int step) {
   XLOCK();
   const WorkArea area = work_area();
   const WindowPlace centre = window_centre();
+  const FrameExtents frame = frame_extents();
   XUNLOCK();
-  const double scale = stepped_window_scale(game_window.scale, step, area);
+  const double scale = stepped_window_scale(game_window.scale, step, room_inside(area, frame));
   if (scale == game_window.scale) return;
   game_window.scale = scale;
   const PictureLayout layout = window_layout(scale);
-  show_at(layout, place_around(centre, layout, area));
+  show_at(layout, place_around(centre, layout, area, frame));
   settings.scale = scale;
   remember_settings();
 }
