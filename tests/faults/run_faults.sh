@@ -129,12 +129,12 @@ run_case() {
       xdotool key Escape
     fi
   fi
-  # Escape again each second: a loaded machine may show the start-up failure window (which empties
+  # Escape again every 0.3 s: a loaded machine may show the start-up failure window (which empties
   # the key queue when it opens) only after the script's keys, or the window only now.
   local tick
   for tick in $(seq 300); do
     alive "$pid" || break
-    [ $((tick % 10)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
+    [ $((tick % 3)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
     sleep 0.1
   done
   if alive "$pid"; then
