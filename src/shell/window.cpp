@@ -239,7 +239,10 @@ bool open_game_window(bool fullscreen) {
            SCREEN_HEIGHT + frame.top + frame.bottom);
   game_window.scale = starting_window_scale(game_window.asked_scale, settings.scale, room);
   const PictureLayout layout = window_layout(game_window.scale);
-  show_at(layout, place_around({area.x + area.w / 2, area.y + area.h / 2}, layout, area, frame));
+  PictureLayout framed = layout;  // the frame is centred; its corner is where the window asks to be
+  framed.window_w += frame.left + frame.right;
+  framed.window_h += frame.top + frame.bottom;
+  show_at(layout, centred_window(framed, area));
   return true;
 }
 
