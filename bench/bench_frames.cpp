@@ -6,8 +6,9 @@
 
 #include <cstdio>
 
+#include "app/app.h"
 #include "map/random.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ void set_up_battle() {
   battle.player_turn = true;
   battle.hero->dice[0].selected = 1;
   retrace_count = 1000;
-  update_battle(battle);
+  BattleInput settled;
+  settled.ticks = TUMBLE_TICKS;  // the first roll has stopped tumbling
+  update_battle(battle, settled);
 }
 
 void set_up_outcome() {

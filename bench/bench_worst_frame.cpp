@@ -8,7 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

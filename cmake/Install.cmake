@@ -40,9 +40,9 @@ set(PIPWOLD_SCREENSHOT_URL "${PIPWOLD_HOMEPAGE}/screenshots" CACHE STRING
 
 # The installed game finds its gamedata from its own folder, whatever the prefix.
 file(RELATIVE_PATH PIPWOLD_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/pipwold)
-set_property(SOURCE src/shell/start_up.cpp APPEND PROPERTY
+set_property(SOURCE src/app/start_up.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS PIPWOLD_DATA_FROM_BIN="${PIPWOLD_DATA_FROM_BIN}")
-set_property(SOURCE src/shell/command_line.cpp APPEND PROPERTY
+set_property(SOURCE src/app/command_line.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS PIPWOLD_VERSION="${PROJECT_VERSION}")
 
 # The files that carry the version are made in the build folder.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Writes src/shell/window_icon_pixels.inc, the window's _NET_WM_ICON, from the desktop icons in
+# Writes src/platform/window_icon_pixels.inc, the window's _NET_WM_ICON, from the desktop icons in
 # packaging/icons (16, 32 and 48 pixels: what window managers show in title bars and task lists).
 # Run it after tools/make-icons.sh; the file is committed, so a build needs no image tools.
 # Usage: tools/make-window-icon.sh   (needs imagemagick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@"; }; fi
-out=src/shell/window_icon_pixels.inc
+out=src/platform/window_icon_pixels.inc
 {
   echo "// window_icon_pixels.inc -- made by tools/make-window-icon.sh from packaging/icons: for each size,"
   echo "// its width, its height, then its pixels as 0xAARRGGBB, row by row."

@@ -12,10 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "map/world_map.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -24,6 +25,13 @@ std::string output_dir;
 void save(const char* name) {
   std::string path = output_dir + "/" + name + ".bmp";
   if (save_bitmap(path.c_str(), back_buffer, nullptr) != 0) fprintf(stderr, "can't write %s\n", path.c_str());
+}
+
+// The battle's input step after ticks with no pointer, press or key.
+void update_battle_for(int ticks) {
+  BattleInput input;
+  input.ticks = ticks;
+  update_battle(battle, input);
 }
 
 void frame_into(const char* name) {
@@ -113,6 +121,38 @@ void longest_frames() {
   frame_into("longest_outcome_map_won");
 }
 
+// The opponent's move as the player reads it: its announcement naming the die it took, the
+// player's prompt once the dice stop; then a click on an enemy die the pick cannot take, and why.
+void told_move_frames() {
+  battle.player_turn = false;
+  plan_opponent_move(battle);
+  for (int step = 0; step < 8 && !battle.player_turn; ++step) update_battle_for(STEP_TICKS);
+  update_battle_for(TUMBLE_TICKS);
+  frame_into("battle_told_move");
+  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
+    DieSpec& pick = battle.hero->dice[k];
+    if (pick.captured) continue;
+    for (const DieSpec& target : battle.enemy->dice) {
+      if (target.captured || capture_allowed(1, pick.value, pick.shadow, target.value)) continue;
+      pick.selected = 1;
+      frame_into("battle_refused_capture");  // the pick rises, the dice take their places
+      BattleInput click;
+      click.mouse_x = target.screen_x + 40;
+      click.mouse_y = target.screen_y + 40;
+      click.mouse_b = 1;
+      click.presses = 1;
+      update_battle(battle, click);
+      frame_into("battle_refused_capture");
+      BattleInput keys;  // keyboard play: Tab shows the focus, the prompt names the keys
+      keys.keys = {KEY_TAB << 8 | '\t'};
+      update_battle(battle, keys);
+      update_battle(battle, BattleInput{});
+      frame_into("battle_keyboard_focus");
+      return;
+    }
+  }
+}
+
 // The screens with what the game keys and the battle's feedback add: the note of each game key on
 // every screen, the fast pace's mark, a refused capture's reason, a tumbling roll, the rules page.
 void addition_frames() {
@@ -129,13 +169,11 @@ void addition_frames() {
   battle.player_turn = true;
   battle.fast_pace = true;
   retrace_count += 4;  // the dice are tumbling
-  update_battle(battle);
+  update_battle_for(4);
   frame_into("battle_tumbling_fast_pace");
   retrace_count += 100;
-  battle.hero->dice[0].selected = 1;
-  battle.refusal_ticks = MESSAGE_TICKS;
-  flash_battle_message(battle, "Goblin makes a SPEED ATTACK! 2");
-  frame_into("battle_refused_capture");
+  battle.fast_pace = false;
+  told_move_frames();
   open_rules_page();
   frame_into("rules");
   close_rules_page();
@@ -190,7 +228,7 @@ int main(int argc, char** argv) {
   battle.hero->dice[1].selected = 1;
   shell.current_screen = BattleScreen;
   retrace_count = 1000;
-  update_battle(battle);
+  update_battle_for(TUMBLE_TICKS);  // the first roll has stopped tumbling
   frame_into("battle");
 
   shell.target_site = &world_map.sites[1];

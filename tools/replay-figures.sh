@@ -65,7 +65,7 @@ measure() {  # BUILD
   local build source game
   build=$(cd "$1" && pwd)
   source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-  echo "==== $1 (format $(sed -n 's/.*RECORDING_FORMAT = \([0-9]*\);.*/\1/p' "$source/src/shell/replay.h"))"
+  echo "==== $1 (format $(sed -n 's/.*RECORDING_FORMAT = \([0-9]*\);.*/\1/p' "$source/src/replay/replay.h"))"
   echo "(a) the worst realistic hour, through the recorder's frame writer"
   echo "  $("$build/pipwold_recording_size")"
   echo "(b) a real session: ${seconds} s on the map with the pointer always moving, under Xvfb"

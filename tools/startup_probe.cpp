@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 int main() {
   if (!change_to_executable_directory() || !start_up(false)) return 1;

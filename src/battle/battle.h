@@ -1,11 +1,15 @@
 // battle.h -- the dice duel: the one battle state, its rules (first mover, the three attacks,
 // captures and passes), the opponent's exhaustive move search and timed steps, and the battle
-// screen with its pictures. Rules and search draw nothing; the screen reads the mouse and keys.
+// screen with its pictures. Rules and search draw nothing and play nothing: they note events, which
+// the screen turns into sounds; the screen takes each frame's input (pointer, presses, keys, ticks).
 #pragma once
+
+#include <vector>
 
 #include "characters/characters.h"
 
 struct BITMAP;
+enum class SoundId;
 
 enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
 
@@ -16,6 +20,36 @@ constexpr int TUMBLE_TICKS = 21;     // a rolled die shows changing faces for ab
 constexpr int TUMBLE_FACE_TICKS = 3; // each face of the tumble shows this long
 constexpr int END_HOLD_TICKS = 70;   // the board with the last move stays this long before the result
 constexpr int FAST_PACE_FACTOR = 4;  // the fast pace runs the battle's timers four times as fast
+
+// What happened in the battle, in order: the rules and the opponent note each thing they do, the
+// battle screen turns the notes into sounds (and empties the list) once a frame.
+enum class BattleEvent {
+  Roll,             // dice rolled: the first roll, the attackers after a capture, the picks after a pass
+  Pick,             // the player picks a die
+  PutBack,          // the player puts a picked die back
+  StrengthCapture,  // one die captures by strength
+  ShadowCapture,    // one shadow die captures
+  SpeedCapture,     // two or more dice capture by their sum
+  Pass,             // either side passes
+  OpponentStep,     // the opponent picks an attacker or aims
+  Won,
+  Lost,
+  Draw,
+};
+constexpr int BATTLE_EVENT_COUNT = static_cast<int>(BattleEvent::Draw) + 1;
+// The capture made by count dice, one of them a shadow die when any_shadow.
+BattleEvent capture_event(int count, bool any_shadow);
+
+// What one frame brings the battle's input step, taken from the frame's input by the screen that
+// runs the battle: the pointer in game pixels and its buttons, whether the left button was pressed
+// since the last frame, the keys typed (readkey values) and the ticks since the last frame.
+struct BattleInput {
+  int mouse_x = 0, mouse_y = 0;
+  int mouse_b = 0;
+  int presses = 0;
+  std::vector<int> keys;
+  int ticks = 0;
+};
 
 struct BattlePointer {
   int x = 0, y = 0;
@@ -30,15 +64,10 @@ struct Battle {
   char message[BATTLE_TEXT_BYTES] = {};
   int message_ticks = 0;
   char prompt[BATTLE_TEXT_BYTES] = {};
-  bool button_was_down = false;
-  // Where the pointer is and which buttons are down, in game pixels: set by the frame loop before
-  // each update.
+  // Where the pointer was at the last update and which buttons were down, in game pixels.
   BattlePointer pointer;
-  // Set by the frame loop before each update while its mouse latch runs: 1 when the left button
-  // went down since the last update (also when it came up again in between), else 0. -1 without
-  // a latch: the change of mouse_b alone then makes the click. Each update uses it once.
-  int latched_press = -1;
-  int last_tick = -1;
+  // False until the first update after the battle starts: the timers count the ticks from then.
+  bool timers_running = false;
   int trial_marks[DICE_PER_FIGHTER] = {};
   int plan_marks[DICE_PER_FIGHTER] = {};
   int best_worth = 0;
@@ -54,9 +83,23 @@ struct Battle {
   // Once the battle is decided it holds for END_HOLD_TICKS with the board as it ended.
   BattleResult ending = InProgress;
   int end_ticks = 0;
-  // Why the last click on an enemy die captured nothing, shown for a moment beside the prompt.
-  int refusal_ticks = 0;
+  // Why the last click on an enemy die captured nothing, in the words of the rules; shown beside
+  // the prompt until the next click or the end of the turn. Empty: no refusal.
+  char refusal[BATTLE_TEXT_BYTES] = {};
+  std::vector<BattleEvent> events;  // since the screen last turned them into sounds
+  // Keyboard play: the die the arrows and Tab have moved to, shown framed; Enter acts on it as a
+  // click would. 0-4 are the hero's dice, 5-9 the enemy's; NO_FOCUS until a key moves it or after
+  // a click.
+  int focus = -1;
 };
+
+constexpr int NO_FOCUS = -1;
+enum class FocusMove { Left, Right, Up, Down, Next };
+// Where a move takes the focus: along its row or to the nearest die of the other row, or on in
+// Tab's order (the hero's dice, then the enemy's, round again), passing over captured dice; a move
+// with nowhere to go stays. With no focus (or a captured die focused) any move shows it on the
+// first die in Tab's order from there.
+int moved_focus(const Battle& battle, int focus, FocusMove move);
 
 // ---- Rules ---------------------------------------------------------------------------------
 
@@ -65,6 +108,9 @@ void set_battle_enemy(Battle& battle, Fighter* fighter);  // and rolls its dice
 void start_battle(Battle& battle);
 // The three attacks: one die by strength (≥), one shadow die (≤), two or more by speed (sum =).
 bool capture_allowed(int count, int total, bool any_shadow, int target_value);
+// Why count picked dice of that total (a shadow die among them when any_shadow) cannot capture a
+// die showing target_value, in the words of the rules; empty when they can or nothing is picked.
+void compose_refusal(char (&out)[BATTLE_TEXT_BYTES], int count, int total, bool any_shadow, int target_value);
 void end_player_turn(Battle& battle);
 void flash_battle_message(Battle& battle, const char* text);
 // Composes format (one %s for name, then at most one %d for number) into a 1024-byte battle
@@ -77,8 +123,10 @@ void player_capture(Battle& battle, int enemy_slot);
 BattleResult player_pass(Battle& battle);
 // Lost when no hero die is left, else Won when no enemy die is left, else InProgress.
 BattleResult battle_outcome(const Battle& battle);
-// The clock the rules stamp a roll with (Allegro's retrace counter), so the screen can tumble it.
+// The clock the rules stamp a roll with, so the screen can tumble it: the ticks the battle's
+// input steps were given.
 int battle_clock();
+void advance_battle_clock(int ticks);
 // Rolls the die and stamps the roll.
 void roll_battle_die(DieSpec& die);
 void roll_battle_fighter(Fighter& fighter);
@@ -112,18 +160,24 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle);
 // Loads the seven pictures and makes the three colours, the panel's two small dice and its gold
 // (characters' panel_images) among them; sets battle.images_loaded.
 void load_battle_images(Battle& battle);
-// Adds the battle's JPEG pictures to the pictures start-up decodes ahead (media.h).
-void add_battle_pictures(std::vector<PictureAhead>& pictures);
 // The target mark from a BMP file, or a drawn mark when the file is missing or malformed.
 BITMAP* load_target_mark(const char* path);
 
 // ---- The screen ----------------------------------------------------------------------------
 
 void draw_battle(Battle& battle, BITMAP* buffer);
+// Plays the sound of each event noted since the last call, in order, and forgets them. The
+// battle's input step calls it; so does whoever starts a battle outside it.
+void play_battle_events(Battle& battle);
+SoundId battle_event_sound(BattleEvent event);
 // The tumble's own source of faces; start-up seeds it from the clock.
 void seed_tumble(unsigned seed);
 // The face a die shows now: its value, or a passing face of its own source while it tumbles.
 int shown_face(const DieSpec& die);
-BattleResult update_battle(Battle& battle);
+// The battle's input step: a press (input.presses > 0) picks or captures, Space passes, and the
+// timers count input.ticks.
+BattleResult update_battle(Battle& battle, const BattleInput& input);
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die);
+// The slot of the fighter's die whose drawn picture (as last drawn) shows at (x, y), or -1.
+int battle_die_at(const Fighter& fighter, int x, int y);
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress);

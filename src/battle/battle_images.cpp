@@ -1,6 +1,8 @@
 // battle_images.cpp -- the battle's pictures and text colours, made once for the whole run.
 #include <allegro.h>
 
+#include <cstdlib>
+
 #include "battle/battle.h"
 #include "media/media.h"
 
@@ -16,7 +18,7 @@ struct JpegImage {
 };
 
 constexpr const char* TARGET_MARK_FILE = "targetmark.bmp";
-constexpr int TARGET_MARK_SIZE = 16;
+constexpr int TARGET_MARK_SIZE = 28;
 
 // In loading order; the target mark (a BMP) comes between the background and the icons.
 // The two small dice are the fighter panel's (characters), loaded here with the rest of the set.
@@ -45,16 +47,26 @@ void use_plain_background() {
   if (background) clear_to_color(background, makecol(0, 0, 0));
 }
 
-// Without the file the player would not see which dice can be taken, so draw a plain mark:
-// a red ring with a dot, on the mask colour.
+// The mark's colour at (x, y): a yellow ring with four ticks pointing at its empty centre, outlined
+// in black, told by its shape as well as its colours. tools/art/make_target_mark.py writes the
+// same mark into targetmark.bmp; measured in half pixels from the centre.
+int target_mark_pixel(int x, int y, int yellow, int black, int mask) {
+  const int dx = 2 * x + 1 - TARGET_MARK_SIZE, dy = 2 * y + 1 - TARGET_MARK_SIZE;
+  const int d2 = dx * dx + dy * dy, ax = std::abs(dx), ay = std::abs(dy);
+  const bool tick = (ax <= 2 && ay >= 10 && ay <= 19) || (ay <= 2 && ax >= 10 && ax <= 19);
+  const bool tick_edge = (ax <= 4 && ay >= 8 && ay <= 19) || (ay <= 4 && ax >= 8 && ax <= 19);
+  if ((d2 >= 19 * 19 && d2 <= 25 * 25) || tick) return yellow;
+  if ((d2 >= 17 * 17 && d2 <= 27 * 27) || tick_edge) return black;
+  return mask;
+}
+
+// Without the file the player would not see which dice can be taken, so the game draws the mark.
 BITMAP* drawn_target_mark() {
   BITMAP* mark = create_bitmap(TARGET_MARK_SIZE, TARGET_MARK_SIZE);
   if (!mark) return nullptr;
-  const int red = makecol(255, 40, 40);
-  clear_to_color(mark, mask_colour());
-  circle(mark, 8, 8, 6, red);
-  circle(mark, 8, 8, 5, red);
-  circlefill(mark, 8, 8, 1, red);
+  const int yellow = makecol(255, 220, 0), black = makecol(0, 0, 0), mask = mask_colour();
+  for (int y = 0; y < TARGET_MARK_SIZE; ++y)
+    for (int x = 0; x < TARGET_MARK_SIZE; ++x) putpixel(mark, x, y, target_mark_pixel(x, y, yellow, black, mask));
   return mark;
 }
 
@@ -65,11 +77,6 @@ BITMAP* load_target_mark(const char* path) {
   BITMAP* mark = load_bmp_checked(path);
   if (!mark) report_load_problem(path, 0, last_picture_problem(), "a drawn mark is used");
   return mark ? mark : drawn_target_mark();
-}
-
-void add_battle_pictures(std::vector<PictureAhead>& pictures) {
-  pictures.push_back({data_path(BACKGROUND.file), BACKGROUND.tolerance, BACKGROUND.use});
-  for (const JpegImage& image : ICONS) pictures.push_back({data_path(image.file), image.tolerance, image.use});
 }
 
 void load_battle_images(Battle& battle) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "battle/battle.h"
-#include "media/sound.h"
 
 namespace {
 
@@ -83,6 +82,19 @@ void set_battle_enemy(Battle& battle, Fighter* fighter) {
   if (fighter) fighter->roll_all();
 }
 
+namespace {
+
+// The battle's own clock: the ticks its input steps were given.
+int battle_ticks = 0;
+
+}  // namespace
+
+int battle_clock() { return battle_ticks; }
+
+void advance_battle_clock(int ticks) {
+  if (ticks > 0) battle_ticks += ticks;
+}
+
 void roll_battle_die(DieSpec& die) {
   die.roll();
   die.rolled_at = battle_clock();
@@ -96,18 +108,23 @@ void start_battle(Battle& battle) {
   if (!battle.hero || !battle.enemy) return;
   roll_battle_fighter(*battle.hero);
   roll_battle_fighter(*battle.enemy);
-  play_sound(SoundId::Roll);
+  battle.events.push_back(BattleEvent::Roll);
   battle.ending = InProgress;
   battle.end_ticks = 0;
-  battle.refusal_ticks = 0;
+  battle.refusal[0] = '\0';
   reset_battle_dice(*battle.hero);
   reset_battle_dice(*battle.enemy);
   battle.has_plan = false;
   battle.pass_pending = false;
-  battle.last_tick = -1;
+  battle.timers_running = false;
   battle.player_turn = hero_moves_first(*battle.hero, *battle.enemy);
   flash_battle_message(battle, "Ready to fight!\n");
   if (!battle.player_turn) plan_opponent_move(battle);
+}
+
+BattleEvent capture_event(int count, bool any_shadow) {
+  if (count >= 2) return BattleEvent::SpeedCapture;
+  return any_shadow ? BattleEvent::ShadowCapture : BattleEvent::StrengthCapture;
 }
 
 bool capture_allowed(int count, int total, bool any_shadow, int target_value) {
@@ -115,6 +132,18 @@ bool capture_allowed(int count, int total, bool any_shadow, int target_value) {
   if (count >= 2) return total == target_value;      // speed attack
   if (any_shadow) return total <= target_value;      // shadow attack
   return total >= target_value;                      // strength attack
+}
+
+void compose_refusal(char (&out)[BATTLE_TEXT_BYTES], int count, int total, bool any_shadow, int target_value) {
+  out[0] = '\0';
+  if (count <= 0 || capture_allowed(count, total, any_shadow, target_value)) return;
+  if (count >= 2) {
+    snprintf(out, sizeof out, "These dice sum to %d, not %d", total, target_value);
+  } else if (any_shadow) {
+    snprintf(out, sizeof out, "Your shadow %d takes only dice of %d or more", total, total);
+  } else {
+    snprintf(out, sizeof out, "Your %d takes only dice of %d or less", total, total);
+  }
 }
 
 void end_player_turn(Battle& battle) {
@@ -133,8 +162,8 @@ void end_player_turn(Battle& battle) {
       }
     }
   }
-  if (rolled) play_sound(SoundId::Roll);
-  battle.refusal_ticks = 0;
+  if (rolled) battle.events.push_back(BattleEvent::Roll);
+  battle.refusal[0] = '\0';
   plan_opponent_move(battle);
 }
 
@@ -155,7 +184,7 @@ void player_capture(Battle& battle, int enemy_slot) {
         ++count;
         any_shadow = any_shadow || die.shadow;
       }
-  play_sound(capture_sound(count, any_shadow));
+  battle.events.push_back(capture_event(count, any_shadow));
   target.captured = true;
   target.selected = 0;
   battle.pass_pending = false;
@@ -164,7 +193,7 @@ void player_capture(Battle& battle, int enemy_slot) {
 
 BattleResult player_pass(Battle& battle) {
   if (battle.pass_pending) return Draw;
-  play_sound(SoundId::Pass);
+  battle.events.push_back(BattleEvent::Pass);
   battle.pass_pending = true;
   end_player_turn(battle);
   return InProgress;

@@ -1,4 +1,5 @@
-// battle_screen.cpp -- draws the battle, turns clicks and the space bar into moves, runs the timers.
+// battle_screen.cpp -- draws the battle, turns the frame's clicks and keys into moves, runs the timers
+// on the frame's ticks and plays the sounds of what happened.
 #include <allegro.h>
 
 #include <algorithm>
@@ -16,14 +17,12 @@ constexpr int DIE_SPACING = 90;
 constexpr int ENEMY_DICE_Y = 100;
 constexpr int HERO_DICE_Y = 420;
 constexpr int PICK_LIFT = 10;
-constexpr int HIT_BOX = 80;
 constexpr int PATH_Y = 190;
 constexpr int PATH_X_SEVERAL = 295;  // the path's start when the opponent attacks with several dice
 constexpr int LINE_HEIGHT = 30;
 
 // The reason a click captured nothing, in the open space right of the hero's name, between the
 // announcement's band and the hero's dice.
-constexpr const char* REFUSAL_TEXT = "Those dice can't capture that die";
 constexpr int REFUSAL_X = 525;
 constexpr int REFUSAL_Y = 330;
 constexpr int REFUSAL_HEIGHT = 24;
@@ -42,6 +41,18 @@ constexpr const char* PROMPT_ONE_PLAIN =
     "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK";
 constexpr const char* PROMPT_SPEED = "SPEED ATTACK (%d): Attack now or add dice.";
 constexpr const char* PROMPT_OPPONENT = "%s is making his move...";
+// Once the keys move a focus over the dice, the player's prompts name the keys.
+constexpr const char* KEY_PROMPT_NONE_PICKED = "Arrows or Tab: choose a die, Enter: pick it, SPACE: pass";
+constexpr const char* KEY_PROMPT_ONE_SHADOW = "Enter on a marked die: SHADOW ATTACK, or pick more dice";
+constexpr const char* KEY_PROMPT_ONE_PLAIN = "Enter on a marked die: STRENGTH ATTACK, or pick more dice";
+constexpr const char* KEY_PROMPT_SPEED = "SPEED ATTACK (%d): Enter on a marked die, or pick more";
+// While the decided battle holds, the prompt says how it ended, in the colour of the result.
+constexpr const char* PROMPT_WON = "%s wins the battle!";  // the hero's name
+constexpr const char* PROMPT_LOST = "%s wins the battle!";  // the enemy's name
+constexpr const char* PROMPT_DRAW = "A pass answers a pass: the battle is a draw.";
+constexpr int PLAYER_PROMPT_COLOUR[3] = {0, 255, 0};
+constexpr int OPPONENT_PROMPT_COLOUR[3] = {255, 0, 0};
+constexpr int DRAW_PROMPT_COLOUR[3] = {252, 224, 62};
 
 struct Pick {
   int count = 0;
@@ -73,13 +84,36 @@ void blit_icon(BITMAP* icon, BITMAP* buffer, int x, int y, int w, int h) {
   if (icon) masked_blit(icon, buffer, 0, 0, x, y, w, h);
 }
 
-// Without the mark's picture a die that may be captured still shows a mark: a small disc.
-void draw_target_mark(BITMAP* buffer, int x, int y) {
+// The mark on a die that may be captured is centred here from the die's place, whatever its size;
+// it is part of the die's picture. Without its picture a small disc stands in.
+constexpr int MARK_CENTRE_DX = 40, MARK_CENTRE_DY = 78, MARK_DISC_SIZE = 16;
+
+struct MarkPlace {
+  int left, top, w, h;
+};
+
+MarkPlace mark_place(const DieSpec& die) {
+  const BITMAP* mark = battle_images.target_mark;
+  const int w = mark ? mark->w : MARK_DISC_SIZE, h = mark ? mark->h : MARK_DISC_SIZE;
+  return {die.screen_x + MARK_CENTRE_DX - w / 2, die.screen_y + MARK_CENTRE_DY - h / 2, w, h};
+}
+
+void draw_target_mark(BITMAP* buffer, const DieSpec& die) {
+  const MarkPlace at = mark_place(die);
   if (battle_images.target_mark) {
-    masked_blit(battle_images.target_mark, buffer, 0, 0, x, y, 16, 16);
+    masked_blit(battle_images.target_mark, buffer, 0, 0, at.left, at.top, at.w, at.h);
   } else {
-    circlefill(buffer, x + 8, y + 8, 7, makecol(255, 100, 50));
+    circlefill(buffer, at.left + at.w / 2, at.top + at.h / 2, at.w / 2 - 1, makecol(255, 100, 50));
   }
+}
+
+bool mark_drawn_at(const DieSpec& die, int x, int y) {
+  if (!die.targeted || die.captured) return false;
+  const MarkPlace at = mark_place(die);
+  const int px = x - at.left, py = y - at.top;
+  if (px < 0 || py < 0 || px >= at.w || py >= at.h) return false;
+  BITMAP* mark = battle_images.target_mark;
+  return !mark || getpixel(mark, px, py) != bitmap_mask_color(mark);
 }
 
 void draw_fighters(Battle& battle, BITMAP* buffer) {
@@ -156,17 +190,32 @@ void draw_text_left(BITMAP* buffer, int height, const char* text, int x, int y, 
 }
 
 void draw_refusal(const Battle& battle, BITMAP* buffer) {
-  if (battle.refusal_ticks <= 0 || !body_font) return;
+  if (!battle.refusal[0] || !body_font) return;
   ttf_set_height(body_font, REFUSAL_HEIGHT);
-  ttf_draw_centred(buffer, body_font, REFUSAL_TEXT, REFUSAL_X, REFUSAL_Y,
+  ttf_draw_centred(buffer, body_font, battle.refusal, REFUSAL_X, REFUSAL_Y,
                    makecol(REFUSAL_COLOUR[0], REFUSAL_COLOUR[1], REFUSAL_COLOUR[2]));
+}
+
+int rgb_colour(const int (&rgb)[3]) { return makecol(rgb[0], rgb[1], rgb[2]); }
+
+int prompt_colour(const Battle& battle) {
+  if (battle.ending == Won) return rgb_colour(PLAYER_PROMPT_COLOUR);
+  if (battle.ending == Lost) return rgb_colour(OPPONENT_PROMPT_COLOUR);
+  if (battle.ending == Draw) return rgb_colour(DRAW_PROMPT_COLOUR);
+  return rgb_colour(battle.player_turn ? PLAYER_PROMPT_COLOUR : OPPONENT_PROMPT_COLOUR);
 }
 
 // ---- Input ---------------------------------------------------------------------------------
 
-bool pointer_in_box(const BattlePointer& at, const DieSpec& die) {
-  return die.screen_x < at.x && at.x < die.screen_x + HIT_BOX && die.screen_y < at.y && at.y < die.screen_y + HIT_BOX;
+bool dice_tumbling(const Battle& battle) {
+  for (const Fighter* fighter : {battle.hero, battle.enemy})
+    for (const DieSpec& die : fighter->dice) {
+      const int since = battle_clock() - die.rolled_at;
+      if (!die.captured && since >= 0 && since < TUMBLE_TICKS) return true;
+    }
+  return false;
 }
+
 
 Pick current_pick(const Fighter& hero) {
   Pick pick;
@@ -180,12 +229,15 @@ Pick current_pick(const Fighter& hero) {
 }
 
 void compose_player_prompt(Battle& battle, const Pick& pick) {
+  const bool keys = battle.focus != NO_FOCUS;
   if (pick.count == 0) {
-    compose_battle_text(battle.prompt, "%s", PROMPT_NONE_PICKED);
+    compose_battle_text(battle.prompt, "%s", keys ? KEY_PROMPT_NONE_PICKED : PROMPT_NONE_PICKED);
   } else if (pick.count == 1) {
-    compose_battle_text(battle.prompt, "%s", pick.any_shadow ? PROMPT_ONE_SHADOW : PROMPT_ONE_PLAIN);
+    const char* prompt = pick.any_shadow ? (keys ? KEY_PROMPT_ONE_SHADOW : PROMPT_ONE_SHADOW)
+                                         : (keys ? KEY_PROMPT_ONE_PLAIN : PROMPT_ONE_PLAIN);
+    compose_battle_text(battle.prompt, "%s", prompt);
   } else {
-    snprintf(battle.prompt, sizeof battle.prompt, PROMPT_SPEED, pick.total);
+    snprintf(battle.prompt, sizeof battle.prompt, keys ? KEY_PROMPT_SPEED : PROMPT_SPEED, pick.total);
   }
 }
 
@@ -200,54 +252,113 @@ void mark_targets(Battle& battle, const Pick& pick) {
   }
 }
 
-// A click first flips the picks under the pointer, then captures a marked enemy die under it;
-// end_player_turn clears every mark, so one click captures at most one die.
-void handle_player_click(Battle& battle, const Pick& pick) {
-  for (DieSpec& die : battle.hero->dice) {
-    if (die.captured || !pointer_in_box(battle.pointer, die)) continue;
+// Picks or puts back a hero's die, or captures a marked enemy die; an enemy die the pick cannot
+// take is refused with the reason. A captured die does nothing.
+void act_on_die(Battle& battle, bool hero_side, int k, const Pick& pick) {
+  DieSpec& die = (hero_side ? battle.hero : battle.enemy)->dice[k];
+  if (die.captured) return;
+  if (hero_side) {
     die.selected = die.selected ? 0 : 1;
-    play_sound(die.selected ? SoundId::Pick : SoundId::PutBack);
-  }
-  for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
-    DieSpec& die = battle.enemy->dice[k];
-    if (!pointer_in_box(battle.pointer, die) || die.captured) continue;
-    if (die.targeted) {
-      player_capture(battle, k);
-    } else if (pick.count > 0) {
-      battle.refusal_ticks = MESSAGE_TICKS;
-    }
+    battle.events.push_back(die.selected ? BattleEvent::Pick : BattleEvent::PutBack);
+  } else if (die.targeted) {
+    player_capture(battle, k);
+  } else {
+    compose_refusal(battle.refusal, pick.count, pick.total, pick.any_shadow, die.value);
   }
 }
 
-// True when the button went down since the last update. mouse_b is read once, so a change
-// between two reads cannot be lost; the frame loop's latch also counts a press that came and went
-// between two updates, and where it runs it alone says whether the button went down.
-bool fresh_click(Battle& battle) {
-  bool down = (battle.pointer.buttons & 1) != 0;
-  bool changed = down != battle.button_was_down;
-  battle.button_was_down = down;
-  int latched = battle.latched_press;
-  battle.latched_press = -1;  // good for this update only
-  if (latched >= 0) return latched > 0;
-  return changed && down;
+// A click acts on the die drawn under the pointer; it also ends the keyboard's focus.
+void handle_player_click(Battle& battle, const Pick& pick) {
+  battle.refusal[0] = '\0';  // a refusal stands until the next click
+  battle.focus = NO_FOCUS;
+  const BattlePointer& at = battle.pointer;
+  if (int k = battle_die_at(*battle.hero, at.x, at.y); k >= 0) {
+    act_on_die(battle, true, k, pick);
+  } else if (int j = battle_die_at(*battle.enemy, at.x, at.y); j >= 0) {
+    act_on_die(battle, false, j, pick);
+  }
 }
 
-// Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
-// Retrace ticks since the last update, four times as many at the fast pace.
-int elapsed_ticks(const Battle& battle) {
-  if (battle.last_tick <= 0) return 0;
-  int elapsed = retrace_count - battle.last_tick;
-  if (elapsed < 0) elapsed = 0;  // a counter that wrapped must not wind the timers back
-  return battle.fast_pace ? elapsed * FAST_PACE_FACTOR : elapsed;
+// ---- Keyboard play -------------------------------------------------------------------------
+
+constexpr int FOCUS_SLOTS = 2 * DICE_PER_FIGHTER;
+
+const DieSpec& focused_die(const Battle& battle, int focus) {
+  return focus < DICE_PER_FIGHTER ? battle.hero->dice[focus] : battle.enemy->dice[focus - DICE_PER_FIGHTER];
+}
+
+bool focusable(const Battle& battle, int focus) {
+  return focus >= 0 && focus < FOCUS_SLOTS && !focused_die(battle, focus).captured;
+}
+
+int focus_centre_x(int focus) {
+  return focus < DICE_PER_FIGHTER ? HERO_DICE_X + DIE_SPACING * focus
+                                  : ENEMY_DICE_X + DIE_SPACING * (focus - DICE_PER_FIGHTER);
+}
+
+int next_in_tab_order(const Battle& battle, int from) {
+  for (int step = 1; step <= FOCUS_SLOTS; ++step) {
+    const int focus = (from + step) % FOCUS_SLOTS;
+    if (focusable(battle, focus)) return focus;
+  }
+  return NO_FOCUS;
+}
+
+int along_row(const Battle& battle, int focus, int step) {
+  const int row_start = focus < DICE_PER_FIGHTER ? 0 : DICE_PER_FIGHTER;
+  for (int f = focus + step; f >= row_start && f < row_start + DICE_PER_FIGHTER; f += step)
+    if (focusable(battle, f)) return f;
+  return focus;
+}
+
+int to_row(const Battle& battle, int focus, bool enemy_row) {
+  if ((focus >= DICE_PER_FIGHTER) == enemy_row) return focus;
+  const int row_start = enemy_row ? DICE_PER_FIGHTER : 0;
+  int best = focus, best_distance = 1 << 30;
+  for (int f = row_start; f < row_start + DICE_PER_FIGHTER; ++f) {
+    const int distance = std::abs(focus_centre_x(f) - focus_centre_x(focus));
+    if (focusable(battle, f) && distance < best_distance) best = f, best_distance = distance;
+  }
+  return best;
+}
+
+struct FocusKey {
+  int scancode;
+  FocusMove move;
+};
+constexpr FocusKey FOCUS_KEYS[] = {
+    {KEY_LEFT, FocusMove::Left}, {KEY_RIGHT, FocusMove::Right}, {KEY_UP, FocusMove::Up},
+    {KEY_DOWN, FocusMove::Down}, {KEY_TAB, FocusMove::Next},
+};
+
+// The arrows and Tab move the focus; Enter acts on the focused die in the player's turn.
+void handle_player_keys(Battle& battle, const BattleInput& input) {
+  for (int key_value : input.keys) {
+    const int scancode = key_value >> 8;
+    for (const FocusKey& key : FOCUS_KEYS)
+      if (key.scancode == scancode) battle.focus = moved_focus(battle, battle.focus, key.move);
+    const bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
+    if (!enter || !battle.player_turn || !focusable(battle, battle.focus)) continue;
+    battle.refusal[0] = '\0';
+    const Pick pick = current_pick(*battle.hero);
+    mark_targets(battle, pick);
+    const bool hero_side = battle.focus < DICE_PER_FIGHTER;
+    act_on_die(battle, hero_side, hero_side ? battle.focus : battle.focus - DICE_PER_FIGHTER, pick);
+  }
+}
+
+// The ticks the timers count: none before the battle's first update (its start may lie a screen
+// ago), four times as many at the fast pace.
+int elapsed_ticks(const Battle& battle, int ticks) {
+  if (!battle.timers_running || ticks < 0) return 0;
+  return battle.fast_pace ? ticks * FAST_PACE_FACTOR : ticks;
 }
 
 void count_down(int& ticks, int elapsed) { ticks = ticks > elapsed ? ticks - elapsed : 0; }
 
-BattleResult run_timers(Battle& battle) {
-  if (battle.last_tick <= 0) return InProgress;
-  const int elapsed = elapsed_ticks(battle);
+// Counts the timers down; returns Draw when the opponent's step answers a pass with a pass.
+BattleResult run_timers(Battle& battle, int elapsed) {
   if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
-  if (battle.refusal_ticks > 0) count_down(battle.refusal_ticks, elapsed);
   if (!battle.player_turn && battle.step_ticks > 0) {
     battle.step_ticks -= elapsed;
     // One step however long the gap: the countdown restarts from the step time.
@@ -259,30 +370,59 @@ BattleResult run_timers(Battle& battle) {
   return InProgress;
 }
 
-// The decided battle holds with its board as it ended; input is read and ignored.
-BattleResult hold_the_end(Battle& battle) {
-  if (keypressed()) readkey();
-  fresh_click(battle);
-  const int elapsed = elapsed_ticks(battle);
+// The decided battle holds with its board as it ended; input is ignored.
+BattleResult hold_the_end(Battle& battle, int ticks) {
+  const int elapsed = elapsed_ticks(battle, ticks);
   if (battle.message_ticks > 0) count_down(battle.message_ticks, elapsed);
   count_down(battle.end_ticks, elapsed);
-  battle.last_tick = retrace_count;
+  battle.timers_running = true;
   return battle.end_ticks > 0 ? InProgress : battle.ending;
 }
 
-constexpr SoundId ending_sounds[] = {SoundId::Click, SoundId::Won, SoundId::Lost, SoundId::Draw};  // by BattleResult
+bool space_pressed(const BattleInput& input) {
+  return std::any_of(input.keys.begin(), input.keys.end(), [](int key_value) { return key_value >> 8 == KEY_SPACE; });
+}
+
+BattleEvent ending_event(BattleResult result) {
+  if (result == Won) return BattleEvent::Won;
+  return result == Lost ? BattleEvent::Lost : BattleEvent::Draw;
+}
+
+void compose_result_prompt(Battle& battle, BattleResult result) {
+  if (result == Won) {
+    compose_battle_text(battle.prompt, PROMPT_WON, battle.hero->name.c_str());
+  } else if (result == Lost) {
+    compose_battle_text(battle.prompt, PROMPT_LOST, battle.enemy->name.c_str());
+  } else {
+    compose_battle_text(battle.prompt, "%s", PROMPT_DRAW);
+  }
+}
 
 BattleResult begin_the_end(Battle& battle, BattleResult result) {
+  compose_result_prompt(battle, result);
   battle.ending = result;
   battle.end_ticks = END_HOLD_TICKS;
-  battle.last_tick = retrace_count;
-  play_sound(ending_sounds[result]);
+  battle.timers_running = true;
+  battle.events.push_back(ending_event(result));
   return InProgress;
 }
 
+// The sound of each event, indexed by BattleEvent.
+constexpr SoundId EVENT_SOUNDS[] = {
+    SoundId::Roll,         SoundId::Pick, SoundId::PutBack, SoundId::StrengthCapture, SoundId::ShadowCapture,
+    SoundId::SpeedCapture, SoundId::Pass, SoundId::OpponentStep, SoundId::Won,        SoundId::Lost,
+    SoundId::Draw,
+};
+static_assert(sizeof EVENT_SOUNDS / sizeof EVENT_SOUNDS[0] == BATTLE_EVENT_COUNT, "a sound for every event");
+
 }  // namespace
 
-int battle_clock() { return retrace_count; }
+SoundId battle_event_sound(BattleEvent event) { return EVENT_SOUNDS[static_cast<int>(event)]; }
+
+void play_battle_events(Battle& battle) {
+  for (BattleEvent event : battle.events) play_sound(battle_event_sound(event));
+  battle.events.clear();
+}
 
 void seed_tumble(unsigned seed) { tumble_seed = seed; }
 
@@ -290,6 +430,88 @@ int shown_face(const DieSpec& die) {
   const int since = battle_clock() - die.rolled_at;
   if (die.captured || since < 0 || since >= TUMBLE_TICKS) return die.value;
   return tumbling_face(die, since / TUMBLE_FACE_TICKS);
+}
+
+namespace {
+
+// A number on a die, from the die's place: its centre's x, its top and its height. A shadow die's
+// face is smaller, so the bar under it stays on the face above the target mark.
+struct DieNumber {
+  int dx, dy, height;
+};
+constexpr DieNumber PLAIN_FACE = {40, 3, 80};
+constexpr DieNumber SHADOW_FACE = {40, 8, 60};
+constexpr DieNumber DIE_SIZE_NUMBER = {40, -12, 27};
+
+void draw_die_number(BITMAP* buffer, int x, int y, const DieNumber& number, const char* text, bool shadow,
+                     int colour) {
+  draw_text_aa(buffer, number.height, text, x + number.dx, y + number.dy, colour);
+  if (shadow)
+    draw_shadow_bar(buffer, x + number.dx, shadow_bar_top(y + number.dy, number.height),
+                    text_width(number.height, text), shadow_bar_thickness(number.height), colour);
+}
+
+// A die's picture and where it lies from the die's place: the one rectangle the die is drawn in
+// and answers a click in.
+struct DiePicture {
+  BITMAP* icon;
+  int dx, dy, w, h;
+};
+
+DiePicture die_picture(const DieSpec& die) {
+  if (die.captured) return {battle_images.die_icon_captured, -8, -14, 100, 150};
+  return {die.selected ? battle_images.die_icon_selected : battle_images.die_icon_normal, -8, -20, 100, 100};
+}
+
+// Whether (x, y) shows the die: on its target mark, or inside its picture's rectangle and, where
+// the picture has a mask, on a pixel of the die rather than the mask. Without a picture the whole rectangle answers.
+bool die_drawn_at(const DieSpec& die, int x, int y) {
+  if (mark_drawn_at(die, x, y)) return true;
+  const DiePicture picture = die_picture(die);
+  const int px = x - (die.screen_x + picture.dx);
+  const int py = y - (die.screen_y + picture.dy);
+  if (px < 0 || py < 0 || px >= picture.w || py >= picture.h) return false;
+  if (!picture.icon) return true;
+  if (px >= picture.icon->w || py >= picture.icon->h) return false;
+  return getpixel(picture.icon, px, py) != bitmap_mask_color(picture.icon);
+}
+
+}  // namespace
+
+int moved_focus(const Battle& battle, int focus, FocusMove move) {
+  if (!battle.hero || !battle.enemy) return NO_FOCUS;
+  if (!focusable(battle, focus)) return next_in_tab_order(battle, focus < 0 ? FOCUS_SLOTS - 1 : focus);
+  switch (move) {
+    case FocusMove::Left: return along_row(battle, focus, -1);
+    case FocusMove::Right: return along_row(battle, focus, 1);
+    case FocusMove::Up: return to_row(battle, focus, true);
+    case FocusMove::Down: return to_row(battle, focus, false);
+    case FocusMove::Next: return next_in_tab_order(battle, focus);
+  }
+  return focus;
+}
+
+namespace {
+
+// The focused die is framed in white round its picture, a black line outside the white.
+constexpr int FOCUS_FRAME_GAP = 2, FOCUS_FRAME_WIDTH = 3;
+
+void draw_focus(const Battle& battle, BITMAP* buffer) {
+  if (!battle.hero || !battle.enemy || !focusable(battle, battle.focus)) return;
+  const DieSpec& die = focused_die(battle, battle.focus);
+  const DiePicture picture = die_picture(die);
+  const int left = die.screen_x + picture.dx - FOCUS_FRAME_GAP, top = die.screen_y + picture.dy - FOCUS_FRAME_GAP;
+  const int right = left + picture.w - 1 + 2 * FOCUS_FRAME_GAP, bottom = top + picture.h - 1 + 2 * FOCUS_FRAME_GAP;
+  for (int k = 0; k <= FOCUS_FRAME_WIDTH; ++k)
+    rect(buffer, left - k, top - k, right + k, bottom + k, k == FOCUS_FRAME_WIDTH ? makecol(0, 0, 0) : makecol(255, 255, 255));
+}
+
+}  // namespace
+
+int battle_die_at(const Fighter& fighter, int x, int y) {
+  for (int k = DICE_PER_FIGHTER - 1; k >= 0; --k)  // a later die is drawn over an earlier one
+    if (die_drawn_at(fighter.dice[k], x, y)) return k;
+  return -1;
 }
 
 void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
@@ -303,33 +525,19 @@ void draw_battle_die(BITMAP* buffer, int x, int y, DieSpec& die) {
   die.screen_x = x;
   die.screen_y = y;
 
-  if (die.captured) {
-    blit_icon(battle_images.die_icon_captured, buffer, x - 8, y - 14, 100, 150);
-  } else {
-    blit_icon(die.selected ? battle_images.die_icon_selected : battle_images.die_icon_normal, buffer,
-              x - 8, y - 20, 100, 100);
-  }
+  const DiePicture picture = die_picture(die);
+  blit_icon(picture.icon, buffer, x + picture.dx, y + picture.dy, picture.w, picture.h);
 
   char text[16];
   if (!die.captured) {
     snprintf(text, sizeof text, "%d", shown_face(die));
-    if (die.shadow) {
-      draw_text_aa(buffer, 60, text, x + 40, y + 15, colour);
-      int half = text_width(60, text) / 2;
-      rectfill(buffer, x + 40 - half, y + 20, x + 40 + half, y + 26, colour);
-    } else {
-      draw_text_aa(buffer, 80, text, x + 40, y + 3, colour);
-    }
+    const DieNumber& face = die.shadow ? SHADOW_FACE : PLAIN_FACE;
+    draw_die_number(buffer, x, y, face, text, die.shadow, colour);
   }
-
   snprintf(text, sizeof text, "%d", static_cast<int>(die.size));
-  draw_text_aa(buffer, 27, text, x + 40, y - 12, colour);
-  if (die.shadow) {
-    int half = text_width(27, text) / 2;
-    rectfill(buffer, x + 40 - half, y - 10, x + 40 + half, y - 8, colour);
-  }
+  draw_die_number(buffer, x, y, DIE_SIZE_NUMBER, text, die.shadow, colour);
 
-  if (die.targeted && !die.captured) draw_target_mark(buffer, x + 32, y + 70);
+  if (die.targeted && !die.captured) draw_target_mark(buffer, die);
 }
 
 void draw_attack_path(BITMAP* buffer, int x0, int y0, int x1, int y1, int colour, float progress) {
@@ -355,8 +563,8 @@ void draw_battle(Battle& battle, BITMAP* buffer) {
   int last_picked_x = 0;
   int picked = draw_all_dice(battle, buffer, last_picked_x);
 
-  draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550,
-                 battle.player_turn ? makecol(0, 255, 0) : makecol(255, 0, 0));
+  draw_focus(battle, buffer);
+  draw_text_mono(buffer, battle.prompt, SCREEN_CENTRE_X, 550, prompt_colour(battle));
   draw_flash_message(battle, buffer);
   draw_refusal(battle, buffer);
   if (battle.fast_pace) draw_text_left(buffer, FAST_PACE_HEIGHT, FAST_PACE_TEXT, FAST_PACE_X, FAST_PACE_Y, FAST_PACE_COLOUR);
@@ -384,7 +592,8 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
     for (const DieSpec& die : fighter->dice)
       key.add(shown_face(die)).add(die.captured).add(die.selected).add(die.targeted).add(die.screen_x).add(die.screen_y);
   }
-  key.add_text(battle.prompt).add(battle.player_turn).add(battle.fast_pace).add(battle.refusal_ticks > 0);
+  key.add(battle.focus);
+  key.add_text(battle.prompt).add(prompt_colour(battle)).add(battle.fast_pace).add_text(battle.refusal);
   key.add(battle.message_ticks > 0);
   if (battle.message_ticks > 0) key.add_text(battle.message).add(message_colour(battle.message_ticks));
   const bool aiming = !battle.player_turn && battle.has_plan && battle.aiming && battle.hero;
@@ -392,28 +601,45 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle) {
   if (aiming) key.add(battle.plan_target).add(battle.step_ticks);
 }
 
-BattleResult update_battle(Battle& battle) {
-  if (!battle.hero || !battle.enemy) return InProgress;
-  if (battle.ending != InProgress) return hold_the_end(battle);
+namespace {
 
-  if (keypressed()) {
-    int scan = readkey() >> 8;
-    if (scan == KEY_SPACE && battle.player_turn && player_pass(battle) == Draw) return begin_the_end(battle, Draw);
-  }
+BattleResult step_battle(Battle& battle, const BattleInput& input) {
+  if (battle.ending != InProgress) return hold_the_end(battle, input.ticks);
 
-  bool click = fresh_click(battle);
+  if (space_pressed(input) && battle.player_turn && player_pass(battle) == Draw) return begin_the_end(battle, Draw);
 
-  if (battle.player_turn) {
+  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
+  const bool click = input.presses > 0;
+
+  const bool players_turn = battle.player_turn;
+  if (players_turn) {
     Pick pick = current_pick(*battle.hero);
-    compose_player_prompt(battle, pick);
+    if (dice_tumbling(battle))
+      battle.prompt[0] = '\0';  // the player's prompt waits until the dice can be read
+    else
+      compose_player_prompt(battle, pick);
     mark_targets(battle, pick);
     if (click) handle_player_click(battle, pick);
-  } else {
+  } else if (click) {
+    battle.focus = NO_FOCUS;
+  }
+  handle_player_keys(battle, input);
+  if (!players_turn) {
     compose_battle_text(battle.prompt, PROMPT_OPPONENT, battle.enemy->name.c_str());
   }
 
-  if (run_timers(battle) == Draw) return begin_the_end(battle, Draw);
-  battle.last_tick = retrace_count;
+  if (run_timers(battle, elapsed_ticks(battle, input.ticks)) == Draw) return begin_the_end(battle, Draw);
+  battle.timers_running = true;
   const BattleResult result = battle_outcome(battle);
   return result == InProgress ? InProgress : begin_the_end(battle, result);
+}
+
+}  // namespace
+
+BattleResult update_battle(Battle& battle, const BattleInput& input) {
+  advance_battle_clock(input.ticks);
+  if (!battle.hero || !battle.enemy) return InProgress;
+  const BattleResult result = step_battle(battle, input);
+  play_battle_events(battle);
+  return result;
 }

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "battle/battle.h"
-#include "media/sound.h"
 
 namespace {
 
@@ -27,15 +26,16 @@ Attackers marked_attackers(const Battle& battle) {
   return a;
 }
 
-void compose_plan_message(Battle& battle, const Attackers& a) {
-  const char* name = battle.enemy->name.c_str();
+// The announcement names the attack and the hero's die it takes, by its size.
+void compose_plan_message(Battle& battle, const Attackers& a, int target_size) {
+  char format[BATTLE_TEXT_BYTES];
   if (a.count >= 2) {
-    compose_battle_text(battle.plan_message, "%s makes a SPEED ATTACK! %d", name, a.count);
-  } else if (a.any_shadow) {
-    compose_battle_text(battle.plan_message, "%s makes a SHADOW ATTACK!", name);
+    snprintf(format, sizeof format, "%%s makes a SPEED ATTACK! %d dice take your %d", a.count, target_size);
   } else {
-    compose_battle_text(battle.plan_message, "%s makes a STRENGTH ATTACK!", name);
+    snprintf(format, sizeof format, "%%s makes a %s ATTACK! takes your %d", a.any_shadow ? "SHADOW" : "STRENGTH",
+             target_size);
   }
+  compose_battle_text(battle.plan_message, format, battle.enemy->name.c_str());
 }
 
 // The lowest planned attacker not yet picked, or -1.
@@ -55,7 +55,7 @@ void opponent_capture(Battle& battle) {
       ++count;
       any_shadow = any_shadow || die.shadow;
     }
-  play_sound(capture_sound(count, any_shadow));
+  battle.events.push_back(capture_event(count, any_shadow));
   battle.hero->dice[battle.plan_target].captured = true;
   battle.player_turn = true;
   flash_battle_message(battle, battle.plan_message);
@@ -66,14 +66,14 @@ void opponent_capture(Battle& battle) {
     roll_battle_die(die);
     die.selected = 0;
   }
-  play_sound(SoundId::Roll);
+  battle.events.push_back(BattleEvent::Roll);
 }
 
 BattleResult opponent_pass(Battle& battle) {
   char text[BATTLE_TEXT_BYTES];
   compose_battle_text(text, "%s passes.\n", battle.enemy->name.c_str());
   if (battle.pass_pending) return Draw;
-  play_sound(SoundId::Pass);
+  battle.events.push_back(BattleEvent::Pass);
   battle.pass_pending = true;
   flash_battle_message(battle, text);
   battle.player_turn = true;
@@ -138,7 +138,7 @@ void consider_target(Battle& battle, int j) {
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
     battle.plan_marks[k] = battle.trial_marks[k] && !battle.enemy->dice[k].captured ? 1 : 0;
   }
-  compose_plan_message(battle, a);
+  compose_plan_message(battle, a, worth);
 }
 
 BattleResult opponent_step(Battle& battle) {
@@ -148,10 +148,10 @@ BattleResult opponent_step(Battle& battle) {
   int k = next_unpicked_attacker(battle);
   if (k >= 0) {
     battle.enemy->dice[k].selected = 1;
-    play_sound(SoundId::OpponentStep);
+    battle.events.push_back(BattleEvent::OpponentStep);
   } else if (!battle.aiming) {
     battle.aiming = true;
-    play_sound(SoundId::OpponentStep);
+    battle.events.push_back(BattleEvent::OpponentStep);
   } else {
     opponent_capture(battle);
   }

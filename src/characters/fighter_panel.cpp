@@ -29,9 +29,11 @@ constexpr int CHOICE_STEP = 60;
 constexpr int NUMBER_HEIGHT = 40;
 constexpr int ALT_NUMBER_HEIGHT = 22;  // two numbers stacked in one box
 constexpr int CHOICE_RING_RADIUS = 27;
-// A shadow die's mark, as in battle: a bar under its number, near the box's foot.
-constexpr int SHADOW_BAR_FROM_FOOT = 7;
-constexpr int SHADOW_BAR_THICKNESS = 3;
+// A shadow die's bar: the digits' foot lies four fifths of the text height down; the bar starts
+// this far under it, is at least this thick and half as wide.
+constexpr int SHADOW_BAR_GAP = 3;
+constexpr int SHADOW_BAR_MIN_THICKNESS = 3;
+constexpr int SHADOW_BAR_HEIGHTS_PER_PIXEL = 13;  // thickness grows a pixel per 13 of text height
 constexpr int SHADOW_BAR_MIN_HALF = 8;
 
 int black() { return makecol(0, 0, 0); }
@@ -181,24 +183,21 @@ void draw_box_number(BITMAP* buffer, const PanelBox& box, int number) {
   draw_list_number(buffer, number, centre_of(box), box.top + 2, box.top);
 }
 
-// The bar that marks a shadow die, black 1 pixel right of and below the gold, as wide as the
-// box's widest number.
-void draw_shadow_bar(BITMAP* buffer, const PanelBox& box, const DieSpec& die, bool two_numbers) {
+// The bar under a shadow die's size in its box. A two-size die's box holds two numbers: the bar
+// lies under the first, between them.
+void draw_panel_shadow_bar(BITMAP* buffer, const PanelBox& box, const DieSpec& die, bool two_numbers) {
   if (!die.shadow) return;
   char text[16];
   snprintf(text, sizeof text, "%d", static_cast<int>(die.size));
-  const int half = std::max(SHADOW_BAR_MIN_HALF, text_width_at(body_font, NUMBER_HEIGHT, text) / 2);
-  // A two-size die's box holds two numbers: its bar lies between them.
-  const int cx = centre_of(box);
-  const int top = two_numbers ? box.top + box.size / 2 - 2 : box.top + box.size - SHADOW_BAR_FROM_FOOT;
-  rectfill(buffer, cx - half + 1, top + 1, cx + half + 1, top + SHADOW_BAR_THICKNESS, black());
-  rectfill(buffer, cx - half, top, cx + half, top + SHADOW_BAR_THICKNESS - 1, panel_images.text_gold);
+  const int top = two_numbers ? box.top + box.size / 2 - 2 : shadow_bar_top(box.top + 2, NUMBER_HEIGHT);
+  draw_shadow_bar(buffer, centre_of(box), top, text_width_at(body_font, NUMBER_HEIGHT, text),
+                  shadow_bar_thickness(NUMBER_HEIGHT), panel_images.text_gold);
 }
 
 // The die as it stands: its faces (both sets for an alternative-size die) or "X".
 void draw_die_at_rest(BITMAP* buffer, const PanelBox& box, const DieSpec& die) {
   draw_die_faces(buffer, box, die);
-  draw_shadow_bar(buffer, box, die, die.alt_sides != 0);
+  draw_panel_shadow_bar(buffer, box, die, die.alt_sides != 0);
 }
 
 void draw_die_faces(BITMAP* buffer, const PanelBox& box, const DieSpec& die) {
@@ -240,13 +239,25 @@ void draw_die_choices(BITMAP* buffer, int x, int y, int slot, const DieSpec& die
   const PanelBox box = panel_size_box(x, y, slot);
   draw_small_die(buffer, panel_images.small_die, box);
   draw_box_number(buffer, box, die.size);
-  draw_shadow_bar(buffer, box, die, false);
+  draw_panel_shadow_bar(buffer, box, die, false);
   int choices[MAX_SIZE_CHOICES];
   const int count = die_size_choices(die, choices);
   for (int c = 0; c < count; ++c) draw_choice(buffer, panel_choice_box(x, y, slot, c), choices[c], die);
 }
 
 }  // namespace
+
+int shadow_bar_top(int text_y, int text_height) { return text_y + text_height * 4 / 5 + SHADOW_BAR_GAP; }
+
+int shadow_bar_thickness(int text_height) {
+  return std::max(SHADOW_BAR_MIN_THICKNESS, text_height / SHADOW_BAR_HEIGHTS_PER_PIXEL);
+}
+
+void draw_shadow_bar(BITMAP* buffer, int centre_x, int top, int number_width, int thickness, int colour) {
+  const int half = std::max(SHADOW_BAR_MIN_HALF, number_width / 2);
+  rectfill(buffer, centre_x - half + 1, top + 1, centre_x + half + 1, top + thickness, black());
+  rectfill(buffer, centre_x - half, top, centre_x + half, top + thickness - 1, colour);
+}
 
 int die_size_choices(const DieSpec& die, int (&choices)[MAX_SIZE_CHOICES]) {
   int count = 0;

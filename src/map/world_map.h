@@ -37,9 +37,6 @@ void load_location_catalogue(const std::string& path);
 void load_map_resources();
 // Decodes gamedata/map.jpg once for the maps to come (map_painting.cpp).
 void prepare_map_background();
-// Adds the map's background to the pictures start-up decodes ahead (media.h).
-struct PictureAhead;
-void add_map_pictures(std::vector<PictureAhead>& pictures);
 // Empties the catalogue and frees the icon strips and the mountain strip, so that the next
 // generate (or a test) loads a catalogue afresh.
 void reset_location_catalogue();

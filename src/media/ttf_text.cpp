@@ -5,7 +5,12 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_SIZES_H
-#include "shell/allegro_private.h"  // _drawing_mode: a solid write may skip putpixel only in solid mode
+// _drawing_mode, Allegro's own variable: a solid write may skip putpixel only in solid mode. Its
+// name and meaning are checked for the release the code was written against.
+#if ALLEGRO_VERSION != 4 || ALLEGRO_SUB_VERSION != 4 || ALLEGRO_WIP_VERSION != 3
+#error "The text reads Allegro 4.4.3's private _drawing_mode: check it for this Allegro and update ttf_text.cpp"
+#endif
+#include <allegro/internal/aintern.h>
 
 #include <algorithm>
 #include <cstdint>

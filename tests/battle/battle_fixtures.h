@@ -2,12 +2,14 @@
 // the die boxes' places and one frame of the battle as the shell runs it.
 #pragma once
 
+#include <allegro.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "battle/battle.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 // Hero and enemy die boxes' centres, as the battle screen lays them out (unpicked).
@@ -16,13 +18,36 @@ inline int enemy_die_x(int k) { return 70 + 90 * k + 40; }
 constexpr int HERO_DIE_Y = 460;
 constexpr int ENEMY_DIE_Y = 140;
 
-// One frame of the shell: draw, update with the pointer where set_mouse put it, then the retrace
-// counter moves on.
+// The frame's input as the shell hands it to the battle: the pointer and buttons where set_mouse
+// put them, a press when the left button went down since the last frame, the keys queued since
+// (queue_key) and the ticks the retrace counter moved since the last frame.
+inline BattleInput battle_input() {
+  static int buttons_before = 0;
+  static int retrace_before = retrace_count;
+  const FrameInput& frame = frame_input();
+  BattleInput input;
+  input.ticks = retrace_count - retrace_before;
+  retrace_before = retrace_count;
+  input.mouse_x = frame.mouse_x;
+  input.mouse_y = frame.mouse_y;
+  input.mouse_b = frame.mouse_b;
+  input.presses = (input.mouse_b & 1) && !(buttons_before & 1) ? 1 : 0;
+  buttons_before = input.mouse_b;
+  while (keypressed()) input.keys.push_back(readkey());
+  return input;
+}
+
+// The battle's input step given ticks, with no pointer, press or key.
+inline BattleResult update_battle_ticks(Battle& battle, int ticks) {
+  BattleInput input;
+  input.ticks = ticks;
+  return update_battle(battle, input);
+}
+
+// One frame of the shell: draw, update with the frame's input, then the retrace counter moves on.
 inline BattleResult battle_frame(Battle& battle, BITMAP* buffer, int ticks) {
   draw_battle(battle, buffer);
-  const FrameInput& input = frame_input();
-  battle.pointer = {input.mouse_x, input.mouse_y, input.mouse_b};
-  BattleResult result = update_battle(battle);
+  BattleResult result = update_battle(battle, battle_input());
   advance_retrace(ticks);
   return result;
 }

@@ -42,7 +42,7 @@ TEST(BattleRules, FirstMoverComparesSortedValuesLowestFirst) {
     EXPECT_EQ(hero.dice[1].value, c.hero[1]) << c.what;
     EXPECT_STREQ(battle.message, "Ready to fight!\n");
     EXPECT_EQ(battle.message_ticks, MESSAGE_TICKS);
-    EXPECT_EQ(battle.last_tick, -1);
+    EXPECT_FALSE(battle.timers_running);
     // The opponent plans at once when it moves first.
     EXPECT_EQ(battle.step_ticks, c.player_first ? 0 : STEP_TICKS) << c.what;
   }
@@ -58,7 +58,7 @@ TEST(BattleRules, StartResetsLastBattlesDiceState) {
   battle.enemy = &enemy;
   battle.pass_pending = true;
   battle.has_plan = true;
-  battle.last_tick = 500;
+  battle.timers_running = true;
   seed_random(3);
   start_battle(battle);
   for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
@@ -69,7 +69,7 @@ TEST(BattleRules, StartResetsLastBattlesDiceState) {
     }
   }
   EXPECT_FALSE(battle.pass_pending);
-  EXPECT_EQ(battle.last_tick, -1);
+  EXPECT_FALSE(battle.timers_running);
 }
 
 struct CaptureCase {
@@ -226,3 +226,32 @@ TEST(BattleText, FlashMessageIsBounded) {
 }
 
 }  // namespace
+
+// Why a pick cannot capture, in the words of the rules, for every attack; nothing when it can or
+// when nothing is picked.
+TEST(BattleRules, ARefusalSaysWhyInTheWordsOfTheRules) {
+  struct Row {
+    const char* what;
+    int count, total;
+    bool any_shadow;
+    int target;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"strength: a 2 against a 5", 1, 2, false, 5, "Your 2 takes only dice of 2 or less"},
+      {"shadow: a 4 against a 3", 1, 4, true, 3, "Your shadow 4 takes only dice of 4 or more"},
+      {"speed: 9 against 7", 2, 9, false, 7, "These dice sum to 9, not 7"},
+      {"speed: a sum short of the die", 3, 5, false, 7, "These dice sum to 5, not 7"},
+      {"speed with a shadow die among them still sums", 2, 6, true, 2, "These dice sum to 6, not 2"},
+      {"strength that can capture", 1, 5, false, 5, ""},
+      {"shadow that can capture", 1, 2, true, 6, ""},
+      {"speed that can capture", 2, 7, false, 7, ""},
+      {"nothing picked", 0, 0, false, 3, ""},
+  };
+  for (const Row& row : rows) {
+    char out[BATTLE_TEXT_BYTES];
+    strcpy(out, "stale");
+    compose_refusal(out, row.count, row.total, row.any_shadow, row.target);
+    EXPECT_STREQ(out, row.text) << row.what;
+  }
+}

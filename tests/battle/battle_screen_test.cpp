@@ -13,7 +13,7 @@
 #include "battle/battle_fixtures.h"
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {
@@ -391,15 +391,26 @@ TEST_F(BattleScreen, ShadowDieBarsAndTextColours) {
   clear_to_color(buffer, makecol(0, 0, 0));
   battle_images.die_icon_normal = nullptr;
   draw_battle_die(buffer, 100, 200, die);
-  ttf_set_height(body_font, 27);
-  int half = ttf_text_width(body_font, "8") / 2;
-  // The size's bar spans y - 10 to y - 8 under the size text, corners included.
-  EXPECT_EQ(pixel_at(buffer, 140 - half, 192), gold);
-  EXPECT_EQ(pixel_at(buffer, 140 + half, 190), gold);
-  ttf_set_height(body_font, 60);
-  half = ttf_text_width(body_font, "5") / 2;
-  EXPECT_EQ(pixel_at(buffer, 140 - half, 226), gold);
-  EXPECT_EQ(pixel_at(buffer, 140 + half, 220), gold);
+  // A bar under each number, clear of its digits, with a black edge right of and below it: under
+  // the size (drawn from y - 12, 27 high) rows y + 12 to y + 14, under the face (from y + 8, 60
+  // high) rows y + 59 to y + 62.
+  struct Bar {
+    int top, bottom;
+  };
+  for (const Bar& bar : {Bar{212, 214}, Bar{259, 262}}) {
+    SCOPED_TRACE(bar.top);
+    int left = 140, right = 140;
+    while (pixel_at(buffer, left - 1, bar.top) == gold) --left;
+    while (pixel_at(buffer, right + 1, bar.top) == gold) ++right;
+    EXPECT_GE(right - left, 16);
+    for (int y = bar.top; y <= bar.bottom; ++y) {
+      EXPECT_EQ(pixel_at(buffer, left, y), gold);
+      EXPECT_EQ(pixel_at(buffer, right, y), gold);
+    }
+    EXPECT_EQ(pixel_at(buffer, right + 1, bar.bottom + 1), (Rgb{0, 0, 0}));
+    EXPECT_FALSE(pixel_at(buffer, left, bar.bottom + 1) == gold);
+    EXPECT_FALSE(pixel_at(buffer, left, bar.top - 1) == gold) << "the bar stands apart from the digits";
+  }
 }
 
 TEST_F(BattleScreen, PromptColourFollowsTheTurnAndMessageFades) {
@@ -413,7 +424,7 @@ TEST_F(BattleScreen, PromptColourFollowsTheTurnAndMessageFades) {
   EXPECT_FALSE(row_has_colour(550, 590, {255, 0, 0}));
 
   battle.player_turn = false;
-  update_battle(battle);
+  update_battle_ticks(battle, 1);
   draw_battle(battle, buffer);
   EXPECT_TRUE(row_has_colour(550, 590, {255, 0, 0}));
 }
@@ -493,7 +504,7 @@ TEST_F(BattleScreen, MissingArtDrawsWithoutCrashing) {
   battle_images = saved;  // whatever the real loader made, or nothing yet
   draw_battle(fresh, buffer);
   EXPECT_TRUE(fresh.images_loaded);
-  EXPECT_EQ(update_battle(fresh), InProgress);
+  EXPECT_EQ(update_battle_ticks(fresh, 1), InProgress);
   saved = battle_images;  // the loader's set stays for the rest of the run
   battle_images = mine;
 }

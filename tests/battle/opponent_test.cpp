@@ -30,27 +30,27 @@ TEST(OpponentSearch, PreferencesTable) {
       {"size 20 over size 8, whatever attackers either needs",
        {{8, 2}, {20, 6}, OUT, OUT, OUT},
        {{20, 2}, {6, 6}, OUT, OUT, OUT},
-       {0, 1, 0, 0, 0}, 1, 20, 0, "Orc makes a STRENGTH ATTACK!"},
+       {0, 1, 0, 0, 0}, 1, 20, 0, "Orc makes a STRENGTH ATTACK! takes your 20"},
       {"headroom 5 over headroom 0 on the same target",
        {{6, 6}, OUT, OUT, OUT, OUT},
        {{12, 7}, {6, 6}, OUT, OUT, OUT},
-       {1, 0, 0, 0, 0}, 0, 6, 5, "Orc makes a STRENGTH ATTACK!"},
+       {1, 0, 0, 0, 0}, 0, 6, 5, "Orc makes a STRENGTH ATTACK! takes your 6"},
       {"equal attacks: die 1 is met before die 0",
        {{6, 5}, OUT, OUT, OUT, OUT},
        {{6, 6}, {6, 6}, OUT, OUT, OUT},
-       {0, 1, 0, 0, 0}, 0, 6, 0, "Orc makes a STRENGTH ATTACK!"},
+       {0, 1, 0, 0, 0}, 0, 6, 0, "Orc makes a STRENGTH ATTACK! takes your 6"},
       {"equal targets: slot 1 before slot 3",
        {OUT, {10, 4}, OUT, {10, 4}, OUT},
        {{6, 5}, OUT, OUT, OUT, OUT},
-       {1, 0, 0, 0, 0}, 1, 10, 1, "Orc makes a STRENGTH ATTACK!"},
+       {1, 0, 0, 0, 0}, 1, 10, 1, "Orc makes a STRENGTH ATTACK! takes your 10"},
       {"a shadow die attacks upwards",
        {{8, 7}, OUT, OUT, OUT, OUT},
        {OUT, OUT, {6, 3, true}, OUT, OUT},
-       {0, 0, 1, 0, 0}, 0, 8, 3, "Orc makes a SHADOW ATTACK!"},
-      {"speed is announced with the number of attackers, not their total",
+       {0, 0, 1, 0, 0}, 0, 8, 3, "Orc makes a SHADOW ATTACK! takes your 8"},
+      {"speed is announced with the number of attackers, not their total, and the die it takes",
        {{6, 5}, OUT, OUT, OUT, OUT},
        {{6, 2}, {6, 3}, OUT, OUT, OUT},
-       {1, 1, 0, 0, 0}, 0, 6, 7, "Orc makes a SPEED ATTACK! 2"},
+       {1, 1, 0, 0, 0}, 0, 6, 7, "Orc makes a SPEED ATTACK! 2 dice take your 6"},
       {"a value above its size gives negative headroom and no plan on a size 0 target",
        {{0, 3}, OUT, OUT, OUT, OUT},
        {{4, 6}, OUT, OUT, OUT, OUT},
@@ -142,7 +142,7 @@ TEST(OpponentSteps, ThreeDieSpeedAttackTakesFiveSteps) {
   battle.pass_pending = true;
   opponent_to_move(battle, hero, enemy);
   ASSERT_TRUE(battle.has_plan);
-  EXPECT_STREQ(battle.plan_message, "Ogre makes a SPEED ATTACK! 3");
+  EXPECT_STREQ(battle.plan_message, "Ogre makes a SPEED ATTACK! 3 dice take your 6");
 
   for (int pick = 0; pick < 3; ++pick) {
     battle.step_ticks = 0;
@@ -164,7 +164,7 @@ TEST(OpponentSteps, ThreeDieSpeedAttackTakesFiveSteps) {
   EXPECT_EQ(console, "rolling die 0\nrolling die 1\nrolling die 2\n");
   EXPECT_TRUE(hero.dice[0].captured);
   EXPECT_TRUE(battle.player_turn);
-  EXPECT_STREQ(battle.message, "Ogre makes a SPEED ATTACK! 3");
+  EXPECT_STREQ(battle.message, "Ogre makes a SPEED ATTACK! 3 dice take your 6");
   EXPECT_EQ(battle.message_ticks, MESSAGE_TICKS);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(enemy.dice[k].selected, 0);
@@ -199,7 +199,7 @@ TEST(OpponentSteps, LongEnemyNameIsCutInEveryAnnouncement) {
   ASSERT_TRUE(battle.has_plan);
   EXPECT_EQ(strlen(battle.plan_message), size_t(BATTLE_TEXT_BYTES - 1));
   std::string plan = battle.plan_message;
-  EXPECT_EQ(plan.substr(plan.size() - 24), " makes a SPEED ATTACK! 2");
+  EXPECT_EQ(plan.substr(plan.size() - 41), " makes a SPEED ATTACK! 2 dice take your 6");
 
   set_dice(enemy, {{6, 1}, OUT, OUT, OUT, OUT});
   opponent_to_move(battle, hero, enemy);

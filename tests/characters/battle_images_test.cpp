@@ -32,21 +32,35 @@ TEST(BattleImages, ColoursFlagAndEveryPicture) {
 }
 
 // Without a usable targetmark.bmp the player must still see which dice can be taken: the game
-// draws a 16×16 mark of its own, a ring with a dot, masked around it.
+// draws its own 28×28 reticle, a ring with four ticks round an empty centre, masked around it.
 TEST(BattleImages, MissingTargetMarkIsDrawn) {
   for (const char* path : {"gamedata/no_such_mark.bmp", PIPWOLD_FIXTURES "/characters/bad_header.bmp"}) {
     BITMAP* mark = load_target_mark(path);
     ASSERT_NE(mark, nullptr) << path;
-    EXPECT_EQ(mark->w, 16);
-    EXPECT_EQ(mark->h, 16);
+    EXPECT_EQ(mark->w, 28);
+    EXPECT_EQ(mark->h, 28);
     EXPECT_TRUE(is_mask_colour(mark, 0, 0));
-    EXPECT_TRUE(is_mask_colour(mark, 15, 15));
-    EXPECT_FALSE(is_mask_colour(mark, 8, 8));
-    EXPECT_FALSE(is_mask_colour(mark, 8, 2));
-    EXPECT_FALSE(is_mask_colour(mark, 14, 8));
-    EXPECT_TRUE(is_mask_colour(mark, 8, 5));
+    EXPECT_TRUE(is_mask_colour(mark, 27, 27));
+    EXPECT_TRUE(is_mask_colour(mark, 14, 14)) << "the centre shows the die's face";
+    EXPECT_EQ(pixel_at(mark, 14, 2), (Rgb{255, 220, 0})) << "the ring";
+    EXPECT_EQ(pixel_at(mark, 14, 7), (Rgb{255, 220, 0})) << "a tick";
+    EXPECT_EQ(pixel_at(mark, 14, 1), (Rgb{0, 0, 0})) << "the ring's outline";
+    EXPECT_TRUE(is_mask_colour(mark, 9, 9)) << "between the ticks";
     destroy_bitmap(mark);
   }
+}
+
+// The committed mark is the one the game draws: tools/art/make_target_mark.py and the game agree.
+TEST(BattleImages, TheCommittedMarkIsTheDrawnMark) {
+  BITMAP* file = load_target_mark("gamedata/targetmark.bmp");
+  BITMAP* drawn = load_target_mark("gamedata/no_such_mark.bmp");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->w, drawn->w);
+  ASSERT_EQ(file->h, drawn->h);
+  for (int y = 0; y < file->h; ++y)
+    for (int x = 0; x < file->w; ++x) ASSERT_EQ(pixel_at(file, x, y), pixel_at(drawn, x, y)) << x << "," << y;
+  destroy_bitmap(file);
+  destroy_bitmap(drawn);
 }
 
 }  // namespace

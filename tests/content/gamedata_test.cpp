@@ -97,7 +97,7 @@ constexpr PictureCase kPictures[] = {
     {"gamedata/diceicon_normal.jpg", 80, 100, 100}, {"gamedata/diceicon_sel.jpg", 80, 100, 100},
     {"gamedata/diceicon_dead.jpg", 80, 100, 150}, {"gamedata/dice_sm.jpg", 80, 50, 50},
     {"gamedata/dice_sm_swing.jpg", 80, 50, 50},   {"gamedata/cursor.bmp", -1, 16, 16},
-    {"gamedata/cursorX.bmp", -1, 16, 16},         {"gamedata/targetmark.bmp", -1, 16, 16},
+    {"gamedata/cursorX.bmp", -1, 16, 16},         {"gamedata/targetmark.bmp", -1, 28, 28},
     {"gamedata/map_mtns.bmp", -1, 96, 15},
 };
 
@@ -155,7 +155,7 @@ TEST(ContentPictures, SpritesAreMaskedAroundTheirShapes) {
 }
 
 // The target mark must catch the eye on the dark battlefield and on a die's gold rim: mostly bright
-// colour (yellow and red), held together by a dark outline, and no bigger than the 16×16 blit.
+// colour, held together by a dark outline, and a shape of its own: a ring round an empty centre.
 TEST(ContentPictures, TargetMarkIsBrightWithADarkOutline) {
   BITMAP* mark = load_bmp_checked("gamedata/targetmark.bmp");
   ASSERT_NE(mark, nullptr);
@@ -169,7 +169,8 @@ TEST(ContentPictures, TargetMarkIsBrightWithADarkOutline) {
       bright += top >= 200;
       dark += top < 60;
     }
-  EXPECT_GE(shown, 150) << "a mark that fills most of its 16×16";
+  EXPECT_GE(shown, 150) << "a mark that fills much of its square";
+  EXPECT_TRUE(is_mask_colour(mark, mark->w / 2, mark->h / 2)) << "the centre shows the die";
   EXPECT_GE(bright * 2, shown) << "at least half of it bright";
   EXPECT_GE(dark, 30) << "an outline";
   destroy_bitmap(mark);
@@ -402,8 +403,23 @@ TEST(ContentFonts, BattlePromptsFitTheScreenAtTheirHeight) {
       "Attack with SHADOW ATTACK, or pick more dice for SPEED ATTACK",
       "Attack with STRENGTH ATTACK, pick more dice for SPEED ATTACK",
       "SPEED ATTACK (100): Attack now or add dice.",
+      "Arrows or Tab: choose a die, Enter: pick it, SPACE: pass",
+      "Enter on a marked die: SHADOW ATTACK, or pick more dice",
+      "Enter on a marked die: STRENGTH ATTACK, or pick more dice",
+      "SPEED ATTACK (100): Enter on a marked die, or pick more",
   };
   for (const char* prompt : prompts) EXPECT_LE(ttf_text_width(body_font, prompt), 800) << prompt;
+  EXPECT_LE(ttf_text_width(body_font, "A pass answers a pass: the battle is a draw."), 800);
+}
+
+// A refusal stands centred at x 525 right of the hero's name, 24 pixels high: its widest texts
+// stay between the name (x 260) and the screen's edge.
+TEST(ContentFonts, RefusalsFitBesideTheHerosName) {
+  ASSERT_TRUE(load_test_fonts());
+  ASSERT_EQ(ttf_set_height(body_font, 24), 0);
+  for (const char* text : {"Your shadow 20 takes only dice of 20 or more", "Your 20 takes only dice of 20 or less",
+                           "These dice sum to 100, not 20"})
+    EXPECT_LE(ttf_text_width(body_font, text), 2 * (525 - 260)) << text;
 }
 
 // The names of one roster, in file order.
@@ -422,9 +438,12 @@ std::vector<std::string> roster_names(const char* path) {
 TEST(ContentFonts, AnnouncementsWithEveryEnemyNameFitTheScreen) {
   ASSERT_TRUE(load_test_fonts());
   ASSERT_EQ(ttf_set_height(body_font, 30), 0);
-  const char* patterns[] = {"%s makes a SPEED ATTACK! 5", "%s makes a SHADOW ATTACK!",
-                            "%s makes a STRENGTH ATTACK!", "%s passes.", "%s is making his move..."};
-  for (const std::string& name : roster_names("gamedata/enemy.xml"))
+  const char* patterns[] = {"%s makes a SPEED ATTACK! 5 dice take your 20", "%s makes a SHADOW ATTACK! takes your 20",
+                            "%s makes a STRENGTH ATTACK! takes your 20", "%s passes.", "%s is making his move...",
+                            "%s wins the battle!"};
+  std::vector<std::string> names = roster_names("gamedata/enemy.xml");
+  for (const std::string& hero : roster_names("gamedata/heros.xml")) names.push_back(hero);
+  for (const std::string& name : names)
     for (const char* pattern : patterns) {
       char text[256];
       snprintf(text, sizeof text, pattern, name.c_str());

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -125,17 +126,21 @@ void hero_frames() {
 
 void battle_update(int ticks) {
   retrace_count += ticks;
-  update_battle(battle);
+  BattleInput input;
+  input.ticks = ticks;
+  update_battle(battle, input);
 }
 
 void battle_frames() {
   seed_random(99);
   start_battle(battle);
   shell.current_screen = BattleScreen;
-  retrace_count = 1000;
   battle.player_turn = true;
   battle.has_plan = false;
-  update_battle(battle);
+  retrace_count = 1000;
+  BattleInput settled;
+  settled.ticks = TUMBLE_TICKS;  // the first roll has stopped tumbling
+  update_battle(battle, settled);
   snap("battle start", 700, 500);
   battle.hero->dice[1].selected = 1;
   battle_update(70);

@@ -4,7 +4,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

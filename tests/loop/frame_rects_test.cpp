@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app.h"
 #include "media/media.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace {
@@ -153,10 +154,10 @@ TEST_F(MainLoop, EscapeEndsTheProgramOnEveryScreen) {
 TEST_F(MainLoop, RemembersTheMouseButtonsForFreshClicks) {
   set_mouse(10, 10, 1);
   run_frame();
-  EXPECT_EQ(shell.prev_mouse_b, 1);
+  EXPECT_EQ(previous_frame_buttons(), 1);
   set_mouse(10, 10, 0);
   run_frame();
-  EXPECT_EQ(shell.prev_mouse_b, 0);
+  EXPECT_EQ(previous_frame_buttons(), 0);
 }
 
 TEST_F(MainLoop, TheFirstFrameMovesNothingAndLaterFramesFollowTheRetraceCounter) {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "shell/display.h"
+#include "platform/platform.h"
 
 struct HandPath {
   std::mt19937 random{20240601u};

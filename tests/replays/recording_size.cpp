@@ -9,9 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/app.h"
+#include "replay/replay.h"
 #include "replays/hand_path.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "screens/screens.h"
 
 namespace {
 

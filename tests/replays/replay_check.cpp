@@ -13,8 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "replay/replay.h"
+#include "screens/screens.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!change_to_executable_directory() || !start_up_headless(&recording.header.seed)) return 1;
-  start_replay(recording, false);
+  // The pace its header names, as the game's own replay starts.
+  settings.fast_pace = battle.fast_pace = recording.header.fast_pace;
+  start_replay(recording, false, current_screen_number);
   atexit(check_at_exit);
   run_main_loop();
 }

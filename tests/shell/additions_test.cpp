@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/game.h"
 #include "media/sound.h"
-#include "shell/settings.h"
 #include "shell/shell_fixture.h"
 
 namespace {

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>  // before X11's macros (None, Bool) that the private header brings
 #include <allegro.h>
 
-#include "shell/allegro_private.h"
+#include "platform/allegro_private.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 
 namespace {
 

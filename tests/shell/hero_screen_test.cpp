@@ -122,7 +122,7 @@ TEST_F(HeroScreenTest, ADoneClickOnlyPressesDone) {
         for (int k = 0; k < DICE_PER_FIGHTER; ++k) hero.dice[k] = dice[k];
         shell.current_screen = HeroScreen;
         shell.hero_screen_mode = mode;
-        shell.prev_mouse_b = 0;
+        set_previous_frame_buttons(0);
         set_mouse(x, y, 1);
         for (TextButton* button : button_registry) button->update_hover();
         handle_hero_input();
@@ -212,7 +212,7 @@ TEST_F(HeroScreenTest, EveryPointOfADrawnChoiceBoxPicksItsSize) {
           for (DieSpec& die : hero.dice) die = kind.die;
           hero.dice[row].size = 1;  // a size no choice has, so any pick shows
           shell.current_screen = HeroScreen;
-          shell.prev_mouse_b = 0;
+          set_previous_frame_buttons(0);
           set_mouse(point.x, point.y, 1);
           for (TextButton* button : button_registry) button->update_hover();
           handle_hero_input();
@@ -234,7 +234,7 @@ TEST_F(HeroScreenTest, PlainDiceOfferNoChoice) {
   shell.hero_screen_mode = Equip;
   for (int y = 340; y < 600; y += 3)
     for (int x = 240; x < 800; x += 3) {
-      shell.prev_mouse_b = 0;
+      set_previous_frame_buttons(0);
       set_mouse(x, y, 1);
       for (TextButton* button : button_registry) button->update_hover();
       if (done_button->hovered) continue;

@@ -201,7 +201,7 @@ TEST_F(OutcomeTest, AFreshClickGoesOnAsAKeyDoes) {
       shell.current_screen = OutcomeScreen;
       reset_frame_input();  // the screen the row before entered holds nothing back here
       // Held down since the battle ended: nothing happens, however long.
-      shell.prev_mouse_b = 1;  // the battle's last frame saw it down
+      set_previous_frame_buttons(1);  // the battle's last frame saw it down
       frame(400, 300, 1);
       frame(400, 300, 1);
       EXPECT_EQ(shell.current_screen, OutcomeScreen);

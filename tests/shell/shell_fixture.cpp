@@ -108,6 +108,7 @@ void ShellTest::SetUp() {
   battle.images_loaded = true;
 
   shell = ShellState{};
+  set_previous_frame_buttons(0);
   shell.cursor_image = cursor_arrow;
   shell.current_site = &world_map.sites[0];
   title = TitleState{};
@@ -133,6 +134,7 @@ void ShellTest::TearDown() {
   battle.images_loaded = saved_images_loaded;
   battle.hero = battle.enemy = nullptr;
   shell = ShellState{};
+  set_previous_frame_buttons(0);
   shell.current_site = &world_map.sites[0];
 }
 

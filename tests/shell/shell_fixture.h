@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell.h"
+#include "app/app.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 // Colours the fixture's pictures are filled with, so a pixel tells which picture was drawn.

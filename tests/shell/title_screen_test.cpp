@@ -136,7 +136,7 @@ TEST_F(TitleTest, AClickOnQuitEndsTheProgram) {
   title.menu_index = 0;
   title.pointer_x = box.left + 5;
   title.pointer_y = box.top + 5;
-  shell.prev_mouse_b = 0;
+  set_previous_frame_buttons(0);
   set_mouse(box.left + 5, box.top + 5, 1);
   EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/display.h"
-#include "shell/settings.h"
+#include "game/game.h"
+#include "platform/platform.h"
 #include "support/headless.h"
 
 namespace {

@@ -20,10 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "map/random.h"
 #include "media/media.h"
-#include "shell/replay.h"
-#include "shell/shell.h"
+#include "replay/replay.h"
+#include "screens/screens.h"
 #include "support/allegro_signals.h"
 
 // Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it can be
@@ -474,7 +475,7 @@ bool start_headless(unsigned seed) {
   keep_recording = asked && *asked;
   recording_path = keep_recording ? asked : "pipwold_soak-" + std::to_string(seed) + ".recording";
   std::string why;
-  if (!start_recording(recording_path, {RECORDING_FORMAT, game_version(), seed, 0.0, false}, why))
+  if (!start_recording(recording_path, {RECORDING_FORMAT, game_version(), seed, 0.0, false}, current_screen_number, why))
     fprintf(stderr, "soak: %s: %s; the run goes unrecorded\n", recording_path.c_str(), why.c_str());
   retrace_count = 1;
   atexit(ended_by_game);

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "media/media.h"
-#include "shell/display.h"
+#include "platform/platform.h"
 #include "support/allegro_signals.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/display.h"
-#include "shell/shell.h"
+#include "app/app.h"
+#include "platform/platform.h"
+#include "screens/screens.h"
 #include "support/headless.h"
 
 namespace {

@@ -52,5 +52,6 @@ cd "$here"
 "$python" make_frames.py
 "$python" make_portraits.py
 "$python" make_sprites.py
+"$python" make_target_mark.py
 "$python" make_sounds.py
 echo "gamedata rebuilt in $(cd "$gamedata" && pwd)"

@@ -1,4 +1,4 @@
-"""make_sprites.py -- the BMP sprites: cursors, target mark, mountain strip and the map's site icon strips.
+"""make_sprites.py -- the BMP sprites: cursors, mountain strip and the map's site icon strips.
 
 The site icons are game-icons.net silhouettes; the path of the icon set's icons.json comes in PIPWOLD_GAME_ICONS."""
 import json
@@ -54,28 +54,6 @@ BLOCKED = [
     '...kkrrrrrrkk...',
     '.....kkkkkk.....',
 ]
-
-# The mark under every enemy die the player's pick can capture: a bright bullseye, yellow round red
-# round white, outlined in black so it stands out on the gold rim and the dark battlefield alike.
-TARGET = [
-    '.....kkkkkk.....',
-    '...kkyyyyyykk...',
-    '..kyyyyyyyyyyk..',
-    '.kyyykkkkkkyyyk.',
-    '.kyykrrrrrrkyyk.',
-    'kyykrrrrrrrrkyyk',
-    'kyykrrrkkrrrkyyk',
-    'kyykrrkwwkrrkyyk',
-    'kyykrrkwwkrrkyyk',
-    'kyykrrrkkrrrkyyk',
-    'kyykrrrrrrrrkyyk',
-    '.kyykrrrrrrkyyk.',
-    '.kyyykkkkkkyyyk.',
-    '..kyyyyyyyyyyk..',
-    '...kkyyyyyykk...',
-    '.....kkkkkk.....',
-]
-
 
 def pixel_art(rows):
     im = Image.new('RGB', (len(rows[0]), len(rows)))
@@ -165,6 +143,5 @@ def make_site_icons():
 if __name__ == '__main__':
     artlib.save_bmp(pixel_art(ARROW), 'cursor.bmp')
     artlib.save_bmp(pixel_art(BLOCKED), 'cursorX.bmp')
-    artlib.save_bmp(pixel_art(TARGET), 'targetmark.bmp')
     make_mountains()
     make_site_icons()

@@ -16,12 +16,11 @@ end_session() {
 }
 
 # Starts Xvfb on a free display (SUFFIX names its files, for several servers; SCREEN, 800x600 by
-# default: the window then opens at 1x filling it, where the scripts look) and exports DISPLAY once
-# the server answers; returns 1 with its log when it
-# does not start.
+# default: the window then opens at 1x filling it, where the scripts look; DEPTH, 24 by default)
+# and exports DISPLAY once the server answers; returns 1 with its log when it does not start.
 start_xvfb() {
   local suffix=${1:-}
-  Xvfb -displayfd 3 -screen 0 "${SCREEN:-800x600}x24" -nolisten tcp -noreset 3>"$work/display$suffix" \
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-800x600}x${DEPTH:-24}" -nolisten tcp -noreset 3>"$work/display$suffix" \
     2>"$work/xvfb$suffix.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display$suffix" ] && break; sleep 0.1; done

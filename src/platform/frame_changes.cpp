@@ -1,0 +1,326 @@
+// frame_changes.cpp -- what each frame changed in back_buffer (the whole frame, or the rectangles a
+// screen reports) and the patch of picture under the cursor, so that present_frame sends the
+// display only what changed, and nothing at all when nothing did; and the frame clock that sends
+// it on to the X server and paces the loop.
+#include <allegro.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+BITMAP* back_buffer = nullptr;
+
+namespace {
+
+constexpr int MAX_CHANGED_RECTS = 8;
+constexpr long long RETRACES_PER_SECOND = 70;
+constexpr long long NS_PER_SECOND = 1000000000;
+constexpr int CURSOR_SIZE = 16;
+
+// A changed rectangle, and the parts that hold its changed pixels (none: all of it). The parts
+// keep their memory between frames, so a frame allocates nothing.
+struct Change {
+  FrameRect rect;
+  std::vector<FrameRect> parts;
+};
+
+struct FrameChanges {
+  bool whole = true;
+  int count = 0;
+  Change rects[MAX_CHANGED_RECTS];
+};
+
+// Where the cursor was put on back_buffer, and the picture it covers there.
+struct CursorPatch {
+  BITMAP* under = nullptr;
+  BITMAP* image = nullptr;
+  int x = 0, y = 0;
+  bool on = false;
+  unsigned long frame = 0;  // the frame it was put on
+};
+
+FrameChanges changes;
+unsigned long frame_serial = 0;
+CursorPatch cursor;
+// What the display shows: the cursor there, and whether a first whole frame has gone out.
+CursorPatch shown_cursor;
+bool display_filled = false;
+bool display_unsent = false;  // pictures went to the display since the last flush
+
+timespec clock_start;
+bool clock_started = false;
+// Written by the input callbacks: a sleeping frame clock wakes for it, once a tick.
+int input_wake_fd = -1;
+int early_frame_tick = -1;  // the tick whose early frame has run
+unsigned long early_frame_count = 0;
+
+long long ns_since_start() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - clock_start.tv_sec) * NS_PER_SECOND + (now.tv_nsec - clock_start.tv_nsec);
+}
+
+long long ticks_since_start() { return ns_since_start() * RETRACES_PER_SECOND / NS_PER_SECOND; }
+
+// The moment tick n begins: the first nanosecond at which ticks_since_start() reaches n.
+timespec time_of_tick(long long n) {
+  const long long ns = clock_start.tv_nsec + (n * NS_PER_SECOND + RETRACES_PER_SECOND - 1) / RETRACES_PER_SECOND;
+  return {clock_start.tv_sec + static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
+}
+
+FrameRect cursor_rect(const CursorPatch& patch) { return {patch.x, patch.y, CURSOR_SIZE, CURSOR_SIZE}; }
+
+// The rectangles of one present, kept between frames so a frame allocates nothing.
+std::vector<FrameRect> outgoing, unjoined;
+
+void add_rect(const FrameRect& r) { outgoing.push_back(clipped_to_frame(r)); }
+
+// The parts of the reported rectangle that became outgoing rectangle r, when it has them and
+// nothing else joined it (a cursor, another rectangle: their pixels lie outside the parts).
+const Change* parted_change(const FrameRect& r) {
+  const Change* found = nullptr;
+  int overlapping = 0;
+  for (const FrameRect& sent : unjoined) overlapping += rects_overlap(sent, r);
+  if (overlapping != 1) return nullptr;
+  for (int i = 0; i < changes.count; ++i)
+    if (!changes.rects[i].parts.empty() && clipped_to_frame(changes.rects[i].rect) == r) found = &changes.rects[i];
+  return found;
+}
+
+void send_rect(const FrameRect& r) {
+  const Change* change = parted_change(r);
+  if (!change) {
+    display_rectangle(back_buffer, r.x, r.y, r.w, r.h);
+    return;
+  }
+  display_parts(back_buffer, r, change->parts);
+}
+
+// The cursor the last frame put on back_buffer comes off, so back_buffer holds the screen's picture.
+void take_cursor_off() {
+  if (cursor.on && cursor.frame + 1 == frame_serial && cursor.under && back_buffer)
+    blit(cursor.under, back_buffer, 0, 0, cursor.x, cursor.y, CURSOR_SIZE, CURSOR_SIZE);
+  cursor.on = false;
+}
+
+// A copy of the still picture the last frame drew or kept, without the cursor or a note: every
+// still picture that draws into back_buffer brings it up to date, whole after a first draw and
+// only its changed boxes after drawing again, so the next frame can tell what it changed.
+BITMAP* shown_picture = nullptr;
+
+void copy_whole_picture() {
+  if (shown_picture && (shown_picture->w != back_buffer->w || shown_picture->h != back_buffer->h ||
+                        bitmap_color_depth(shown_picture) != bitmap_color_depth(back_buffer))) {
+    destroy_bitmap(shown_picture);
+    shown_picture = nullptr;
+  }
+  if (!shown_picture) shown_picture = create_bitmap_ex(bitmap_color_depth(back_buffer), back_buffer->w, back_buffer->h);
+  if (shown_picture) blit(back_buffer, shown_picture, 0, 0, 0, 0, back_buffer->w, back_buffer->h);
+}
+
+}  // namespace
+
+void begin_frame_changes() {
+  ++frame_serial;
+  changes.whole = true;
+  changes.count = 0;
+}
+
+unsigned long frame_number() { return frame_serial; }
+
+// A rectangle reported before the screen said it keeps its picture (the note taken off) stays.
+void frame_changes_only() {
+  changes.whole = false;
+  take_cursor_off();
+}
+
+void frame_changed(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (changes.count == MAX_CHANGED_RECTS) {
+    changes.whole = true;
+    return;
+  }
+  Change& change = changes.rects[changes.count++];
+  change.rect = {x, y, w, h};
+  change.parts.clear();
+}
+
+void frame_changed_in_parts(const FrameRect& bounds, const std::vector<FrameRect>& parts) {
+  const int before = changes.count;
+  frame_changed(bounds.x, bounds.y, bounds.w, bounds.h);
+  if (changes.count == before) return;
+  Change& change = changes.rects[before];
+  const FrameRect within = clipped_to_frame(bounds);
+  for (const FrameRect& part : parts) {
+    const int x0 = std::max(part.x, within.x), y0 = std::max(part.y, within.y);
+    const int x1 = std::min(part.x + part.w, within.x + within.w), y1 = std::min(part.y + part.h, within.y + within.h);
+    if (x0 < x1 && y0 < y1) change.parts.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  // No part: nothing changed in it after all, but no parts would mean the whole rectangle.
+  if (change.parts.empty()) --changes.count;
+}
+
+bool frame_changed_whole() { return changes.whole; }
+
+void put_cursor_on(BITMAP* buffer, BITMAP* image, int x, int y) {
+  if (!image || !buffer) return;
+  if (!cursor.under) cursor.under = create_bitmap(CURSOR_SIZE, CURSOR_SIZE);
+  if (cursor.under && buffer == back_buffer) {
+    blit(buffer, cursor.under, x, y, 0, 0, CURSOR_SIZE, CURSOR_SIZE);
+    cursor = {cursor.under, image, x, y, true, frame_serial};
+  }
+  masked_blit(image, buffer, 0, 0, x, y, CURSOR_SIZE, CURSOR_SIZE);
+}
+
+void show_frame_changes() {
+  if (!display_open() || !back_buffer) return;
+  if (display_needs_whole_frame()) display_filled = false;
+  const bool cursor_moved = cursor.on != shown_cursor.on || cursor.x != shown_cursor.x ||
+                            cursor.y != shown_cursor.y || cursor.image != shown_cursor.image;
+  if (display_filled && !changes.whole && changes.count == 0 && !cursor_moved) return;
+  outgoing.clear();
+  if (!display_filled || changes.whole) {
+    add_rect({0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
+  } else {
+    for (int i = 0; i < changes.count; ++i) add_rect(changes.rects[i].rect);
+    // A cursor that stayed is on the display already, and a changed rectangle under it carries it.
+    if (cursor_moved) {
+      if (shown_cursor.on) add_rect(cursor_rect(shown_cursor));
+      if (cursor.on) add_rect(cursor_rect(cursor));
+    }
+  }
+  unjoined = outgoing;
+  join_overlapping(outgoing);
+  for (const FrameRect& r : outgoing) send_rect(r);
+  display_filled = true;
+  display_unsent = true;
+  shown_cursor = cursor;
+}
+
+void prepare_still_pictures() {
+  if (!shown_picture) shown_picture = create_bitmap_ex(COLOUR_DEPTH, SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (shown_picture) clear_bitmap(shown_picture);  // the kernel gives its pages as they are first written
+}
+
+// A still picture drawn again over the one the last frame showed (a message fading, a prompt
+// changing) sends only the boxes where the two differ, not the whole frame.
+void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {
+  const bool follows = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial;
+  if (follows && key == still.key) {
+    frame_changes_only();
+  } else if (follows && shown_picture) {
+    take_cursor_off();
+    draw(buffer);
+    frame_changes_only();
+    for (const FrameRect& r : changed_boxes(shown_picture, buffer, MAX_CHANGED_RECTS - changes.count)) {
+      blit(buffer, shown_picture, r.x, r.y, r.x, r.y, r.w, r.h);
+      frame_changed(r.x, r.y, r.w, r.h);
+    }
+  } else {
+    draw(buffer);
+    if (buffer == back_buffer) copy_whole_picture();
+  }
+  if (buffer != back_buffer) return;
+  still.key = std::move(key);
+  still.drawn_frame = frame_serial;
+  still.drawn = true;
+}
+
+// The game keeps retrace_count itself: 70 ticks a second of the monotonic clock, counted from
+// start_frame_clock and moved only here. Allegro's timer thread would wake 70 times a second to
+// move it and then wake the frame loop; this way an idle screen costs one sleep a frame.
+void start_frame_clock() {
+  clock_gettime(CLOCK_MONOTONIC, &clock_start);
+  clock_started = true;
+  early_frame_tick = -1;
+  if (input_wake_fd < 0) input_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void wake_frame_clock() {
+  if (input_wake_fd < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(input_wake_fd, &one, sizeof one);
+}
+
+unsigned long early_frames() { return early_frame_count; }
+
+namespace {
+
+void forget_input_wakes() {
+  if (input_wake_fd < 0) return;
+  uint64_t count;
+  [[maybe_unused]] ssize_t got = read(input_wake_fd, &count, sizeof count);
+}
+
+timespec time_until(const timespec& wake) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long ns = (wake.tv_sec - now.tv_sec) * NS_PER_SECOND + (wake.tv_nsec - now.tv_nsec);
+  if (ns < 0) ns = 0;
+  return {static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
+}
+
+// How often a long sleep looks at the X events Xlib already read (the close button among them):
+// those wake no poll, and Allegro's runner would see them only at its own next period.
+constexpr long long X_EVENTS_EVERY_NS = 40 * 1000 * 1000;
+
+enum class WakeReason { Time, Input, Stop };
+
+// Sleeps until the moment, until input arrives when it may, or until a stop is asked (an exit
+// signal or the close button, on any thread): the stop's eventfd is polled beside the input's.
+WakeReason sleep_until(const timespec& wake, bool input_may_wake) {
+  for (;;) {
+    if (stop_pending()) return WakeReason::Stop;
+    pollfd fds[2] = {{stop_wake_fd(), POLLIN, 0}, {input_may_wake ? input_wake_fd : -1, POLLIN, 0}};
+    const timespec left = time_until(wake);
+    const bool last_slice = left.tv_sec == 0 && left.tv_nsec <= X_EVENTS_EVERY_NS;
+    const timespec slice = last_slice ? left : timespec{0, static_cast<long>(X_EVENTS_EVERY_NS)};
+    const int ready = ppoll(fds, 2, &slice, nullptr);
+    if (ready > 0 && (fds[1].revents & POLLIN)) return WakeReason::Input;
+    if (ready > 0 && (fds[0].revents & POLLIN)) forget_stop_wakes();  // the flags say which stop
+    if (ready == 0 && last_slice) return WakeReason::Time;
+    if (ready == 0) run_queued_x_events();
+    if (ready < 0 && errno != EINTR) return WakeReason::Time;  // no poll: never a spin
+  }
+}
+
+}  // namespace
+
+// What went to the display lies in Xlib's buffer until a flush. vsync() under X sends it with an
+// XSync, a round trip that keeps the game and the X server waiting on each other every frame; a
+// flush just before the frame loop sleeps sends it without waiting for an answer.
+// Input that arrives while the loop sleeps starts the frame at once, without moving the counter:
+// at most one such early frame a tick, so the animation keeps its pace and a pointer moving
+// without pause costs at most two frames a tick.
+void wait_for_retrace() {
+  if (display_unsent) flush_x_requests();
+  display_unsent = false;
+  if (!clock_started) start_frame_clock();
+  if (input_replayed()) return;  // the recording moves the counter and sets the pace
+  const long long next_tick = ticks_since_start() + 1;
+  const WakeReason woken = sleep_until(time_of_tick(next_tick), early_frame_tick != retrace_count);
+  forget_input_wakes();  // the frame about to run reads all of it
+  if (woken == WakeReason::Stop) return;  // the frame loop ends the game before its input
+  if (woken == WakeReason::Input && ticks_since_start() < next_tick) {
+    early_frame_tick = retrace_count;
+    ++early_frame_count;
+    return;
+  }
+  retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
+}
+
+bool wait_until_tick(long long tick) {
+  if (!clock_started) start_frame_clock();
+  return sleep_unless_stopped(time_of_tick(tick));
+}
+
+bool sleep_unless_stopped(const timespec& until) { return sleep_until(until, false) != WakeReason::Stop; }

@@ -1,0 +1,210 @@
+// frame_input.cpp -- what each frame reads of the player: the pointer, the buttons, the presses and
+// keys the latches saw since the last frame, the game's own keys, Escape and the close button; read
+// once at the start of the frame, from the live devices or from a recording, and held back for a
+// moment when a screen is entered so that a press only acts on the screen where it began.
+#include <allegro.h>
+
+#include <atomic>
+
+#include "media/media.h"  // cancel_start_up: the close button stops a start-up still loading
+#include "platform/platform.h"
+
+namespace {
+
+// A queue from Allegro's input thread (the callbacks) to the frame loop.
+template <typename T, int Size>
+struct InputLog {
+  T items[Size];
+  std::atomic<unsigned> written{0};
+  unsigned read = 0;
+  void push(T item) {
+    unsigned at = written.load(std::memory_order_relaxed);
+    if (at - read >= Size) return;  // a frame that never came for this many keys loses the rest
+    items[at % Size] = item;
+    written.store(at + 1, std::memory_order_release);
+  }
+  void drain_into(std::vector<T>& out) {
+    for (unsigned end = written.load(std::memory_order_acquire); read != end; ++read) out.push_back(items[read % Size]);
+  }
+  void clear() { read = written.load(); }
+};
+
+std::atomic<int> left_presses{0};
+std::atomic<bool> escape_queued{false};
+InputLog<int, 64> queued_keys;
+InputLog<GameKey, 16> game_keys;
+bool latches_installed = false;
+// Set while the frame's keys are put back into Allegro's queue, so the key callback lets them in.
+thread_local bool putting_keys_back = false;
+
+FrameInput current;
+// Whether current.presses came from a latch (or a recording of one); without, a fresh click is a
+// change of mouse_b since the last frame.
+bool presses_latched = false;
+int last_input_tick = 0;
+InputSource input_source = nullptr;
+InputRecorder input_recorder = nullptr;
+
+// The buttons at the end of the previous frame, as the frame loop noted them.
+int previous_buttons = 0;
+
+// After a screen is entered, the button held since before acts only once it has been let go.
+bool held_from_before = false;
+int quiet_until_tick = 0;
+bool quiet_running = false;
+
+// Any move or button change wakes the frame clock, so the next picture shows it at once.
+void count_press(int flags) {
+  if (flags & MOUSE_FLAG_LEFT_DOWN) left_presses.fetch_add(1);
+  wake_frame_clock();
+}
+END_OF_STATIC_FUNCTION(count_press)
+
+// Sees every key as it enters the queue, also one released before a frame looks at key[]: notes
+// Escape, keeps the game's own keys out of the queue, and logs the rest for a recording.
+int note_key(int key) {
+  if (putting_keys_back) return key;
+  wake_frame_clock();
+  GameKey game_key;
+  if (game_key_of(key, key_shifts, game_key)) {
+    game_keys.push(game_key);
+    return 0;
+  }
+  if ((key >> 8) == KEY_ESC) escape_queued = true;
+  queued_keys.push(key);
+  return 0;  // it enters the queue with the frame that reads it (take_frame_input)
+}
+END_OF_STATIC_FUNCTION(note_key)
+
+// Also while the game is still loading: start-up then stops at its next check.
+void request_close() { note_window_close(); }
+
+// A key typed while a frame runs waits for the next frame, as it does in a replay of that frame.
+void put_keys_in_queue(const std::vector<int>& keys) {
+  putting_keys_back = true;
+  for (int key_value : keys) simulate_keypress(key_value);
+  putting_keys_back = false;
+}
+
+void hold_back_presses(FrameInput& input) {
+  if (held_from_before && !(input.mouse_b & 1)) held_from_before = false;
+  const bool quiet = quiet_running && retrace_count - quiet_until_tick < 0;
+  if (!quiet) quiet_running = false;
+  if (quiet && (input.mouse_b & 1)) held_from_before = true;  // a press begun now waits for its release too
+  if (!quiet && !held_from_before) return;
+  input.presses = 0;
+  input.mouse_b &= ~1;
+}
+
+}  // namespace
+
+void install_input_latches() {
+  LOCK_VARIABLE(left_presses);
+  LOCK_VARIABLE(escape_queued);
+  LOCK_FUNCTION(count_press);
+  LOCK_FUNCTION(note_key);
+  left_presses = 0;
+  escape_queued = false;
+  queued_keys.clear();
+  game_keys.clear();
+  mouse_callback = count_press;
+  keyboard_callback = note_key;
+  install_close_button();
+  latches_installed = true;
+}
+
+void install_close_button() {
+  set_close_button_callback(request_close);
+}
+
+void remove_input_latches() {
+  mouse_callback = nullptr;
+  keyboard_callback = nullptr;
+  latches_installed = false;
+  current.presses = 0;
+}
+
+FrameInput read_live_input() {
+  FrameInput input;
+  input.ticks = retrace_count - last_input_tick;
+  window_to_game(mouse_x, mouse_y, input.mouse_x, input.mouse_y);
+  input.mouse_b = mouse_b;
+  if (latches_installed) {
+    input.presses = left_presses.exchange(0);
+    queued_keys.drain_into(input.keys);
+    game_keys.drain_into(input.game_keys);
+  }
+  input.escape = key[KEY_ESC] || escape_queued.exchange(false);
+  input.close = window_close_pressed();
+  return input;
+}
+
+void set_input_source(InputSource source) { input_source = source; }
+void set_input_recorder(InputRecorder recorder) { input_recorder = recorder; }
+
+bool input_replayed() { return input_source != nullptr; }
+
+bool take_frame_input() {
+  FrameInput input;
+  if (input_source) {
+    if (window_close_pressed() || !input_source(input)) return false;  // the replay's window was closed
+    play_frame_input(input);
+    return true;
+  }
+  input = read_live_input();
+  last_input_tick = retrace_count;
+  if (latches_installed) put_keys_in_queue(input.keys);
+  if (input_recorder) input_recorder(input);
+  presses_latched = latches_installed;
+  current = input;
+  hold_back_presses(current);
+  return true;
+}
+
+void play_frame_input(const FrameInput& input) {
+  put_keys_in_queue(input.keys);
+  retrace_count += input.ticks;
+  last_input_tick = retrace_count;
+  if (input_recorder) input_recorder(input);
+  presses_latched = true;
+  current = input;
+  hold_back_presses(current);
+}
+
+const FrameInput& frame_input() { return current; }
+
+void set_frame_pointer(int x, int y, int buttons) {
+  current.mouse_x = x;
+  current.mouse_y = y;
+  current.mouse_b = buttons;
+  if (!presses_latched) current.presses = 0;
+}
+
+bool fresh_click() {
+  if (presses_latched) return current.presses > 0;
+  return (current.mouse_b & 1) && !(previous_buttons & 1);
+}
+
+int previous_frame_buttons() { return previous_buttons; }
+void set_previous_frame_buttons(int buttons) { previous_buttons = buttons; }
+
+void drop_frame_presses() {
+  held_from_before = (current.mouse_b & 1) != 0 || current.presses > 0;
+  current.presses = 0;
+  current.mouse_b &= ~1;
+  quiet_until_tick = retrace_count + PRESS_QUIET_TICKS;
+  quiet_running = true;
+}
+
+void reset_frame_input() {
+  current = FrameInput{};
+  presses_latched = false;
+  held_from_before = false;
+  quiet_running = false;
+  last_input_tick = retrace_count;
+  left_presses = 0;
+  escape_queued = false;
+  forget_window_close();
+  queued_keys.clear();
+  game_keys.clear();
+}

@@ -1,0 +1,64 @@
+// outcome_screen.cpp -- the screen after a battle: its heading, the sentence that tells what
+// happened, the panel of the character who joined or won, and the key that leads on.
+#include <allegro.h>
+
+#include "media/media.h"
+#include "screens/screens.h"
+
+namespace {
+
+// The hint sits in the bottom right corner, right of the panel's dice and inside the frame.
+constexpr const char* go_on_hint = "Press a key to go on";
+constexpr int hint_height = 22;
+constexpr int hint_x = 670;
+constexpr int hint_y = 552;
+
+const char* heading_for(BattleResult result) {
+  switch (result) {
+    case Won: return "Victory!";
+    case Lost: return "Defeat!";
+    case Draw: return "It's a Draw!";
+    default: return "";
+  }
+}
+
+const Fighter* panel_fighter() {
+  if (shell.battle_result == Won) return shell.recruit;
+  if (shell.battle_result == Lost) return battle.enemy;
+  return nullptr;
+}
+
+void draw_outcome_picture(BITMAP* buffer) {
+  if (backdrop) blit(backdrop, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+  const char* heading = heading_for(shell.battle_result);
+  draw_screen_heading(buffer, heading);
+  ttf_set_height(body_font, 30);
+  draw_text_box(buffer, body_font, shell.outcome_message.c_str(), 200, 200, 600, SCREEN_HEIGHT,
+                white_text.packed());
+  if (const Fighter* fighter = panel_fighter()) draw_fighter_panel(buffer, 300, 360, *fighter, true, false);
+  ttf_set_height(body_font, hint_height);
+  ttf_draw_centred(buffer, body_font, go_on_hint, hint_x, hint_y, dim_gold_text.packed());
+}
+
+// Nothing on the outcome screen moves: it changes with the result, the sentence and the panel.
+PictureKey outcome_picture_key() {
+  PictureKey key;
+  key.add(backdrop).add(static_cast<int>(shell.battle_result)).add(shell.outcome_message);
+  add_panel_key(key, panel_fighter());
+  return key;
+}
+
+StillPicture outcome_picture;
+
+}  // namespace
+
+void draw_outcome_screen(BITMAP* buffer) {
+  draw_still_picture(outcome_picture, outcome_picture_key(), buffer, draw_outcome_picture);
+}
+
+void handle_outcome_input() {
+  // A key (the frame loop discards it) or a fresh click leads on; a button held since the battle does not.
+  if (!keypressed() && !fresh_click()) return;
+  bool game_goes_on = !shell.party.empty() && !shell.map_explored;
+  enter_screen(game_goes_on ? MapScreen : TitleScreen);
+}
