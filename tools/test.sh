@@ -3,9 +3,12 @@
 # tests and frame hashes again under AddressSanitizer and UndefinedBehaviorSanitizer, the headless
 # replays and a start-up in Xvfb under ThreadSanitizer, and, when
 # clang is there, every fuzz target over its committed corpus and past crashes (build-fuzz).
+# JOBS=N (default: the number of cores) is the job count of every build and ctest run, so that
+# the suite can share the machine with another run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+export JOBS=$jobs
 started=$SECONDS
 step() { echo "== $1 ($(( SECONDS - started )) s)"; }
 

@@ -1,6 +1,6 @@
-// exit_signals.cpp -- Ctrl-C, SIGTERM and Ctrl-\ end the game at the end of the frame (or stop
-// start-up at its next check), with the conventional status 128 + the signal number; the window's
-// close button asks the same way. Either wakes every wait of the frame loop at once. The crash
+// exit_signals.cpp -- Ctrl-C, SIGTERM, SIGHUP and Ctrl-\ end the game at the end of the frame (or
+// stop start-up at its next check), with the conventional status 128 + the signal number; the
+// window's close button asks the same way. Either wakes every wait of the frame loop at once. The crash
 // signals keep the handlers the process started with.
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGQUIT};
+constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};  // SIGHUP: the desktop logs out
 // Allegro takes these at allegro_init and shuts itself down inside its handler; the process's own
 // action (a core, or a sanitizer's report) is what a crash should give.
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};

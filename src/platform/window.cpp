@@ -20,6 +20,7 @@ constexpr const char* window_class = "Pipwold";   // res_class: the desktop entr
 struct GameWindow {
   bool open = false;
   bool fullscreen = false;
+  bool sharp_fullscreen = false;  // the largest whole scale, else the largest 4:3 picture
   double asked_scale = 0.0;  // --scale, 0 when not given
   double scale = 1.0;
   PictureLayout layout = window_layout(1.0);
@@ -107,21 +108,84 @@ void size_window(const XLock& lock, const PictureLayout& layout, WindowPlace pla
   if (top_window(lock) != _xwin.window) XMoveResizeWindow(_xwin.display, _xwin.window, 0, 0, layout.window_w, layout.window_h);
 }
 
-// Where the window's centre is now, so a new size grows or shrinks around it.
+// The window manager's border and title bar around the window: _NET_FRAME_EXTENTS, else what the
+// manager's frame window (the top window's ancestor below the root) adds around it; none without
+// a manager.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+FrameExtents frame_extents(const XLock& lock) {
+  const std::vector<long> extents = cardinals(lock, top_window(lock), "_NET_FRAME_EXTENTS");
+  if (extents.size() >= 4)
+    return {static_cast<int>(extents[0]), static_cast<int>(extents[1]), static_cast<int>(extents[2]),
+            static_cast<int>(extents[3])};
+  Window frame = top_window(lock), w = top_window(lock), root = None, parent = None, *children = nullptr;
+  unsigned count = 0;
+  while (XQueryTree(_xwin.display, w, &root, &parent, &children, &count)) {
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    frame = w = parent;
+  }
+  if (frame == top_window(lock)) return {};
+  int frame_x, frame_y, inner_x, inner_y;
+  unsigned frame_w, frame_h, border, depth;
+  Window child;
+  if (!XGetGeometry(_xwin.display, frame, &root, &frame_x, &frame_y, &frame_w, &frame_h, &border, &depth) ||
+      !XTranslateCoordinates(_xwin.display, top_window(lock), frame, 0, 0, &inner_x, &inner_y, &child))
+    return {};
+  return {inner_x, static_cast<int>(frame_w) - inner_x - game_window.layout.window_w, inner_y,
+          static_cast<int>(frame_h) - inner_y - game_window.layout.window_h};
+}
+
+// A manager sets the extents when it takes the window, which may be a moment after it is mapped.
+// The lock is taken for each look, not held while waiting.
+FrameExtents wait_for_frame_extents() {
+  {
+    const XLock lock;
+    const Window root = RootWindow(_xwin.display, _xwin.screen);
+    if (cardinals(lock, root, "_NET_SUPPORTING_WM_CHECK").empty()) return frame_extents(lock);
+  }
+  for (int tries = 0; tries < 20; ++tries) {
+    {
+      const XLock lock;
+      XSync(_xwin.display, False);
+      if (!cardinals(lock, top_window(lock), "_NET_FRAME_EXTENTS").empty()) break;
+    }
+    rest(10);
+  }
+  const XLock lock;
+  return frame_extents(lock);
+}
+
+// The room a window has inside the area once its frame is around it.
+WorkArea room_inside(const WorkArea& area, const FrameExtents& frame) {
+  return {area.x, area.y, area.w - frame.left - frame.right, area.h - frame.top - frame.bottom};
+}
+
+// Where the centre of the window's frame (the window itself without a manager) is now, so a new
+// size grows or shrinks around it.
 WindowPlace window_centre(const XLock& lock) {
   Window child;
   int x = 0, y = 0;
   XTranslateCoordinates(_xwin.display, top_window(lock), RootWindow(_xwin.display, _xwin.screen), 0, 0, &x, &y,
                         &child);
-  return {x + game_window.layout.window_w / 2, y + game_window.layout.window_h / 2};
+  const FrameExtents frame = frame_extents(lock);
+  const int frame_w = game_window.layout.window_w + frame.left + frame.right;
+  const int frame_h = game_window.layout.window_h + frame.top + frame.bottom;
+  return {x - frame.left + frame_w / 2, y - frame.top + frame_h / 2};
 }
 
-WindowPlace place_around(WindowPlace centre, const PictureLayout& layout, const WorkArea& area) {
+// Where to ask for a window of layout's size whose frame is centred on centre, kept inside the
+// area. The manager puts the frame's corner where the window asks to be (north-west gravity).
+WindowPlace place_around(WindowPlace centre, const PictureLayout& layout, const WorkArea& area,
+                         const FrameExtents& frame) {
   auto fit = [](int centre, int size, int from, int room) {
     const int start = centre - size / 2;
     return size >= room ? from : std::clamp(start, from, from + room - size);
   };
-  return {fit(centre.x, layout.window_w, area.x, area.w), fit(centre.y, layout.window_h, area.y, area.h)};
+  return {fit(centre.x, layout.window_w + frame.left + frame.right, area.x, area.w),
+          fit(centre.y, layout.window_h + frame.top + frame.bottom, area.y, area.h)};
 }
 
 // Shows the picture at layout; at 1× when the window's pixels can't be scaled.
@@ -157,7 +221,7 @@ std::string display_depth_problem() {
          std::to_string(MIN_DISPLAY_DEPTH) + "-bit colour (thousands of colours).";
 }
 
-bool open_game_window(bool fullscreen, double remembered_scale) {
+bool open_game_window(bool fullscreen, double remembered_scale, bool sharp_fullscreen) {
   // A palette display would show the game's colours garbled: better no window than a wrong one.
   if (!display_depth_problem().empty()) return false;
   set_window_title(window_title);
@@ -170,6 +234,7 @@ bool open_game_window(bool fullscreen, double remembered_scale) {
   watch_x_connection();
   game_window.open = true;
   game_window.fullscreen = fullscreen;
+  game_window.sharp_fullscreen = sharp_fullscreen;
   WorkArea area;
   {
     const XLock lock;
@@ -182,12 +247,22 @@ bool open_game_window(bool fullscreen, double remembered_scale) {
       ask_for_fullscreen(lock);
     }
     game_window.scale = 0.0;
-    show_at(fullscreen_layout(area.w, area.h), {0, 0});
+    show_at(fullscreen_layout(area.w, area.h, game_window.sharp_fullscreen), {0, 0});
     return true;
   }
-  game_window.scale = starting_window_scale(game_window.asked_scale, remembered_scale, area);
+  const FrameExtents frame = wait_for_frame_extents();
+  const WorkArea room = room_inside(area, frame);
+  if (room.w < SCREEN_WIDTH || room.h < SCREEN_HEIGHT)
+    printf("The desktop's work area (%dx%d) is too small for the %dx%d window and its frame (%dx%d): "
+           "pipwold-fullscreen plays on the whole screen.\n",
+           area.w, area.h, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH + frame.left + frame.right,
+           SCREEN_HEIGHT + frame.top + frame.bottom);
+  game_window.scale = starting_window_scale(game_window.asked_scale, remembered_scale, room);
   const PictureLayout layout = window_layout(game_window.scale);
-  show_at(layout, centred_window(layout, area));
+  PictureLayout framed = layout;  // the frame is centred; its corner is where the window asks to be
+  framed.window_w += frame.left + frame.right;
+  framed.window_h += frame.top + frame.bottom;
+  show_at(layout, centred_window(framed, area));
   return true;
 }
 
@@ -195,18 +270,34 @@ bool change_window_scale(int step) {
   if (!game_window.open || game_window.fullscreen) return false;
   WorkArea area;
   WindowPlace centre;
+  FrameExtents frame;
   {
     const XLock lock;
     area = work_area(lock);
     centre = window_centre(lock);
+    frame = frame_extents(lock);
   }
-  const double scale = stepped_window_scale(game_window.scale, step, area);
+  const double scale = stepped_window_scale(game_window.scale, step, room_inside(area, frame));
   if (scale == game_window.scale) return false;
   game_window.scale = scale;
   const PictureLayout layout = window_layout(scale);
-  show_at(layout, place_around(centre, layout, area));
+  show_at(layout, place_around(centre, layout, area, frame));
   return true;
 }
+
+bool change_fullscreen_picture() {
+  if (!game_window.open || !game_window.fullscreen) return false;
+  game_window.sharp_fullscreen = !game_window.sharp_fullscreen;
+  WorkArea area;
+  {
+    const XLock lock;
+    area = screen_area(lock);
+  }
+  show_at(fullscreen_layout(area.w, area.h, game_window.sharp_fullscreen), {0, 0});
+  return true;
+}
+
+bool fullscreen_picture_sharp() { return game_window.sharp_fullscreen; }
 
 void fit_mouse_to_window() {
   if (!game_window.open || !mouse_driver) return;

@@ -225,7 +225,7 @@ bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why
 std::string format_recording_header(const RecordingHeader& header) {
   return std::string(magic) + std::to_string(header.format) + "\n" + "game " + header.game_version + "\n" +
          "seed " + std::to_string(header.seed) + "\n" + "scale " + scale_text(header.scale) + "\n" + "pace " +
-         (header.fast_pace ? "fast" : "normal") + "\n" + "frames\n";
+         (header.fast_pace ? "fast" : "normal") + "\n" + (header.gentle_start ? "start gentle\n" : "") + "frames\n";
 }
 
 void write_recorded_frame(FrameWriter& writer, const FrameInput& frame, std::string& out) {
@@ -342,9 +342,16 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
   std::string line;
   const char* const keys[] = {"", "game ", "seed ", "scale ", "pace "};
   std::string values[5];
-  for (int number = 1; number <= 6; ++number) {
+  bool gentle_start = false;
+  int header_lines = 6;
+  for (int number = 1; number <= header_lines; ++number) {
     if (!take_line(all, at, line)) return why = "cut short in its header", false;
-    if (number == 6) {
+    if (number == 6 && line == "start gentle") {
+      gentle_start = true;
+      header_lines = 7;
+      continue;
+    }
+    if (number == header_lines) {
       if (line != "frames") return why = at_line(number, "the header should end with 'frames'"), false;
       break;
     }
@@ -372,8 +379,9 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
     return why = at_line(4, "a window scale the game lacks"), false;
   if (values[4] != "normal" && values[4] != "fast") return why = at_line(5, "the pace is 'normal' or 'fast'"), false;
   header.fast_pace = values[4] == "fast";
+  header.gentle_start = gentle_start;
   recording.frames_at = at;
-  recording.frames_line = 7;
+  recording.frames_line = header_lines + 1;
 
   // Every frame once, before any is played: a damaged line refuses the whole recording.
   FrameReader reader = read_frames_of(recording);

@@ -42,6 +42,9 @@ struct RecordingHeader {
   unsigned seed = 0;
   double scale = 0.0;        // the window's scale (settings.h); 0 = the largest that fit
   bool fast_pace = false;    // the battle's pace changes its timers
+  // The gentle start (settings.h) the recorded game began with: a "start gentle" line after the
+  // pace, written only when it was on, so a recording of the design's start reads as before.
+  bool gentle_start = false;
 };
 
 // A whole recording, read and checked; the frames stay as text and are read again as they play.

@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "screens/screens.h"
 
 namespace {
+
+// False while the frame's input step changes the game; what another thread may read as the display goes.
+std::atomic<bool> state_steady{true};
 
 // The battle is drawn again only when something it shows has changed: a pick, a capture, the
 // prompt, the fading message or the growing attack path.
@@ -109,6 +113,7 @@ void enter_screen(GameScreen screen_entered) {
   shell.current_screen = screen_entered;
   pass_screen_door();
   if (const ScreenHandlers* handlers = current_handlers(); handlers && handlers->enter) handlers->enter();
+  keep_run_now();  // at most the screen being left is lost to a crash
 }
 
 void draw_screen() {
@@ -158,6 +163,7 @@ void advance_clock(int ticks, bool held) {
   const bool started = shell.clock != 0;
   shell.clock += ticks;
   if (!started) return;  // the first frame moves nothing
+  if (shell.run_active && shell.current_screen != TitleScreen) shell.figures.ticks_played += ticks;
   shell.float_sin = static_cast<float>(sin(shell.clock * 0.05));
   shell.float_cos = static_cast<float>(cos(shell.clock * 0.05));
   if (!held) advance_title_strip(ticks);
@@ -205,6 +211,9 @@ void run_frame() {
   // A replay that has run out ends like Quit; one stopped in a recorded frame's wait, by the signal.
   if (!take_frame_input()) exit(pending_exit_signal() ? 128 + pending_exit_signal() : 0);
   const FrameInput& input = frame_input();
+  // Escape and the close button end the game before any screen takes them for its "any key".
+  if (input.escape || input.close) exit(0);
+  state_steady = false;
   const bool player_acted = frame_may_bring_sound(input, shell.prev_mouse_x, shell.prev_mouse_y, false);
   keys_arrived.assign(input.keys.begin(), input.keys.end());
   gather_waiting_keys();
@@ -220,15 +229,17 @@ void run_frame() {
   for (TextButton* button : button_registry) button->update_hover(input);
   drop_waiting_key();  // a key no screen used is discarded, one a frame
   leave_waiting_keys();
-  if (input.escape || input.close) exit(0);
   set_previous_frame_buttons(input.mouse_b);
   shell.prev_mouse_x = input.mouse_x;
   shell.prev_mouse_y = input.mouse_y;
   advance_clock(input.ticks, under_rules);
+  state_steady = true;
   draw_screen();
   present_frame();
   prepare_ahead(shell.current_screen != screen_before);
 }
+
+bool game_state_steady() { return state_steady; }
 
 void run_main_loop() {
   for (;;) run_frame();

@@ -221,6 +221,7 @@ void regenerate_map() {
   play_sound(SoundId::NewMap);
   int slot = shell.current_site ? static_cast<int>(shell.current_site - world_map.sites) : -1;
   if (slot < 0 || slot >= world_map.site_count) shell.current_site = &world_map.sites[0];
+  keep_run_now();
 }
 
 void find_hovered_site(const FrameInput& input) {
@@ -238,7 +239,7 @@ void start_encounter() {
   if (enemy_roster.empty() || shell.party.empty()) return;
   if (shell.party_index < 0 || shell.party_index >= static_cast<int>(shell.party.size()))
     shell.party_index = 0;
-  set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);
+  set_battle_enemy(battle, draw_encounter_enemy());
   set_battle_hero(battle, shell.party[shell.party_index]);
   shell.target_site = shell.hovered_site;
   enter_screen(HeroScreen);

@@ -101,6 +101,8 @@ struct MenuRowBox {
   int left, top, right, bottom;
 };
 constexpr int MENU_ROWS = 4;
+// "Continue" is one more row, one line above the map sizes, shown while a run waits to go on.
+constexpr int CONTINUE_ROW = MENU_ROWS;
 MenuRowBox menu_row_box(int row);
 // The row under a point, or -1.
 int menu_row_at(int x, int y);
@@ -114,7 +116,13 @@ void draw_title_screen(BITMAP* buffer);
 // Draws the title's kept picture ahead (start-up), so that the first frame only shows it.
 void prepare_title_screen();
 void handle_title_input(const FrameInput& input);
-// Generates a map and a one-hero party; false (with a message) when no game can start.
+// Whether the title offers "Continue": runs are kept and one is in progress or saved.
+bool continue_offered();
+// Reads the save (start-up of a game the player plays): a run that can go on is offered on the
+// title, its row highlighted; an unusable save is reported and set aside.
+void offer_saved_run();
+// Generates a map and a one-hero party (three heroes with the gentle start); false (with a
+// message) when no game can start.
 bool start_new_game(int site_count, float min_distance);
 
 // ---- Hero screen ---------------------------------------------------------------------------
@@ -231,4 +239,6 @@ void handle_input(const FrameInput& input);
 // unless the rules page held the screen below (held).
 void advance_clock(int ticks, bool held = false);
 void run_frame();  // one pass of the loop: tick, input, hover, key discard, Escape, clock, draw, present
+// Whether the game's state stands between two frames' changes (drawing, presenting, waiting).
+bool game_state_steady();
 [[noreturn]] void run_main_loop();

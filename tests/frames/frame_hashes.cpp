@@ -77,6 +77,16 @@ void title_frames() {
   title.strip_first = 3;
   title.strip_offset = 37.5f;
   snap("title row 2", 20, 20);
+  // A run waiting to go on: Continue one row above the map sizes, highlighted; the gentle start on.
+  save_keeping.on = true;  // no path: the frame writes nothing
+  shell.run_active = true;
+  settings.gentle_start = true;
+  title.menu_index = CONTINUE_ROW;
+  snap("title offering Continue, gentle start on", 700, 560);
+  save_keeping.on = false;
+  shell.run_active = false;
+  settings.gentle_start = false;
+  title.menu_index = 0;
 }
 
 void map_frames() {

@@ -38,13 +38,13 @@ TEST(FindGameFolder, BesideTheExecutableThenTheInstalledTree) {
   ScratchFolder scratch("find");
   scratch.make("build/gamedata");                     // a build folder
   scratch.make("usr/bin");                            // an installed tree
-  scratch.make("usr/share/pipwold/gamedata");
+  scratch.make(std::string("usr/bin/") + PIPWOLD_DATA_FROM_BIN + "/gamedata");  // as this build installs
   scratch.make("both/bin/gamedata");                  // a tree with gamedata in both places
   scratch.make("both/share/pipwold/gamedata");
   scratch.make("bare/bin");                           // neither
   scratch.make("file/bin");                           // a file named gamedata is no folder
   std::ofstream(scratch.path("file/bin/gamedata")) << "not a folder";
-  std::string installed = fs::canonical(scratch.path("usr/share/pipwold")).string();
+  std::string installed = fs::canonical(scratch.path(std::string("usr/bin/") + PIPWOLD_DATA_FROM_BIN)).string();
 
   struct Row {
     const char* what;
