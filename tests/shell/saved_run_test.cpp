@@ -94,7 +94,7 @@ class SavedRunTest : public ShellTest {
 
   void enter_hero_screen() {
     const MapSite& site = world_map.sites[neighbour_of_party()];
-    advance_retrace(PRESS_QUIET_TICKS);
+    advance_retrace(DOUBLE_CLICK_TICKS);
     frame(site.x, site.y, 0);
     frame(site.x, site.y, 1);
     frame(site.x, site.y, 0);
@@ -177,7 +177,7 @@ TEST_P(EveryScreen, ContinuesExactlyWhereTheRunWasLeft) {
       win_battle();
       break;
     case Reach::MapAfterQuit:
-      advance_retrace(PRESS_QUIET_TICKS);
+      advance_retrace(DOUBLE_CLICK_TICKS);
       frame(quit_button->left + 5, quit_button->top + 5, 0);
       frame(quit_button->left + 5, quit_button->top + 5, 1);
       ASSERT_EQ(shell.current_screen, TitleScreen);
