@@ -66,7 +66,7 @@ constexpr int RULES_WRAP_SLACK = 80;
 constexpr int RULES_TOP = 70;
 constexpr int EXAMPLE_DIE = 52;
 constexpr int EXAMPLE_STEP = 60;
-constexpr int EXAMPLE_ROW = 162;  // one attack: its dice, then its sentence
+constexpr int EXAMPLE_ROW = 152;  // one attack: its dice, then its sentence
 constexpr int RULES_HINT_Y = 568;
 constexpr int RULES_PARAGRAPH_GAP = 9;
 
@@ -99,6 +99,10 @@ constexpr const char* rules_texts[] = {
     "Up, Down and Enter choose on the title. M sound, F fast pace, Ctrl+Plus and Ctrl+Minus the window's "
     "size, F1 these rules, Escape ends the game.",
 };
+
+// Below the attacks, in the left column: the keys of one screen or mode only.
+constexpr const char* more_keys_text =
+    "G on the title: the gentle start on or off. F11 in full screen: the sharp or the filled picture.";
 
 // The hero screen's keys, with the setting as it stands: K changes it, also while the page is open.
 std::string hero_keys_text() {
@@ -143,6 +147,8 @@ void draw_rules(BITMAP* buffer) {
   draw_text_centred_at(buffer, heading_font, RULES_HEADING_HEIGHT, "How to Play", SCREEN_CENTRE_X, 16,
                        gold_text.packed());
   for (int k = 0; k < 3; ++k) draw_attack_example(buffer, attack_examples[k], RULES_TOP + EXAMPLE_ROW * k);
+  draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, more_keys_text, RULES_LEFT, RULES_TOP + EXAMPLE_ROW * 3 + 2,
+                   RULES_LEFT + RULES_COLUMN - RULES_WRAP_SLACK, white_text.packed());
   int y = RULES_TOP;
   std::vector<std::string> texts(std::begin(rules_texts), std::end(rules_texts));
   texts.push_back(hero_keys_text());
@@ -250,10 +256,10 @@ void handle_rules_page_input(const FrameInput& input) {
   if (!input.keys.empty() || fresh_click()) close_rules_page();
 }
 
-void draw_rules_hint(BITMAP* buffer) { draw_corner_hint(buffer, "F1: rules and keys"); }
+void draw_rules_hint(BITMAP* buffer, int top) { draw_corner_hint(buffer, "F1: rules and keys", top); }
 
-void draw_corner_hint(BITMAP* buffer, const char* hint) {
-  constexpr int hint_height = 20, hint_right = SCREEN_WIDTH - 16, hint_top = 14;
+void draw_corner_hint(BITMAP* buffer, const char* hint, int hint_top) {
+  constexpr int hint_height = 20, hint_right = SCREEN_WIDTH - 16;
   draw_text_at(buffer, body_font, hint_height, hint, hint_right - text_width_at(body_font, hint_height, hint), hint_top,
                dim_gold_text.packed());
 }

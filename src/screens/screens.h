@@ -199,10 +199,11 @@ void toggle_sound();
 void toggle_fast_pace();
 void toggle_hero_screen_keys();
 void toggle_rules_page();
-// "F1: rules and keys", in the top right corner of the title and the map.
-void draw_rules_hint(BITMAP* buffer);
+// "F1: rules and keys", in the top right corner of the map, and of the title below its gentle line.
+constexpr int CORNER_HINT_TOP = 14;
+void draw_rules_hint(BITMAP* buffer, int top = CORNER_HINT_TOP);
 // A key's hint in that corner, in dim gold (the hero screen's "B: start the battle").
-void draw_corner_hint(BITMAP* buffer, const char* hint);
+void draw_corner_hint(BITMAP* buffer, const char* hint, int top = CORNER_HINT_TOP);
 // The one way the current screen changes: the new screen's entry work (the title highlights the
 // row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
 // the press that led here dropped, held on or doubled, so that it acts only on the screen where it
