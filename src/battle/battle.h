@@ -87,6 +87,8 @@ struct Battle {
   // the prompt until the next click or the end of the turn. Empty: no refusal.
   char refusal[BATTLE_TEXT_BYTES] = {};
   std::vector<BattleEvent> events;  // since the screen last turned them into sounds
+  // Winning this battle explores the map's last site: its win then sounds as the whole map's.
+  bool wins_the_map = false;
   // Keyboard play: the die the arrows and Tab have moved to, shown framed; Enter acts on it as a
   // click would. 0-4 are the hero's dice, 5-9 the enemy's; NO_FOCUS until a key moves it or after
   // a click.
@@ -172,6 +174,9 @@ void draw_battle(Battle& battle, BITMAP* buffer);
 // battle's input step calls it; so does whoever starts a battle outside it.
 void play_battle_events(Battle& battle);
 SoundId battle_event_sound(BattleEvent event);
+// The sound an event of this battle makes: battle_event_sound's, but the map's own for the win
+// that explores the last site.
+SoundId battle_sound(const Battle& battle, BattleEvent event);
 // The tumble's own source of faces; start-up seeds it from the clock.
 void seed_tumble(unsigned seed);
 // The face a die shows now: its value, or a passing face of its own source while it tumbles.

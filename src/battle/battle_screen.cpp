@@ -419,8 +419,12 @@ static_assert(sizeof EVENT_SOUNDS / sizeof EVENT_SOUNDS[0] == BATTLE_EVENT_COUNT
 
 SoundId battle_event_sound(BattleEvent event) { return EVENT_SOUNDS[static_cast<int>(event)]; }
 
+SoundId battle_sound(const Battle& battle, BattleEvent event) {
+  return event == BattleEvent::Won && battle.wins_the_map ? SoundId::MapWon : battle_event_sound(event);
+}
+
 void play_battle_events(Battle& battle) {
-  for (BattleEvent event : battle.events) play_sound(battle_event_sound(event));
+  for (BattleEvent event : battle.events) play_sound(battle_sound(battle, event));
   battle.events.clear();
 }
 

@@ -35,6 +35,10 @@ constexpr SoundRow sound_table[] = {
     {SoundId::NewGame, "gamedata/sounds/new_game.wav"},
     {SoundId::NewMap, "gamedata/sounds/new_map.wav"},
     {SoundId::Click, "gamedata/sounds/click.wav"},
+    {SoundId::Encounter, "gamedata/sounds/encounter.wav"},
+    {SoundId::Refused, "gamedata/sounds/refused.wav"},
+    {SoundId::LeaveOutcome, "gamedata/sounds/leave_outcome.wav"},
+    {SoundId::MapWon, "gamedata/sounds/map_won.wav"},
 };
 static_assert(sizeof sound_table / sizeof sound_table[0] == SOUND_COUNT, "one file per sound");
 

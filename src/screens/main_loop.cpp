@@ -23,8 +23,17 @@ void draw_battle_screen(BITMAP* buffer) {
   draw_still_picture(battle_picture, std::move(key), buffer, draw_battle_picture);
 }
 
+// Whether winning the battle now fought explores the last site the map has left.
+bool battle_wins_the_map() {
+  if (!shell.target_site || shell.target_site->explored) return false;
+  for (int i = 0; i < world_map.site_count && i < MAX_SITES; ++i)
+    if (!world_map.sites[i].explored && &world_map.sites[i] != shell.target_site) return false;
+  return true;
+}
+
 void handle_battle_input() {
   battle.fast_pace = settings.fast_pace;
+  battle.wins_the_map = battle_wins_the_map();
   const FrameInput& frame = frame_input();
   BattleInput input;
   input.mouse_x = frame.mouse_x;

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "media/media.h"
+#include "media/sound.h"
 #include "screens/screens.h"
 
 namespace {
@@ -60,5 +61,6 @@ void handle_outcome_input() {
   // A key (the frame loop discards it) or a fresh click leads on; a button held since the battle does not.
   if (!keypressed() && !fresh_click()) return;
   bool game_goes_on = !shell.party.empty() && !shell.map_explored;
+  play_sound(SoundId::LeaveOutcome);
   enter_screen(game_goes_on ? MapScreen : TitleScreen);
 }
