@@ -72,7 +72,7 @@ void frame_work(benchmark::State& state, FrameCase frame) {
   mouse_y = frame.hover_site ? world_map.sites[1].y : 590;
   if (frame.screen == BattleScreen || frame.screen == OutcomeScreen) mouse_x = 700, mouse_y = 300;
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
-  for (TextButton* button : button_registry) button->update_hover();
+  for (TextButton* button : button_registry) button->update_hover(frame_input());
   for (auto _ : state) {
     ++retrace_count;
     run_frame();

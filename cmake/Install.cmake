@@ -12,6 +12,26 @@ string(REGEX REPLACE "^Maintainer: " "" PIPWOLD_MAINTAINER "${PIPWOLD_MAINTAINER
 string(REGEX REPLACE "^Homepage: " "" PIPWOLD_HOMEPAGE "${PIPWOLD_HOMEPAGE}")
 string(REGEX REPLACE "^.*<(.*)>$" "\\1" PIPWOLD_CONTACT "${PIPWOLD_MAINTAINER}")
 
+# A release has one date, the newest changelog entry's; the manual page and the AppStream release
+# read it from there (as YYYY-MM-DD).
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog PIPWOLD_SIGNATURE REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT PIPWOLD_SIGNATURE MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "debian/changelog: no date in the newest entry's signature line")
+endif()
+set(PIPWOLD_RELEASE_DAY ${CMAKE_MATCH_1})
+set(PIPWOLD_RELEASE_YEAR ${CMAKE_MATCH_3})
+set(PIPWOLD_MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND PIPWOLD_MONTHS ${CMAKE_MATCH_2} PIPWOLD_RELEASE_MONTH)
+math(EXPR PIPWOLD_RELEASE_MONTH "${PIPWOLD_RELEASE_MONTH} + 1")
+if(PIPWOLD_RELEASE_MONTH LESS 10)
+  set(PIPWOLD_RELEASE_MONTH 0${PIPWOLD_RELEASE_MONTH})
+endif()
+if(PIPWOLD_RELEASE_DAY LESS 10)
+  set(PIPWOLD_RELEASE_DAY 0${PIPWOLD_RELEASE_DAY})
+endif()
+set(PIPWOLD_RELEASE_DATE ${PIPWOLD_RELEASE_YEAR}-${PIPWOLD_RELEASE_MONTH}-${PIPWOLD_RELEASE_DAY})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)
+
 set(PIPWOLD_DATA_DIR ${CMAKE_INSTALL_DATADIR}/pipwold)
 set(PIPWOLD_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pipwold)
 set(PIPWOLD_APP_ID org.pipwold.Pipwold)

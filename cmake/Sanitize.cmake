@@ -27,3 +27,16 @@ if(PIPWOLD_SANITIZE)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run_x_death.sh ${CMAKE_BINARY_DIR} 20)
   set_tests_properties(sanitizer_x_server_killed PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
+
+# PIPWOLD_TSAN: the game built with ThreadSanitizer (tools/test.sh runs the headless replays and a
+# start-up in Xvfb under it; libpulse, which is not instrumented, is suppressed by library in
+# tests/sanitize/tsan.supp).
+option(PIPWOLD_TSAN "Build with ThreadSanitizer" OFF)
+if(PIPWOLD_TSAN)
+  if(PIPWOLD_SANITIZE)
+    message(FATAL_ERROR "PIPWOLD_TSAN and PIPWOLD_SANITIZE are separate builds")
+  endif()
+  set(PIPWOLD_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(pipwold_game PUBLIC ${PIPWOLD_TSAN_FLAGS})
+  target_link_options(pipwold_game PUBLIC ${PIPWOLD_TSAN_FLAGS})
+endif()

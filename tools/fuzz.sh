@@ -21,7 +21,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
   cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DPIPWOLD_FUZZ=ON -DPIPWOLD_TESTS=OFF -DPIPWOLD_BENCHMARKS=OFF >/dev/null
 fi
-jobs="${PIPWOLD_BUILD_JOBS:-$(nproc)}"
+jobs="${PIPWOLD_BUILD_JOBS:-${JOBS:-$(nproc)}}"
 
 if [ "$target" = all ]; then
   [ "$seconds" = replay ] || { echo "fuzz.sh: 'all' only replays" >&2; exit 2; }

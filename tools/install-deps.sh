@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pipwold needs, skipping what is already there. Each list lives here
-# once: `play` builds and runs the game; `package` adds what makes the Debian package; `test` adds
-# every test tool (and includes the other two). Usage: install-deps.sh [play|package|test]
+# Installs the Debian packages Pipwold needs, skipping what is already there. The build's own
+# libraries and tools are the Build-Depends of debian/control, read from there (one list for the
+# package and for a developer's machine; tests/install/build_depends.sh checks it against CMake):
+# `play` builds and runs the game (Build-Depends without a build profile); `package` adds what
+# makes the Debian package (all of Build-Depends); `test` adds every test tool (and includes the
+# other two). Usage: install-deps.sh [--print] [play|package|test]   --print lists, installs nothing.
 set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+print=no
+[ "${1:-}" = --print ] && { print=yes; shift; }
 
-play_packages=(
-  g++ make cmake pkg-config
-  liballegro4-dev libtinyxml-dev libfreetype-dev libjpeg62-turbo-dev
-  libx11-dev libxrender-dev libxext-dev libpixman-1-dev
-)
-package_packages=(debhelper dpkg-dev)
+# Build-Depends one a line, as "NAME" or "NAME <profile>": versions dropped, debhelper-compat
+# standing for debhelper.
+build_depends() {
+  sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/{ /^Build-Depends:/{ s/^Build-Depends://; p; d }; /^[A-Z]/d; p }' \
+      "$source_dir/debian/control" | tr ',' '\n' | sed -E 's/\([^)]*\)//g; s/^ +//; s/ +$//; s/ +/ /g' |
+    sed -E 's/^debhelper-compat/debhelper/' | grep -v '^$'
+}
+mapfile -t play_packages < <(echo g++; echo make; build_depends | grep -v '<' | grep -vx debhelper)
+mapfile -t package_packages < <(build_depends | grep -E '<|^debhelper$' | cut -d' ' -f1; echo dpkg-dev)
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libbenchmark-dev openbox
   xvfb xdotool x11-apps x11-utils imagemagick libjpeg-turbo-progs libxtst-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream mandoc file lintian
@@ -23,8 +32,10 @@ case "${1:-test}" in
   play) wanted=("${play_packages[@]}") ;;
   package) wanted=("${play_packages[@]}" "${package_packages[@]}") ;;
   test) wanted=("${play_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "Usage: $0 [play|package|test]" >&2; exit 2 ;;
+  *) echo "Usage: $0 [--print] [play|package|test]" >&2; exit 2 ;;
 esac
+
+if [ "$print" = yes ]; then printf '%s\n' "${wanted[@]}"; exit 0; fi
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -10,8 +10,10 @@ cd "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A 70×46 colour photo (ImageMagick's built-in rose): neither size is a multiple of 8 or 16.
-convert rose: -depth 8 "ppm:$work/rose.ppm"
+# A 70×46 colour picture of the game's own (the portrait ring and the die faces drawn by
+# tools/art/make_frames.py, side by side, scaled down): neither size is a multiple of 8 or 16.
+gamedata="$(cd "$(dirname "$0")/.." && pwd)/gamedata"
+convert "$gamedata/ring.jpg" "$gamedata/dice_sm.jpg" -resize x46 +append -resize '70x46!' -depth 8 "ppm:$work/picture.ppm"
 convert -size 13x7 gradient:'#20c040-#e03090' -depth 8 "ppm:$work/odd.ppm"
 convert -size 1x1 'xc:rgb(10,200,90)' -depth 8 "ppm:$work/one.ppm"
 convert -size 1x8192 gradient:'#000000-#ffffff' -rotate 90 -depth 8 "ppm:$work/wide.ppm"
@@ -19,26 +21,26 @@ convert -size 1x8192 gradient:'#ff0000-#0000ff' -depth 8 "ppm:$work/tall.ppm"
 convert -size 8193x1 'xc:rgb(90,90,90)' -depth 8 "ppm:$work/too_wide.ppm"
 convert -size 16x16 'xc:rgb(255,0,255)' -depth 8 "ppm:$work/magenta.ppm"
 
-rose() { cjpeg -quality 90 "$@" "$work/rose.ppm"; }
-rose -sample 1x1 > baseline_444.jpg
-rose -sample 2x2 > baseline_420.jpg
-rose -sample 2x1 > baseline_422.jpg
-rose -sample 1x2 > baseline_440.jpg
-rose -progressive > progressive.jpg
-rose -grayscale > grey.jpg
-rose -restart 1 > restart.jpg
-rose -arithmetic > arithmetic.jpg
-rose -sample 4x1 > sampling_4x1.jpg
-rose -sample 2x2,2x1,1x1 > sampling_chroma.jpg
+picture() { cjpeg -quality 90 "$@" "$work/picture.ppm"; }
+picture -sample 1x1 > baseline_444.jpg
+picture -sample 2x2 > baseline_420.jpg
+picture -sample 2x1 > baseline_422.jpg
+picture -sample 1x2 > baseline_440.jpg
+picture -progressive > progressive.jpg
+picture -grayscale > grey.jpg
+picture -restart 1 > restart.jpg
+picture -arithmetic > arithmetic.jpg
+picture -sample 4x1 > sampling_4x1.jpg
+picture -sample 2x2,2x1,1x1 > sampling_chroma.jpg
 # Quality 5 needs quantisation values above 255: 16-bit tables in an extended (0xC1) frame.
-cjpeg -quality 5 "$work/rose.ppm" > extended.jpg
+cjpeg -quality 5 "$work/picture.ppm" > extended.jpg
 cjpeg -quality 90 "$work/odd.ppm" > odd_13x7.jpg
 cjpeg -quality 90 "$work/one.ppm" > one_by_one.jpg
 cjpeg -quality 90 "$work/wide.ppm" > wide_8192x1.jpg
 cjpeg -quality 90 "$work/tall.ppm" > tall_1x8192.jpg
 cjpeg -quality 90 "$work/too_wide.ppm" > too_wide_8193x1.jpg
 cjpeg -quality 100 -sample 1x1 "$work/magenta.ppm" > flat_magenta.jpg
-convert "$work/rose.ppm" -colorspace CMYK -quality 90 cmyk.jpg
+convert "$work/picture.ppm" -colorspace CMYK -quality 90 cmyk.jpg
 
 # Offset of the first byte pair $2 $3 (hex) in file $1.
 offset_of() { grep -obUaP "\\x$2\\x$3" "$1" | head -n 1 | cut -d: -f1; }
@@ -55,7 +57,7 @@ poke too_wide_9000x200.jpg $(( sof + 7 )) 23 && poke too_wide_9000x200.jpg $(( s
 cp baseline_444.jpg lossless_sof3.jpg
 poke lossless_sof3.jpg $(( $(offset_of lossless_sof3.jpg ff c0) + 1 )) c3
 # The frame header claims 8192×8192: keeping every coefficient would take 384 MiB.
-rose -progressive -sample 1x1 > progressive_8192.jpg
+picture -progressive -sample 1x1 > progressive_8192.jpg
 sof=$(offset_of progressive_8192.jpg ff c2)
 for i in 5 6 7 8; do poke progressive_8192.jpg $(( sof + i )) $([ $((i % 2)) -eq 1 ] && echo 20 || echo 00); done
 

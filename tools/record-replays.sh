@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Records the test recordings again (after a change to the rules or the drawing, in a commit of its
 # own that says why): a scripted player plays a whole won game on a Small map, a lost game and a
-# game up to a drawn battle, each from the first seed that goes that way, and the frame hashes at
+# game up to a drawn battle (also at the fast pace), each from the first seed that goes that way, and the frame hashes at
 # their screen changes are written beside them. Usage: tools/record-replays.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,10 +9,10 @@ build=${1:-build}
 cmake --build "$build" -j"${PIPWOLD_BUILD_JOBS:-6}" --target pipwold_autoplay pipwold_replay_check >/dev/null
 out=$PWD/tests/replays
 
-record() {  # NAME GOAL
-  local name=$1 goal=$2 seed
+record() {  # NAME GOAL [fast]
+  local name=$1 goal=$2 pace=${3:-} seed
   for seed in $(seq 1 200); do
-    if "$build/pipwold_autoplay" "$goal" "$seed" "$out/$name.recording" >/dev/null 2>&1; then
+    if "$build/pipwold_autoplay" "$goal" "$seed" "$out/$name.recording" $pace >/dev/null 2>&1; then
       "$build/pipwold_replay_check" "$out/$name.recording" "$out/$name.screens" --write >/dev/null
       echo "$name: seed $seed, $(wc -c <"$out/$name.recording") bytes, $(wc -l <"$out/$name.screens") screen hashes"
       return 0
@@ -25,3 +25,4 @@ record() {  # NAME GOAL
 record won_small_map won
 record lost_game lost
 record drawn_battle draw
+record fast_drawn_battle draw fast

@@ -76,7 +76,7 @@ void longest_frames() {
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
   site.name = location_catalogue[name_at].name;
   site.description = location_catalogue[text_at].description;
-  handle_map_input();
+  handle_map_input(frame_input());
   shell.current_screen = MapScreen;
   frame_into("longest_map");
 
@@ -179,6 +179,30 @@ void addition_frames() {
   close_rules_page();
 }
 
+// The run's last outcome screens with its figures, and the title offering Continue.
+void run_end_frames() {
+  shell.current_screen = OutcomeScreen;
+  shell.figures = RunFigures{6, 1, 2, 6, 31, (23 * 60 + 17) * RUN_TICKS_PER_SECOND};
+  for (int i = 0; i < world_map.site_count; ++i) world_map.sites[i].explored = 1;
+  shell.target_site = &world_map.sites[2];
+  shell.battle_result = Won;
+  apply_battle_result(Won);
+  frame_into("outcome_map_won");
+  shell.map_explored = false;
+  shell.party.resize(1);
+  shell.party_index = 0;
+  shell.battle_result = Lost;
+  apply_battle_result(Lost);
+  frame_into("outcome_game_lost");
+  save_keeping.on = true;  // no path: nothing is written, the title only offers the run in memory
+  shell.run_active = true;
+  shell.current_screen = TitleScreen;
+  title.menu_index = CONTINUE_ROW;
+  frame_into("title_continue");
+  save_keeping.on = false;
+  shell.run_active = false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +233,7 @@ int main(int argc, char** argv) {
   mouse_x = neighbour.x;
   mouse_y = neighbour.y;
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
-  handle_map_input();
+  handle_map_input(frame_input());
   frame_into("map");
 
   set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);
@@ -237,6 +261,7 @@ int main(int argc, char** argv) {
   shell.current_screen = OutcomeScreen;
   frame_into("outcome");
   addition_frames();
+  run_end_frames();
   if (argc > 3 && strcmp(argv[3], "--longest") == 0) longest_frames();
   return 0;
 }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and end-to-end tests of the normal build, the unit
-# tests and frame hashes again under AddressSanitizer and UndefinedBehaviorSanitizer, and, when
+# tests and frame hashes again under AddressSanitizer and UndefinedBehaviorSanitizer, the headless
+# replays and a start-up in Xvfb under ThreadSanitizer, and, when
 # clang is there, every fuzz target over its committed corpus and past crashes (build-fuzz).
+# JOBS=N (default: the number of cores) is the job count of every build and ctest run, so that
+# the suite can share the machine with another run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+export JOBS=$jobs
 started=$SECONDS
 step() { echo "== $1 ($(( SECONDS - started )) s)"; }
 
@@ -23,10 +27,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-sanitize && ./pipwold_tests --gtest_brief=1 &&
   ctest --output-on-failure -j"$jobs" -R '^(frame_hashes|sanitizer_reports_|sanitizer_x_server_killed)')
 (cd build-sanitize && ./pipwold_soak 50000 1 | grep '^soak:')
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+step "thread sanitizer build: the headless replays and a start-up in Xvfb"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPWOLD_TSAN=ON -DPIPWOLD_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target pipwold pipwold_replay_check gamedata_link
+bash tests/e2e/run_tsan.sh build-tsan
 
 if command -v clang++ >/dev/null; then
   step "fuzz targets: committed corpus and past crashes"
-  unset ASAN_OPTIONS UBSAN_OPTIONS
   PIPWOLD_BUILD_JOBS="$jobs" bash tools/fuzz.sh all replay
 else
   step "fuzz targets skipped: no clang++"

@@ -35,8 +35,12 @@ bool use_data_folder_given(const std::string& dir);
 bool start_up(bool fullscreen, const unsigned* seed = nullptr, bool live_input = true);
 // The game without a window (a headless replay): memory bitmaps in the window's channel order.
 bool start_up_headless(const unsigned* seed);
-// The part of start-up after the display is open (also used by the headless tests).
+// The part of start-up after the display is open (also used by the headless tests): everything.
 bool load_game_resources(const unsigned* seed = nullptr);
+// What a start-up in a window loads: only what the title's first frame needs (the same steps in the
+// same order, less the others), leaving later screens' resources to the title's idle frames
+// (leave_for_idle_frames in screens.h).
+bool load_first_frame_resources(const unsigned* seed = nullptr);
 
 // ---- Start-up failure ----------------------------------------------------------------------
 

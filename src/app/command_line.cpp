@@ -81,18 +81,6 @@ bool read_seed(const std::string& text, unsigned& seed) {
   return true;
 }
 
-// A scale is one of the window sizes the game offers, written as a plain number ("2", "2.5").
-bool read_scale(const std::string& text, double& scale) {
-  if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789.") != std::string::npos)
-    return false;
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0') return false;
-  if (!is_window_scale(value)) return false;
-  scale = value;
-  return true;
-}
-
 CommandLine invalid(const std::string& error) {
   CommandLine command;
   command.action = CommandAction::Invalid;
@@ -124,7 +112,7 @@ std::string apply_option(const OptionRow& row, const char* argument, CommandLine
       command.seed_given = true;
       break;
     case OptionId::Scale:
-      if (!read_scale(value, command.scale))
+      if (!read_window_scale(value, command.scale))
         return std::string("option '--scale' takes ") + allowed_scales_text + ", not '" + value + "'";
       command.scale_given = true;
       break;

@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "map/world_map.h"
 #include "media/media.h"
+#include "media/sound.h"
 #include "screens/screens.h"
 
 namespace {
@@ -178,7 +179,7 @@ void check_roster(const CheckedFile& file, size_t since) {
   if (roster.empty() && !reported_since(path_of(file).c_str(), since, true))
     report_load_problem(path_of(file).c_str(), 0, "no fighters in it", file.consequence, file.severity);
   for (Fighter* fighter : roster) {
-    if (fighter->portrait) destroy_bitmap(fighter->portrait);
+    release_portrait_card(fighter->portrait);
     delete fighter;
   }
 }
@@ -330,6 +331,7 @@ int run_data_check(const char* gamedata_dir) {
       for (TtfFont* font : {measuring.heading, measuring.body})
         if (font) ttf_free(font);
       measuring = {};
+      load_game_sounds();  // with the game's own WAV reader, each problem reported as the game does
     }
     problems = load_problems();
     for (LoadProblem& problem : problems) {

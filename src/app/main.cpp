@@ -3,6 +3,9 @@
 // game writes a recording as it goes; with --replay it plays one back, in the window or headless.
 #include <allegro.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,20 +88,47 @@ void start_sound_and_pace(const CommandLine& command, unsigned tumble_seed) {
   idle_sound(true);  // a sound may come at once: the first opening (the slowest) is done before it
 }
 
+pthread_t main_thread;
+
+// As the X display goes: the main thread writes the run itself; another waits (bounded) until the
+// main thread is between two frames' changes, so what it reads is a whole frame's state.
+void keep_run_as_display_goes() {
+  const bool on_main_thread = pthread_equal(pthread_self(), main_thread);
+  for (int i = 0; i < 50 && !on_main_thread && !game_state_steady(); ++i) usleep(10 * 1000);
+  if (on_main_thread || game_state_steady()) keep_run_now();
+}
+
+// A game the player plays keeps its run: at each screen change, on a new map, at every exit (Escape,
+// the close button, Quit, the exit signals) and as the display goes; the title offers the saved one.
+void keep_runs() {
+  save_keeping.path = saved_run_path();
+  save_keeping.version = game_version();
+  save_keeping.on = !save_keeping.path.empty();
+  if (!save_keeping.on) return;
+  main_thread = pthread_self();
+  offer_saved_run();
+  atexit(keep_run_now);  // after start-up's own handlers, so it runs before Allegro shuts down
+  set_last_words(keep_run_as_display_goes);
+}
+
 // The recording is read and checked whole before the game starts: a damaged one plays nothing.
+// A replay, like a recording run, neither reads nor writes the player's saved run: a recording
+// starts from its own seed on a title without "Continue", and its replay draws that same title.
 int replay_game(const CommandLine& command) {
   static Recording recording;
   std::string why;
   if (!read_recording(command.replay_file, game_version(), recording, why)) {
-    fprintf(stderr, "%s: %s: can't replay it\n", command.replay_file.c_str(), why.c_str());
+    fprintf(stderr, "%s: %s: can't replay it\n", console_safe(command.replay_file).c_str(), why.c_str());
     return exit_start_up_failed;
   }
   if (!recording.has_end)
-    fprintf(stderr, "%s: no end line: the game that recorded it stopped short; replaying its %lld frames\n",
-            command.replay_file.c_str(), recording.frame_count);
+    fprintf(stderr, "%s: no end line: the game that recorded it stopped short%s; replaying its %lld frames\n",
+            console_safe(command.replay_file).c_str(),
+            recording.cut_short ? " in the middle of a line, which is left out" : "", recording.frame_count);
   if (!command.headless) settings = load_settings(settings_path());
   settings_remembered = false;  // what the replay toggles is not the player's choice
   settings.fast_pace = recording.header.fast_pace;
+  settings.gentle_start = recording.header.gentle_start;  // the title and the first run as recorded
   if (command.scale_given) ask_window_scale(command.scale);
   else if (recording.header.scale != 0.0) ask_window_scale(recording.header.scale);
   const unsigned seed = recording.header.seed;
@@ -114,10 +144,11 @@ int record_game(const CommandLine& command) {
   if (command.scale_given) ask_window_scale(command.scale);
   const unsigned seed = command.seed_given ? command.seed : clock_seed();
   const double scale = command.scale_given ? command.scale : settings.scale;
-  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, scale, settings.fast_pace};
+  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, scale, settings.fast_pace,
+                               settings.gentle_start};
   std::string why;
   if (!start_recording(command.record_file, header, current_screen_number, why)) {
-    fprintf(stderr, "%s: can't record there: %s\n", command.record_file.c_str(), why.c_str());
+    fprintf(stderr, "%s: can't record there: %s\n", console_safe(command.record_file).c_str(), why.c_str());
     return exit_start_up_failed;
   }
   if (!start_game(command, &seed, true)) return exit_start_up_failed;
@@ -151,6 +182,7 @@ int main(int argc, char** argv) {
     return exit_start_up_failed;
   }
   start_sound_and_pace(command, static_cast<unsigned>(time(nullptr)));
+  keep_runs();
   run_main_loop();
 }
 END_OF_MAIN()

@@ -228,24 +228,46 @@ bool make_buttons_and_token(const unsigned*) {
 }
 // The first frame would otherwise draw the whole title (3-5 ms, its glyphs rendered afresh), and
 // the first map's frame make its kept picture and the glyphs of its text.
-bool prepare_screens(const unsigned*) {
+bool prepare_title(const unsigned*) {
   prepare_title_screen();
+  return true;
+}
+bool prepare_map(const unsigned*) {
   prepare_map_screen();
   return true;
 }
 
 using LoadStep = bool (*)(const unsigned* seed);
-constexpr LoadStep load_steps[] = {
-    set_up_text_and_random, load_heading_font,      load_body_font, load_heroes,         load_enemies,
-    make_parade,            load_cursors,           load_title_backdrop, set_up_screens, load_battle_pictures,
-    load_map_pictures,      make_buttons_and_token, prepare_screens,
+struct Loading {
+  LoadStep step;
+  // The title's first frame needs it. A start-up in a window leaves the others (later screens'
+  // resources and first costs, about 8 ms of CPU) to the title's idle frames, as `later`; none of
+  // them can stop the game: a missing picture is reported and drawn without.
+  bool first_frame;
+  LaterPiece later;
+};
+constexpr Loading load_steps[] = {
+    {set_up_text_and_random, true, nullptr},
+    {load_heading_font, true, nullptr},
+    {load_body_font, true, nullptr},
+    {load_heroes, true, nullptr},
+    {load_enemies, true, nullptr},
+    {make_parade, true, nullptr},
+    {load_cursors, true, nullptr},
+    {load_title_backdrop, true, nullptr},
+    {set_up_screens, true, nullptr},
+    {load_battle_pictures, false, [] { load_battle_pictures(nullptr); }},
+    {load_map_pictures, false, [] { load_map_pictures(nullptr); }},
+    {make_buttons_and_token, true, nullptr},
+    {prepare_title, true, nullptr},
+    {prepare_map, false, [] { prepare_map(nullptr); }},
 };
 
-// Start-up loads on helper threads while the keyboard and mouse are set up (Allegro's X keyboard
-// alone takes about 20 ms): one runs the steps above in their order, two decode ahead the JPEG
-// pictures those steps will load (decoding is most of the loading). They start once the window is
-// open: pictures are made in the window's channel order, which set_gfx_mode sets, and nothing
-// else start-up does meanwhile touches what the loaders use.
+// Start-up loads on helper threads while the keyboard and mouse are set up: one runs the steps
+// above in their order, two decode ahead the JPEG pictures those steps will load (decoding is most
+// of the loading). They start once the window is open: pictures are made in the window's channel
+// order, which set_gfx_mode sets, and nothing else start-up does meanwhile touches what the
+// loaders use.
 constexpr int PICTURE_DECODERS = 2;
 
 struct Helper {
@@ -271,30 +293,75 @@ struct ResourceLoad {
   const unsigned* seed = nullptr;
   unsigned seed_value = 0;
   bool loaded = false;
+  Helper decoders[PICTURE_DECODERS];
 };
-
-void* run_resource_load(void* load_pointer) {
-  ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
-  load.loaded = load_game_resources(load.seed);
-  return nullptr;
-}
 
 void* run_picture_decoder(void*) {
   decode_pictures_ahead();
   return nullptr;
 }
 
-// In the order the steps load them: the ring first, which every card needs.
+struct RosterPictures {
+  const char* file;
+  std::vector<PictureAhead> pictures;
+};
+
+void* read_roster_pictures(void* roster_pointer) {
+  RosterPictures& roster = *static_cast<RosterPictures*>(roster_pointer);
+  add_roster_pictures(data_path(roster.file).c_str(), roster.pictures);
+  return nullptr;
+}
+
+// In the order the steps load them: the ring first, which every card needs. The two roster files
+// are read at the same time: a modder's file of thousands of records takes tens of milliseconds.
 std::vector<PictureAhead> pictures_to_decode_ahead() {
+  RosterPictures heroes{HEROES_FILE, {}}, enemies{ENEMIES_FILE, {}};
+  Helper reader;
+  start_helper(reader, read_roster_pictures, &enemies);
+  read_roster_pictures(&heroes);
+  if (!reader.started) read_roster_pictures(&enemies);
+  join_helper(reader);
   std::vector<PictureAhead> pictures;
   add_card_pictures(pictures);
-  add_roster_pictures(data_path(HEROES_FILE).c_str(), pictures);
-  add_roster_pictures(data_path(ENEMIES_FILE).c_str(), pictures);
+  for (const RosterPictures* roster : {&heroes, &enemies})
+    pictures.insert(pictures.end(), roster->pictures.begin(), roster->pictures.end());
   pictures.push_back({data_path(BACKDROP_FILE), 0, &SCREEN_PICTURE});
-  add_battle_pictures(pictures);
-  add_map_pictures(pictures);
-  return pictures;
+  return pictures;  // the battle's and the map's pictures are decoded in the title's idle frames
 }
+
+// The roster files are read for their portraits here, not on the game's own thread, which sets up
+// the keyboard meanwhile: a modder's file of thousands of records takes tens of milliseconds.
+void* run_resource_load(void* load_pointer) {
+  ResourceLoad& load = *static_cast<ResourceLoad*>(load_pointer);
+  ask_for_pictures_ahead(pictures_to_decode_ahead());
+  for (Helper& decoder : load.decoders) start_helper(decoder, run_picture_decoder, nullptr);
+  load.loaded = load_first_frame_resources(load.seed);
+  return nullptr;
+}
+
+// Allegro's X keyboard opens Xlib's input method, which parses the locale's whole Compose file
+// twice (about 10 ms of CPU, most of the keyboard's start and more than any picture the title
+// shows). The game reads keys by their scan codes and takes no typed text, so its input method gets
+// an empty compose table while the keyboard is set up; the player's own setting comes back after.
+// Set before the helper threads start and put back after they end: libjpeg and FreeType read the
+// environment, and changing it while another thread reads it is not safe.
+class EmptyComposeTable {
+ public:
+  EmptyComposeTable() : had_own_(getenv(VARIABLE) != nullptr), own_(had_own_ ? getenv(VARIABLE) : "") {
+    setenv(VARIABLE, "/dev/null", 1);
+  }
+  ~EmptyComposeTable() {
+    if (had_own_)
+      setenv(VARIABLE, own_.c_str(), 1);
+    else
+      unsetenv(VARIABLE);
+  }
+
+ private:
+  static constexpr const char* VARIABLE = "XCOMPOSEFILE";
+  bool had_own_;
+  std::string own_;
+};
 
 KEYBOARD_DRIVER silent_keyboard;  // zeroed: readkey() then returns the keys put into the queue
 
@@ -311,15 +378,16 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_quiet_background();
   if (!init_allegro_on_display()) return fail_start_up("Pipwold can't start: " + allegro_init_problem());
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
+  const std::string depth_problem = display_depth_problem();
+  if (!depth_problem.empty()) return fail_start_up(depth_problem);
   if (!open_game_window(fullscreen, settings.scale))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!back_buffer) return report_missing("memory for the back buffer");
   install_close_button();  // the close button stops a start-up still loading
-  ask_for_pictures_ahead(pictures_to_decode_ahead());
-  Helper decoders[PICTURE_DECODERS], loader;
-  for (Helper& decoder : decoders) start_helper(decoder, run_picture_decoder, nullptr);
+  EmptyComposeTable empty_compose_table;
+  Helper loader;
   ResourceLoad load;
   if (seed) {
     load.seed_value = *seed;
@@ -334,7 +402,7 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   }
   if (!loader.started) run_resource_load(&load);  // no thread for it: loaded here
   join_helper(loader);
-  for (Helper& decoder : decoders) join_helper(decoder);
+  for (Helper& decoder : load.decoders) join_helper(decoder);
   // The checks keep their order: a missing keyboard is reported before any resource.
   if (!input_ready) return fail_start_up("Pipwold can't start: no keyboard or mouse.");
   if (live_input) fit_mouse_to_window();
@@ -358,8 +426,19 @@ bool start_up_headless(const unsigned* seed) {
 }
 
 bool load_game_resources(const unsigned* seed) {
-  for (LoadStep step : load_steps)
-    if (!step(seed) || start_up_cancelled()) return false;
+  leave_for_idle_frames({});
+  for (const Loading& loading : load_steps)
+    if (!loading.step(seed) || start_up_cancelled()) return false;
+  return true;
+}
+
+bool load_first_frame_resources(const unsigned* seed) {
+  std::vector<LaterPiece> later;
+  for (const Loading& loading : load_steps) {
+    if (loading.first_frame && (!loading.step(seed) || start_up_cancelled())) return false;
+    if (!loading.first_frame) later.push_back(loading.later);
+  }
+  leave_for_idle_frames(later);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,8 +35,15 @@ constexpr FailureLayout failure_layout{50, 40, 60, 700, 140, 24, 540, 24};
 constexpr int BUILTIN_SCALE = 2;
 constexpr int BUILTIN_COLUMNS = (failure_layout.text_right - failure_layout.text_left) / (8 * BUILTIN_SCALE);
 
-volatile bool close_requested = false;
-void request_close() { close_requested = true; }
+// The moment ms milliseconds from now on the monotonic clock.
+timespec in_ms(int ms) {
+  timespec at;
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  at.tv_nsec += ms * 1000000L;
+  at.tv_sec += at.tv_nsec / 1000000000L;
+  at.tv_nsec %= 1000000000L;
+  return at;
+}
 
 // The built-in font has only ASCII: the em dash of load-problem lines becomes a hyphen.
 std::string ascii_only(const std::string& text) {
@@ -143,11 +151,11 @@ void show_start_up_failure(bool fullscreen) {
   BITMAP* buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!buffer) return;
   draw_start_up_failure(buffer, lines);
-  set_close_button_callback(request_close);
+  install_close_button();
   if (keys) clear_keybuf();
   int last_buttons = mouse ? mouse_b : 0;
   // A still screen: sent now and then, and otherwise only the input looked at.
-  for (int waited = REDRAW_EVERY_MS; !close_requested && !pending_exit_signal(); waited += POLL_MS) {
+  for (int waited = REDRAW_EVERY_MS; !stop_pending(); waited += POLL_MS) {
     if (waited >= REDRAW_EVERY_MS) {
       acquire_screen();
       blit(buffer, screen, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -159,8 +167,8 @@ void show_start_up_failure(bool fullscreen) {
     if (mouse && (mouse_b & 1) && !(last_buttons & 1)) break;
     if (mouse) last_buttons = mouse_b;
     // Not rest(): without Allegro's timer (the game keeps its own clock) it returns at once.
-    timespec pause = {0, POLL_MS * 1000000L};
-    nanosleep(&pause, nullptr);
+    if (!sleep_unless_stopped(in_ms(POLL_MS))) break;
+    run_queued_x_events();  // the close button, when the blit's own X calls read it
   }
   destroy_bitmap(buffer);
   if (int signo = pending_exit_signal()) exit(128 + signo);

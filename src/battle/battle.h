@@ -162,8 +162,6 @@ void add_battle_picture_key(PictureKey& key, const Battle& battle);
 // Loads the seven pictures and makes the three colours, the panel's two small dice and its gold
 // (characters' panel_images) among them; sets battle.images_loaded.
 void load_battle_images(Battle& battle);
-// Adds the battle's JPEG pictures to the pictures start-up decodes ahead (media.h).
-void add_battle_pictures(std::vector<PictureAhead>& pictures);
 // The target mark from a BMP file, or a drawn mark when the file is missing or malformed.
 BITMAP* load_target_mark(const char* path);
 

@@ -79,11 +79,6 @@ BITMAP* load_target_mark(const char* path) {
   return mark ? mark : drawn_target_mark();
 }
 
-void add_battle_pictures(std::vector<PictureAhead>& pictures) {
-  pictures.push_back({data_path(BACKGROUND.file), BACKGROUND.tolerance, BACKGROUND.use});
-  for (const JpegImage& image : ICONS) pictures.push_back({data_path(image.file), image.tolerance, image.use});
-}
-
 void load_battle_images(Battle& battle) {
   static bool made = false;  // several Battle states may ask; the set is made only once
   battle.images_loaded = true;

@@ -3,7 +3,9 @@
 // card and the panel draw.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ struct Fighter {
   std::string name;
   DieSpec dice[DICE_PER_FIGHTER];
   std::string bio;
-  BITMAP* portrait;  // 200×200 card, magenta transparent; owned
+  BITMAP* portrait;  // 200×200 card, magenta transparent; shared with the fighters drawn alike (release_portrait_card)
 
   void roll_all();  // dice 0 to 4, in this order
 };
@@ -50,7 +52,8 @@ using Roster = std::vector<Fighter*>;
 extern Roster hero_roster;
 extern Roster enemy_roster;
 
-// Appends one Fighter per named `pipman` record of the file (as many as 256 MiB of cards hold);
+// Appends one Fighter per named `pipman` record of the file (as long as its different cards fit in
+// 256 MiB: fighters with the same picture and colours hold one card);
 // prints what it reads, "ERR! Can't load %s\n" for a file that is missing or refused, and one
 // report_load_problem line for every refusal and repair.
 struct PictureAhead;
@@ -62,6 +65,26 @@ void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures);
 // Makes a 200×200 card: gradient background, the picture (may be null), cut to a disc, ring on top.
 // Consumes the picture.
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour);
+// What a card is drawn from: the picture file as it is on disk ("" for none; see
+// file_identity in media.h) and the gradient's colours.
+struct CardRecipe {
+  std::string picture;
+  int top_colour, bottom_colour;
+};
+struct HeldCard {
+  BITMAP* card;        // null without memory for it
+  bool made;           // made now, not shared with an earlier holder
+  bool picture_drawn;  // its picture loaded and was drawn on it
+};
+// The card for the recipe, shared by every fighter that holds the same recipe (and the same ring):
+// load_picture (may be empty) is called, and the card made, only for the first holder. Each hold is
+// given back with release_portrait_card.
+HeldCard hold_portrait_card(const CardRecipe& recipe, const std::function<BITMAP*()>& load_picture);
+// Gives back one hold of a card; the last holder's release destroys it. A card from
+// make_portrait_card that no one shares is destroyed at once.
+void release_portrait_card(BITMAP* card);
+// How many different cards are held now.
+size_t shared_portrait_cards();
 // Adds the card's ring picture to the pictures start-up decodes ahead (media.h).
 void add_card_pictures(std::vector<PictureAhead>& pictures);
 // The card's background: row i mixes the colours with t = i × 0.005 in single precision.

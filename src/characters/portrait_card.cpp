@@ -2,6 +2,8 @@
 #include <allegro.h>
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "characters/characters.h"
 #include "media/media.h"
@@ -82,6 +84,54 @@ BITMAP* set_card_ring(BITMAP* frame) {
 void add_card_pictures(std::vector<PictureAhead>& pictures) {
   pictures.push_back({data_path(RING_FILE), RING_TOLERANCE, &CARD_FRAME_PICTURE});
 }
+
+namespace {
+
+// Cards drawn alike are made once: a card is the same pixels for the same picture file, colours and
+// ring. Each remembers how many fighters hold it and whether its picture was drawn.
+using CardKey = std::tuple<std::string, int, int, const BITMAP*>;
+struct SharedCard {
+  BITMAP* card;
+  int holders;
+  bool picture_drawn;
+};
+std::map<CardKey, SharedCard> shared_cards;
+std::map<const BITMAP*, CardKey> card_keys;
+
+}  // namespace
+
+HeldCard hold_portrait_card(const CardRecipe& recipe, const std::function<BITMAP*()>& load_picture) {
+  make_shared_images();
+  const CardKey key(recipe.picture, recipe.top_colour, recipe.bottom_colour, ring);
+  auto found = shared_cards.find(key);
+  if (found != shared_cards.end()) {
+    ++found->second.holders;
+    return {found->second.card, false, found->second.picture_drawn};
+  }
+  BITMAP* picture = load_picture ? load_picture() : nullptr;
+  const bool drawn = drawable(picture);
+  BITMAP* card = make_portrait_card(picture, recipe.top_colour, recipe.bottom_colour);
+  if (!card) return {nullptr, true, drawn};
+  shared_cards.emplace(key, SharedCard{card, 1, drawn});
+  card_keys.emplace(card, key);
+  return {card, true, drawn};
+}
+
+void release_portrait_card(BITMAP* card) {
+  if (!card) return;
+  auto key = card_keys.find(card);
+  if (key == card_keys.end()) {  // a card of its own, made by make_portrait_card
+    destroy_bitmap(card);
+    return;
+  }
+  auto shared = shared_cards.find(key->second);
+  if (--shared->second.holders > 0) return;
+  destroy_bitmap(card);
+  shared_cards.erase(shared);
+  card_keys.erase(key);
+}
+
+size_t shared_portrait_cards() { return shared_cards.size(); }
 
 BITMAP* make_portrait_card(BITMAP* picture, int top_colour, int bottom_colour) {
   BITMAP* card = create_bitmap(CARD_SIZE, CARD_SIZE);

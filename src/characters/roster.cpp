@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,12 @@ constexpr int X_DIE_START_SIZE = 20;
 constexpr int FILLER_SIDES = 6;    // slots the file leaves empty hold plain six-sided dice
 constexpr int MIN_SIDES = 1;
 constexpr int MAX_SIDES = 1000;
-// Each fighter owns a 200×200 card of 32-bit pixels: a file of countless tiny records must not eat
-// all memory, so one file's cards may take at most this much.
+// Each different card is 200×200 32-bit pixels: a file of countless records, each drawn its own way,
+// must not eat all memory, so the cards one file adds may take at most this much. Fighters drawn
+// alike share a card and cost only their record.
 constexpr size_t CARD_BYTES = 200 * 200 * 4;
 constexpr size_t CARD_MEMORY_PER_FILE = 256u << 20;
-constexpr size_t MAX_FIGHTERS_PER_FILE = CARD_MEMORY_PER_FILE / CARD_BYTES;
+constexpr size_t MAX_CARDS_PER_FILE = CARD_MEMORY_PER_FILE / CARD_BYTES;
 
 struct Rgb8 {
   int r, g, b;
@@ -35,10 +40,15 @@ struct Rgb8 {
 constexpr Rgb8 DEFAULT_TOP = {0, 0, 0};
 constexpr Rgb8 DEFAULT_BOTTOM = {255, 255, 255};
 
-// The file and record being read, for the messages.
+// The identity of each picture file a roster file names, looked up once per file read (a modder's
+// thousands of records name a few dozen pictures).
+using PictureIdentities = std::map<std::string, std::string>;
+
+// The file and record being read, for the messages, and the file's picture identities.
 struct Reading {
   const char* path;
   std::string name;
+  PictureIdentities* identities;
 };
 
 void warn(const Reading& at, const TiXmlElement* element, const std::string& what, const std::string& consequence) {
@@ -147,14 +157,8 @@ bool portrait_path(const char* pic, std::string& full_path, std::string& refusal
   return true;
 }
 
-// The fighter's picture from gamedata, or null (a plain card) when the path is refused or the
-// picture can't be read.
-BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, const char* pic) {
-  std::string full_path, refusal;
-  if (!portrait_path(pic, full_path, refusal)) {
-    warn(at, record, refusal, NO_PICTURE);
-    return nullptr;
-  }
+// The fighter's picture from gamedata, or null (a plain card) when it can't be read.
+BITMAP* load_portrait_picture(const Reading& at, const TiXmlElement* record, const std::string& full_path) {
   const char* path = full_path.c_str();
   const size_t before = load_problems().size();
   BITMAP* picture = load_jpeg_shared(path, PORTRAIT_TOLERANCE, PORTRAIT_PICTURE);
@@ -222,15 +226,34 @@ DieSpec read_die(const Reading& at, const TiXmlElement* element, int slot) {
   return die;
 }
 
-// Every fighter gets a card, so every panel and battle can draw it. Without `pic` the colours
-// are not read either: the card is the black-to-white gradient and the ring. A refused or
-// missing picture leaves the gradient in the record's colours.
-BITMAP* make_card(const Reading& at, const TiXmlElement* record) {
+// Every fighter holds a card, so every panel and battle can draw it; fighters drawn alike hold the
+// same one. Without `pic` the colours are not read either: the card is the black-to-white gradient
+// and the ring. A refused or missing picture leaves the gradient in the record's colours.
+HeldCard hold_card(const Reading& at, const TiXmlElement* record) {
   const char* pic = record->Attribute("pic");
-  if (!pic) return make_portrait_card(nullptr, rgb_colour(DEFAULT_TOP), rgb_colour(DEFAULT_BOTTOM));
+  if (!pic) return hold_portrait_card({"", rgb_colour(DEFAULT_TOP), rgb_colour(DEFAULT_BOTTOM)}, nullptr);
   const int top = read_colour(at, record, "ctop", DEFAULT_TOP);
   const int bottom = read_colour(at, record, "cbot", DEFAULT_BOTTOM);
-  return make_portrait_card(load_portrait_picture(at, record, pic), top, bottom);
+  std::string full_path, refusal;
+  if (!portrait_path(pic, full_path, refusal)) {
+    warn(at, record, refusal, NO_PICTURE);
+    return hold_portrait_card({"", top, bottom}, nullptr);
+  }
+  auto known = at.identities->find(full_path);
+  if (known == at.identities->end()) known = at.identities->emplace(full_path, file_identity(full_path.c_str())).first;
+  const std::string& identity = known->second;
+  auto load = [&] { return load_portrait_picture(at, record, full_path); };
+  if (identity.empty()) {  // no regular file: the loader says why for each fighter, and the card is plain
+    BITMAP* picture = load();
+    if (picture && picture->w > 0) return {make_portrait_card(picture, top, bottom), true, true};
+    if (picture) destroy_bitmap(picture);
+    return hold_portrait_card({"", top, bottom}, nullptr);
+  }
+  const HeldCard held = hold_portrait_card({identity, top, bottom}, load);
+  // A picture that could not be drawn is named for every fighter that shows it, as for the first.
+  if (!held.made && !held.picture_drawn)
+    if (BITMAP* picture = load()) destroy_bitmap(picture);
+  return held;
 }
 
 void read_dice(const Reading& at, const TiXmlElement* record, Fighter* fighter) {
@@ -245,57 +268,93 @@ void read_dice(const Reading& at, const TiXmlElement* record, Fighter* fighter) 
   for (; slot < DICE_PER_FIGHTER; ++slot) fighter->dice[slot] = plain_die(FILLER_SIDES);
 }
 
-Fighter* read_fighter(const Reading& at, const TiXmlElement* record) {
+Fighter* read_fighter(const Reading& at, const TiXmlElement* record, bool& new_card) {
   Fighter* fighter = new Fighter();
   fighter->name = at.name;
   bool cut = false;
   fighter->bio = bounded_text(read_bio(record), MAX_TEXT_BYTES, cut);
   if (cut) warn(at, record, "biography longer than " + std::to_string(MAX_TEXT_BYTES) + " bytes", "cut there");
-  fighter->portrait = make_card(at, record);
+  const HeldCard card = hold_card(at, record);
+  fighter->portrait = card.card;
+  new_card = card.made;
   read_dice(at, record, fighter);
   return fighter;
+}
+
+// A roster file that add_roster_pictures has read, kept for load_roster: each file is parsed once
+// (a modder's file of thousands of records takes tens of milliseconds to parse).
+struct ReadAhead {
+  std::string path, identity;
+  std::unique_ptr<TiXmlDocument> document;
+  LoadProblem unreported;  // what load_xml_file would have said on reading it
+};
+std::mutex read_ahead_mutex;
+std::vector<ReadAhead> read_ahead;
+
+void keep_read_ahead(ReadAhead kept) {
+  std::lock_guard<std::mutex> lock(read_ahead_mutex);
+  for (ReadAhead& earlier : read_ahead)
+    if (earlier.path == kept.path) {
+      earlier = std::move(kept);
+      return;
+    }
+  read_ahead.push_back(std::move(kept));
+}
+
+// The document read ahead for the file when the file is still the same, with what reading it would
+// have reported now reported; null when there is none.
+std::unique_ptr<TiXmlDocument> take_read_ahead(const char* path) {
+  ReadAhead taken;
+  {
+    std::lock_guard<std::mutex> lock(read_ahead_mutex);
+    for (auto it = read_ahead.begin(); it != read_ahead.end(); ++it)
+      if (it->path == path) {
+        taken = std::move(*it);
+        read_ahead.erase(it);
+        break;
+      }
+  }
+  if (!taken.document || taken.identity.empty() || taken.identity != file_identity(path)) return nullptr;
+  const LoadProblem& note = taken.unreported;
+  if (!note.what.empty()) report_load_problem(note.file, note.line, note.what, note.consequence);
+  return std::move(taken.document);
 }
 
 }  // namespace
 
 void add_roster_pictures(const char* path, std::vector<PictureAhead>& pictures) {
-  TiXmlDocument document;
-  if (!read_xml_file_quietly(path, document)) return;
+  ReadAhead kept{path, file_identity(path), std::make_unique<TiXmlDocument>(), {}};
+  if (!read_xml_file_quietly(path, *kept.document, &kept.unreported)) return;
+  const TiXmlDocument& document = *kept.document;
   const TiXmlElement* set = document.FirstChildElement("pipset");
-  size_t kept = 0;
+  std::set<std::string> asked;
   for (const TiXmlElement* record = set ? set->FirstChildElement("pipman") : nullptr;
-       record && kept < MAX_FIGHTERS_PER_FILE; record = record->NextSiblingElement("pipman")) {
-    if (!record->Attribute("name")) continue;
-    ++kept;
+       record && asked.size() < MAX_CARDS_PER_FILE; record = record->NextSiblingElement("pipman")) {
     std::string full_path, refusal;
     const char* pic = record->Attribute("pic");
-    if (pic && portrait_path(pic, full_path, refusal)) pictures.push_back({full_path, PORTRAIT_TOLERANCE, &PORTRAIT_PICTURE});
+    if (!record->Attribute("name") || !pic || !portrait_path(pic, full_path, refusal)) continue;
+    if (asked.insert(full_path).second) pictures.push_back({full_path, PORTRAIT_TOLERANCE, &PORTRAIT_PICTURE});
   }
+  keep_read_ahead(std::move(kept));
 }
 
 void load_roster(const char* path, Roster& list) {
-  TiXmlDocument document;
+  std::unique_ptr<TiXmlDocument> document = take_read_ahead(path);
   XmlRefusal refusal;
   // A file that is missing, refused by the gate or malformed yields no records.
-  if (!load_xml_file(path, document, &refusal)) {
+  if (!document && !load_xml_file(path, *(document = std::make_unique<TiXmlDocument>()), &refusal)) {
     printf("ERR! Can't load %s\n", path);
     report_load_problem(path, refusal.line, refusal.what, "no fighters read from it", LoadSeverity::CannotStart);
     return;
   }
-  const TiXmlElement* set = document.FirstChildElement("pipset");
+  const TiXmlElement* set = document->FirstChildElement("pipset");
   if (!set) return;
-  size_t number = 0, kept = 0;
+  size_t number = 0, cards = 0;
+  PictureIdentities identities;
   for (const TiXmlElement* record = set->FirstChildElement("pipman"); record;
        record = record->NextSiblingElement("pipman")) {
     ++number;
     if (start_up_cancelled()) return;
-    if (kept == MAX_FIGHTERS_PER_FILE) {
-      report_load_problem(path, record->Row(),
-                          "more than " + std::to_string(MAX_FIGHTERS_PER_FILE) + " fighters (their cards would take over " +
-                              std::to_string(CARD_MEMORY_PER_FILE >> 20) + " MiB)",
-                          "the rest are skipped");
-      return;
-    }
     const char* name = record->Attribute("name");
     if (!name) {
       report_load_problem(path, record->Row(), "record " + std::to_string(number) + " has no name", "record skipped");
@@ -306,9 +365,18 @@ void load_roster(const char* path, Roster& list) {
     if (cut)
       report_load_problem(path, record->Row(), kept_name + ": name longer than " + std::to_string(MAX_NAME_BYTES) + " bytes",
                           "cut there");
-    Fighter* fighter = read_fighter({path, kept_name}, record);
+    bool new_card = false;
+    Fighter* fighter = read_fighter({path, kept_name, &identities}, record, new_card);
+    if (new_card && ++cards > MAX_CARDS_PER_FILE) {
+      release_portrait_card(fighter->portrait);
+      delete fighter;
+      report_load_problem(path, record->Row(),
+                          "more than " + std::to_string(MAX_CARDS_PER_FILE) + " different cards (they would take over " +
+                              std::to_string(CARD_MEMORY_PER_FILE >> 20) + " MiB)",
+                          "the rest are skipped");
+      return;
+    }
     list.push_back(fighter);
-    ++kept;
     printf("Name %s\nBio: %s\n", console_safe(fighter->name).c_str(), console_safe(fighter->bio, true).c_str());
   }
 }

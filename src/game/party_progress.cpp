@@ -72,6 +72,7 @@ void apply_draw() {
 }  // namespace
 
 void apply_battle_result(BattleResult result) {
+  count_battle(shell.figures, result, battle, shell.target_site);
   if (result == Won) apply_win();
   else if (result == Lost) apply_loss();
   else if (result == Draw) apply_draw();

@@ -1,24 +1,24 @@
-// settings.cpp -- the settings file: "key = value" lines read with their reasons for refusal, and
-// written through a temporary file renamed over the old one, so a crash never leaves half a file.
+// settings.cpp -- the settings file: "key = value" lines read one by one, each bad line falling
+// back alone with its reason, and a change written back as that key's line alone (keep_file).
 #include "game/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
+#include "media/media.h"
 #include "platform/platform.h"  // which window scales there are
 
 Settings settings;
 
 namespace {
 
-constexpr long MAX_SETTINGS_BYTES = 4096;
+constexpr size_t MAX_SETTINGS_BYTES = 4096;
+constexpr size_t MAX_SCALE_CHARACTERS = 8;
+constexpr size_t MAX_VOLUME_DIGITS = 6;  // anything longer is out of range anyway
+constexpr int MAX_VOLUME = 255;
+constexpr size_t MAX_PROBLEM_LINES_SAID = 5;  // a file of noise is not worth a screenful
 
 std::string trim(const std::string& text) {
   size_t first = text.find_first_not_of(" \t\r");
@@ -27,78 +27,19 @@ std::string trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool read_bool(const std::string& text, bool& value) {
+bool read_switch(const std::string& text, bool& value) {
   if (text == "on") value = true;
   else if (text == "off") value = false;
   else return false;
   return true;
 }
 
-bool read_int(const std::string& text, int low, int high, int& value) {
-  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  int number = std::atoi(text.c_str());
-  if (number < low || number > high) return false;
+bool read_volume(const std::string& text, int& value) {
+  if (text.empty() || text.size() > MAX_VOLUME_DIGITS || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const int number = std::atoi(text.c_str());
+  if (number > MAX_VOLUME) return false;
   value = number;
-  return true;
-}
-
-bool read_scale(const std::string& text, double& value) {
-  if (text == "auto") {
-    value = 0.0;
-    return true;
-  }
-  char* end = nullptr;
-  double number = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !is_window_scale(number)) return false;
-  value = number;
-  return true;
-}
-
-// One "key = value" line into values; false when the value is not one the key takes.
-bool apply_line(const std::string& key, const std::string& value, Settings& values) {
-  if (key == "scale") return read_scale(value, values.scale);
-  if (key == "sound") return read_bool(value, values.sound_on);
-  if (key == "volume") return read_int(value, 0, 255, values.volume);
-  if (key == "fast_pace") return read_bool(value, values.fast_pace);
-  return true;  // a key this version does not know
-}
-
-// The whole of a regular file of at most MAX_SETTINGS_BYTES; errno-style reason in why.
-enum class ReadResult { Read, Missing, Refused };
-ReadResult read_small_file(const std::string& path, std::string& text, std::string& why) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
-    why = std::strerror(errno);
-    return ReadResult::Refused;
-  }
-  struct stat info;
-  ReadResult result = ReadResult::Read;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    why = "not a regular file";
-    result = ReadResult::Refused;
-  } else if (info.st_size > MAX_SETTINGS_BYTES) {
-    why = "larger than 4096 bytes";
-    result = ReadResult::Refused;
-  } else {
-    char buffer[MAX_SETTINGS_BYTES + 1];
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 || got > MAX_SETTINGS_BYTES) {
-      why = got < 0 ? std::strerror(errno) : "larger than 4096 bytes";
-      result = ReadResult::Refused;
-    } else {
-      text.assign(buffer, static_cast<size_t>(got));
-    }
-  }
-  close(fd);
-  return result;
-}
-
-bool make_folder_of(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
   return true;
 }
 
@@ -109,7 +50,88 @@ std::string format_scale(double scale) {
   return text;
 }
 
+std::string on_off(bool on) { return on ? "on" : "off"; }
+
+// One row a key: its name in the file, what it takes (for the console), its reading and writing.
+struct SettingRow {
+  SettingKey key;
+  const char* name;
+  const char* takes;
+  bool (*read)(const std::string& value, Settings& into);
+  std::string (*write)(const Settings& from);
+};
+
+constexpr SettingRow setting_rows[] = {
+    {SettingKey::Scale, "scale", "auto, 1, 1.5, 2, 2.5, 3 or 4",
+     [](const std::string& v, Settings& s) { return v == "auto" ? (s.scale = 0.0, true) : read_window_scale(v, s.scale); },
+     [](const Settings& s) { return format_scale(s.scale); }},
+    {SettingKey::Sound, "sound", "on or off", [](const std::string& v, Settings& s) { return read_switch(v, s.sound_on); },
+     [](const Settings& s) { return on_off(s.sound_on); }},
+    {SettingKey::Volume, "volume", "a whole number from 0 to 255",
+     [](const std::string& v, Settings& s) { return read_volume(v, s.volume); },
+     [](const Settings& s) { return std::to_string(s.volume); }},
+    {SettingKey::FastPace, "fast_pace", "on or off",
+     [](const std::string& v, Settings& s) { return read_switch(v, s.fast_pace); },
+     [](const Settings& s) { return on_off(s.fast_pace); }},
+    {SettingKey::GentleStart, "gentle_start", "on or off",
+     [](const std::string& v, Settings& s) { return read_switch(v, s.gentle_start); },
+     [](const Settings& s) { return on_off(s.gentle_start); }},
+};
+
+const SettingRow* row_named(const std::string& name) {
+  for (const SettingRow& row : setting_rows)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+const SettingRow& row_of(SettingKey key) {
+  for (const SettingRow& row : setting_rows)
+    if (row.key == key) return row;
+  return setting_rows[0];
+}
+
+std::string setting_line(const SettingRow& row, const Settings& values) {
+  return std::string(row.name) + " = " + row.write(values);
+}
+
+// A line split at its first '=': false when it is blank, a comment, or has no key.
+bool split_line(const std::string& raw, std::string& key, std::string& value) {
+  const std::string line = trim(raw);
+  if (line.empty() || line[0] == '#') return false;
+  const size_t equals = line.find('=');
+  key = equals == std::string::npos ? "" : trim(line.substr(0, equals));
+  value = equals == std::string::npos ? "" : trim(line.substr(equals + 1));
+  return true;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+void say_settings_problem(const std::string& path, const std::string& what) {
+  std::fprintf(stderr, "%s\n", console_safe(path + ": " + what).c_str());
+}
+
 }  // namespace
+
+bool read_window_scale(const std::string& text, double& scale) {
+  const size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  auto digits = [](const std::string& part) { return part.find_first_not_of("0123456789") == std::string::npos; };
+  if (text.empty() || text.size() > MAX_SCALE_CHARACTERS || whole.empty() || !digits(whole) || !digits(fraction) ||
+      (point != std::string::npos && fraction.empty()))
+    return false;
+  double value = std::atoi(whole.c_str());
+  double unit = 1.0;
+  for (char digit : fraction) value += (digit - '0') * (unit /= 10.0);
+  if (!is_window_scale(value)) return false;
+  scale = value;
+  return true;
+}
 
 std::string settings_path() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -121,68 +143,91 @@ std::string settings_path() {
 
 std::string format_settings(const Settings& values) {
   std::string text = "# Pipwold's settings, written by the game\n";
-  text += "scale = " + format_scale(values.scale) + "\n";
-  text += std::string("sound = ") + (values.sound_on ? "on" : "off") + "\n";
-  text += "volume = " + std::to_string(values.volume) + "\n";
-  text += std::string("fast_pace = ") + (values.fast_pace ? "on" : "off") + "\n";
+  for (const SettingRow& row : setting_rows) text += setting_line(row, values) + "\n";
   return text;
 }
 
-bool parse_settings(const std::string& text, Settings& values, std::string* why) {
-  if (text.find('\0') != std::string::npos) {
-    if (why) *why = "holds a NUL byte";
-    return false;
-  }
+Settings read_settings_text(const std::string& text, std::vector<SettingsProblem>& problems) {
   Settings read;
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    line = trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t equals = line.find('=');
-    std::string key = equals == std::string::npos ? "" : trim(line.substr(0, equals));
-    std::string value = equals == std::string::npos ? "" : trim(line.substr(equals + 1));
-    if (key.empty() || !apply_line(key, value, read)) {
-      if (why) *why = "line " + std::to_string(number) + " is not a setting the game knows how to read";
-      return false;
+  const std::vector<std::string> lines = lines_of(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    std::string key, value;
+    if (!split_line(lines[i], key, value)) continue;
+    if (key.empty()) {
+      problems.push_back({number, "not a \"key = value\" line; skipped"});
+      continue;
+    }
+    const SettingRow* row = row_named(key);
+    if (!row) continue;  // a key this version does not know
+    if (!row->read(value, read))
+      problems.push_back({number, key + " = " + value + ": " + key + " takes " + row->takes + "; it stays " +
+                                      row->write(read)});
+  }
+  return read;
+}
+
+bool parse_settings(const std::string& text, Settings& values, std::string* why) {
+  std::vector<SettingsProblem> problems;
+  values = read_settings_text(text, problems);
+  if (!problems.empty() && why) *why = "line " + std::to_string(problems[0].line) + ": " + problems[0].what;
+  return problems.empty();
+}
+
+std::string with_setting(const std::string& text, SettingKey key, const Settings& values) {
+  const SettingRow& row = row_of(key);
+  std::string changed;
+  bool written = false;
+  for (const std::string& line : lines_of(text)) {
+    std::string name, value;
+    if (!split_line(line, name, value) || name != row.name) {
+      changed += line + "\n";
+    } else if (!written) {
+      changed += setting_line(row, values) + "\n";
+      written = true;
     }
   }
-  values = read;
-  return true;
+  if (!written) changed += setting_line(row, values) + "\n";
+  return changed;
 }
 
 Settings load_settings(const std::string& path) {
-  Settings values;
-  if (path.empty()) return values;
+  if (path.empty()) return Settings{};
   std::string text, why;
-  ReadResult result = read_small_file(path, text, why);
-  if (result == ReadResult::Missing) return values;
-  if (result == ReadResult::Read && parse_settings(text, values, &why)) return values;
-  std::fprintf(stderr, "%s: %s; using the default settings\n", path.c_str(), why.c_str());
-  // A file that is not a regular file is not ours to replace.
-  if (why != "not a regular file") save_settings(path, values);
+  switch (read_kept_file(path, MAX_SETTINGS_BYTES, text, why)) {
+    case KeptFileRead::Missing: return Settings{};
+    case KeptFileRead::Refused:
+      say_settings_problem(path, "can't read the settings (" + why + "); using the defaults, the file left as it is");
+      return Settings{};
+    case KeptFileRead::Read: break;
+  }
+  std::vector<SettingsProblem> problems;
+  const Settings values = read_settings_text(text, problems);
+  const size_t said = std::min(problems.size(), MAX_PROBLEM_LINES_SAID);
+  for (size_t i = 0; i < said; ++i) say_settings_problem(path + ":" + std::to_string(problems[i].line), problems[i].what);
+  if (problems.size() > said)
+    say_settings_problem(path, std::to_string(problems.size() - said) + " more lines the game can't read; skipped");
   return values;
 }
 
 bool save_settings(const std::string& path, const Settings& values) {
-  if (path.empty()) return false;
-  const std::string text = format_settings(values);
-  const std::string temporary = path + ".new";
-  bool saved = make_folder_of(path);
-  int fd = saved ? open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644) : -1;
-  saved = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (fd >= 0) saved = fsync(fd) == 0 && saved;
-  if (fd >= 0) saved = close(fd) == 0 && saved;
-  saved = saved && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!saved) {
-    std::fprintf(stderr, "%s: can't save the settings: %s\n", path.c_str(), std::strerror(errno));
-    unlink(temporary.c_str());
-  }
-  return saved;
+  std::string error;
+  if (keep_file(path, format_settings(values), error)) return true;
+  say_settings_problem(path, "can't save the settings: " + error);
+  return false;
 }
 
 bool settings_remembered = true;
 
-void remember_settings() {
-  if (settings_remembered) save_settings(settings_path(), settings);
+void remember_setting(SettingKey key) {
+  if (!settings_remembered) return;
+  const std::string path = settings_path();
+  if (path.empty()) return;
+  const Settings values = settings;
+  auto change = [key, &values](const std::string& now) {
+    return with_setting(now.empty() ? format_settings(Settings{}) : now, key, values);
+  };
+  std::string error;
+  if (!change_kept_file(path, MAX_SETTINGS_BYTES, change, error))
+    say_settings_problem(path, "can't save the settings: " + error);
 }

@@ -31,6 +31,9 @@ void load_map_resources() {
 }
 
 bool WorldMap::generate(int count, float min_distance) {
+  asked_count = count;
+  asked_min_distance = min_distance;
+  made_from_random = random_state();
   BITMAP* clean = start_picture();
   site_count = std::min(count, MAX_SITES);
   if (location_catalogue.empty()) load_location_catalogue(data_path(CATALOGUE_FILE).c_str());

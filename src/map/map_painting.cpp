@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -37,18 +38,24 @@ struct Bezier {
   }
 };
 
+// The background file as it is now: which file, its size and its time; empty when it can't be seen.
+std::string background_file_state() {
+  struct stat file;
+  if (stat(data_path(BACKGROUND_FILE).c_str(), &file) != 0) return "";
+  return std::to_string(file.st_dev) + ':' + std::to_string(file.st_ino) + ':' + std::to_string(file.st_size) + ':' +
+         std::to_string(file.st_mtim.tv_sec) + '.' + std::to_string(file.st_mtim.tv_nsec);
+}
+
 // The background picture decoded once for each file and colour format (decoding it took half of
 // every map generation). Null when the file cannot be seen or does not decode to a whole 800×600
 // picture: the map then loads it as before, and gets whatever the loader gives.
 BITMAP* decoded_background() {
   static BITMAP* picture = nullptr;
   static std::string picture_key;
-  struct stat file;
-  if (stat(data_path(BACKGROUND_FILE).c_str(), &file) != 0) return nullptr;
-  const std::string key = std::to_string(file.st_dev) + ':' + std::to_string(file.st_ino) + ':' +
-                          std::to_string(file.st_size) + ':' + std::to_string(file.st_mtim.tv_sec) + '.' +
-                          std::to_string(file.st_mtim.tv_nsec) + ':' + std::to_string(get_color_depth()) +
-                          ':' + std::to_string(_rgb_r_shift_32) + std::to_string(_rgb_b_shift_32);
+  const std::string state = background_file_state();
+  if (state.empty()) return nullptr;
+  const std::string key = state + ':' + std::to_string(get_color_depth()) + ':' + std::to_string(_rgb_r_shift_32) +
+                          std::to_string(_rgb_b_shift_32);
   if (key != picture_key) {
     if (picture) destroy_bitmap(picture);
     picture = load_jpeg_for(data_path(BACKGROUND_FILE).c_str(), 0, SCREEN_PICTURE);
@@ -57,6 +64,19 @@ BITMAP* decoded_background() {
   const bool whole = picture && picture->w == MAP_WIDTH && picture->h == MAP_HEIGHT &&
                      bitmap_color_depth(picture) == get_color_depth();
   return whole ? picture : nullptr;
+}
+
+// A map is made for every game: a background that can't be used is told once for each state of
+// its file (and each folder it is read from), not again at every map.
+void report_unusable_background() {
+  static std::string told;
+  char folder[4096] = "";
+  const std::string key = std::string(getcwd(folder, sizeof folder) ? folder : "") + '|' + data_path(BACKGROUND_FILE) +
+                          '|' + background_file_state() + '|' + last_picture_problem();
+  if (key == told) return;
+  told = key;
+  report_load_problem(data_path(BACKGROUND_FILE), 0, last_picture_problem(),
+                      "the map is drawn on black, its sites found by pointing");
 }
 
 }  // namespace
@@ -128,8 +148,6 @@ void draw_site_icons(BITMAP* dst, const MapSite* sites, int count) {
 
 void prepare_map_background() { decoded_background(); }
 
-void add_map_pictures(std::vector<PictureAhead>& pictures) { pictures.push_back({data_path(BACKGROUND_FILE), 0, &SCREEN_PICTURE}); }
-
 void WorldMap::reserve_picture() {
   if (reserved_picture) return;
   reserved_picture = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
@@ -154,9 +172,7 @@ BITMAP* WorldMap::start_picture() {
   }
   if (bitmap) destroy_bitmap(bitmap);
   bitmap = load_jpeg_for(data_path(BACKGROUND_FILE).c_str(), 0, SCREEN_PICTURE);
-  if (!paintable(bitmap))
-    report_load_problem(data_path(BACKGROUND_FILE), 0, last_picture_problem(),
-                        "the map is drawn on black, its sites found by pointing");
+  if (!paintable(bitmap)) report_unusable_background();
   BITMAP* clean = create_bitmap(MAP_WIDTH, MAP_HEIGHT);
   if (clean) {
     clear_bitmap(clean);

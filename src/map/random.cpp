@@ -29,6 +29,13 @@ unsigned clock_seed() { return static_cast<unsigned>(time(nullptr)); }
 
 void seed_random_from_clock() { seed_random(clock_seed()); }
 
+uint64_t random_state() { return generator_state; }
+
+void set_random_state(uint64_t state) {
+  generator_state = state;
+  fed_values.clear();
+}
+
 int random_r() {
   ++draws;
   if (!fed_values.empty()) {

@@ -3,6 +3,7 @@
 // Tests seed the source, or feed it the exact values of r they want to see next.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 constexpr int RANDOM_MAX = 32767;
@@ -21,6 +22,11 @@ double random_unit();
 int random_int(int lo, int hi);
 // random_int(0, n): an index in 0..n − 1, or 0 for n = 0.
 int random_index(int n);
+
+// The generator's whole state, and putting it back: a saved run goes on with the very numbers it
+// would have drawn, and its map is made again from the state it was first made from.
+uint64_t random_state();
+void set_random_state(uint64_t state);
 
 // Test hooks: the given values of r come next, before the generator resumes;
 // and the number of r drawn since start-up.

@@ -4,6 +4,7 @@
 // picture (mountains, roads, icons) lives in map_painting.cpp.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,9 +38,6 @@ void load_location_catalogue(const std::string& path);
 void load_map_resources();
 // Decodes gamedata/map.jpg once for the maps to come (map_painting.cpp).
 void prepare_map_background();
-// Adds the map's background to the pictures start-up decodes ahead (media.h).
-struct PictureAhead;
-void add_map_pictures(std::vector<PictureAhead>& pictures);
 // Empties the catalogue and frees the icon strips and the mountain strip, so that the next
 // generate (or a test) loads a catalogue afresh.
 void reset_location_catalogue();
@@ -92,6 +90,11 @@ class WorldMap {
   // How the last placement went: fresh starts, and sites accepted closer than min_distance.
   int placement_restarts = 0;
   int placement_fallbacks = 0;
+  // What the last generate was asked and the random source's state as it began: generating again
+  // from them gives the same sites, roads and picture.
+  int asked_count = 0;
+  float asked_min_distance = 0.0f;
+  uint64_t made_from_random = 0;
 
   // Replaces the whole map. False (with a console message) when no map can be made,
   // for instance from an empty catalogue; the map then holds no sites.

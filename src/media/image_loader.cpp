@@ -347,6 +347,13 @@ BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use)
   return copy_of(found->second.picture);
 }
 
+std::string file_identity(const char* path) {
+  struct stat info;
+  if (!path || stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
 void clear_shared_pictures() {
   for (auto& entry : shared_pictures) destroy_bitmap(entry.second.picture);
   shared_pictures.clear();

@@ -56,9 +56,11 @@ void clear_load_problems();
 // ---- Console text ---------------------------------------------------------------------------
 
 // Data's text made safe for a terminal: every C0 control byte (but a line feed where keep_line_feeds
-// says so, and a tab), DEL, and every C1 control character (U+0080..U+009F) is written as an escape
-// ("\x1b", "\u009b"), so a name full of escape sequences cannot clear or retitle the terminal of
-// the person reading it. Every console line that carries data goes through it.
+// says so, and a tab), DEL, every C1 control character (U+0080..U+009F) and Unicode's bidirectional
+// and zero-width controls (U+200B..U+200F, U+202A..U+202E, U+2066..U+2069, U+FEFF and their kin) are
+// written as escapes ("\x1b", "\u009b", "\u202e"), so a name can neither clear or retitle the
+// terminal of the person reading it nor reorder or hide what it shows. Every console line that
+// carries data goes through it.
 std::string console_safe(const std::string& text, bool keep_line_feeds = false);
 
 // ---- Data files ---------------------------------------------------------------------------
@@ -70,6 +72,27 @@ int open_regular_file(const char* path, std::string* why = nullptr);
 FILE* open_regular_stream(const char* path, std::string* why = nullptr);
 // "" when path is a regular file that opens, else the reason it is refused.
 std::string regular_file_problem(const char* path);
+
+// ---- Files the game keeps ------------------------------------------------------------------
+
+// The files the game writes and reads again in a later run (the settings, saved games). A kept
+// file is replaced whole: its text goes into a temporary file of this game's own beside it
+// (mkstemp), is flushed to the disk and renamed over it, and the folder is flushed too, so a crash
+// or a full disk leaves the old file or the new one, never half of either. Every change is made
+// holding a lock on "NAME.lock" beside the file (flock), so two games take turns. A symbolic link
+// is written through: the file it names is replaced and the link kept. Folders are made as needed.
+
+// A kept file read whole: Read (its text), Missing (no such file), or Refused with the reason in
+// why: unreadable (permission denied), not a regular file, larger than max_bytes.
+enum class KeptFileRead { Read, Missing, Refused };
+KeptFileRead read_kept_file(const std::string& path, size_t max_bytes, std::string& text, std::string& why);
+// Replaces path's content by text; false with the reason in error, the old file untouched.
+bool keep_file(const std::string& path, const std::string& text, std::string& error);
+// Changes path under its lock: change is given what the file holds now ("" when it is missing)
+// and returns its new text, so a change another game made meanwhile is kept. A file that is there
+// but refused (as read_kept_file refuses it) is left as it is: false with the reason.
+bool change_kept_file(const std::string& path, size_t max_bytes,
+                      const std::function<std::string(const std::string&)>& change, std::string& error);
 
 // ---- TrueType text -------------------------------------------------------------------------
 
@@ -267,6 +290,9 @@ BITMAP* load_jpeg_for(const char* path, int tolerance, const PictureUse& use);
 // reading. Until clear_shared_pictures().
 BITMAP* load_jpeg_shared(const char* path, int tolerance, const PictureUse& use);
 void clear_shared_pictures();
+// Names the file as it is on disk (device, inode, size and change time): two paths with the same
+// identity read the same bytes. Empty for a path that is not a regular file.
+std::string file_identity(const char* path);
 
 // The decoding work the portraits may take together, in decoded pixels (a progressive picture's
 // area once per scan): a portrait that would pass it is refused with a message naming it. The
@@ -328,7 +354,9 @@ struct XmlConversion {
 // nothing.
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal = nullptr);
 // The same gate and parse with nothing reported, for a look at a file that will be loaded properly.
-bool read_xml_file_quietly(const char* path, TiXmlDocument& document);
+// With `unreported`, what load_xml_file would have reported on success (a text converted to
+// UTF-8) is put there instead (`what` stays empty when there was nothing).
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document, LoadProblem* unreported = nullptr);
 // The same for bytes already in memory; `name` is the file name the warnings give.
 bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& document,
                      XmlRefusal* refusal = nullptr);

@@ -1,10 +1,19 @@
-// picture.h -- the game's picture as every part sees it: its size and centre line, the mask
-// colour, and the key of what a drawing read. Plain constants and one record: no fonts, no files,
-// so the platform and the lower folders share them without the rest of media.
+// picture.h -- the game's picture and clock as every part sees them: the picture's size and centre
+// line, the mask colour, the key of what a drawing read, and the ticks per second every duration
+// is counted in. Plain constants and one record: no fonts, no files, so the platform and the lower
+// folders share them without the rest of media.
 #pragma once
 
 #include <string>
 #include <type_traits>
+
+// ---- The game's clock ---------------------------------------------------------------------
+
+// Every timer counts ticks of the frame clock, and every duration is written in milliseconds and
+// turned into ticks here, so the rate is written once.
+constexpr int TICKS_PER_SECOND = 70;
+// The whole ticks nearest to ms milliseconds.
+constexpr int ticks_from_ms(long long ms) { return static_cast<int>((ms * TICKS_PER_SECOND + 500) / 1000); }
 
 // ---- The game's picture -------------------------------------------------------------------
 

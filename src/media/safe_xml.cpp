@@ -447,7 +447,7 @@ int xml_nesting_bound(const std::string& text) {
 namespace {
 
 bool parse_gated(const std::string& bytes, const char* name, TiXmlDocument& document, XmlRefusal* refusal,
-                 bool report_conversion) {
+                 bool report_conversion, LoadProblem* unreported = nullptr) {
   document.Clear();
   std::string text;
   XmlConversion conversion;
@@ -471,6 +471,8 @@ bool parse_gated(const std::string& bytes, const char* name, TiXmlDocument& docu
   }
   if (report_conversion && !conversion.what.empty())
     report_load_problem(name ? name : "", conversion.line, conversion.what, conversion.consequence);
+  if (unreported)
+    *unreported = {name ? name : "", conversion.line, conversion.what, conversion.consequence, LoadSeverity::Repaired};
   return true;
 }
 
@@ -481,10 +483,10 @@ bool parse_xml_bytes(const std::string& bytes, const char* name, TiXmlDocument& 
   return parse_gated(bytes, name, document, refusal, true);
 }
 
-bool read_xml_file_quietly(const char* path, TiXmlDocument& document) {
+bool read_xml_file_quietly(const char* path, TiXmlDocument& document, LoadProblem* unreported) {
   document.Clear();
   std::string bytes;
-  return read_capped(path, bytes, nullptr) && parse_gated(bytes, path, document, nullptr, false);
+  return read_capped(path, bytes, nullptr) && parse_gated(bytes, path, document, nullptr, false, unreported);
 }
 
 bool load_xml_file(const char* path, TiXmlDocument& document, XmlRefusal* refusal) {

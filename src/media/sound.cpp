@@ -21,24 +21,24 @@ struct SoundRow {
 
 // Indexed by SoundId.
 constexpr SoundRow sound_table[] = {
-    {SoundId::Roll, "gamedata/sounds/roll.wav"},
-    {SoundId::Pick, "gamedata/sounds/pick.wav"},
-    {SoundId::PutBack, "gamedata/sounds/put_back.wav"},
-    {SoundId::StrengthCapture, "gamedata/sounds/capture_strength.wav"},
-    {SoundId::ShadowCapture, "gamedata/sounds/capture_shadow.wav"},
-    {SoundId::SpeedCapture, "gamedata/sounds/capture_speed.wav"},
-    {SoundId::Pass, "gamedata/sounds/pass.wav"},
-    {SoundId::OpponentStep, "gamedata/sounds/opponent_step.wav"},
-    {SoundId::Won, "gamedata/sounds/won.wav"},
-    {SoundId::Lost, "gamedata/sounds/lost.wav"},
-    {SoundId::Draw, "gamedata/sounds/draw.wav"},
-    {SoundId::NewGame, "gamedata/sounds/new_game.wav"},
-    {SoundId::NewMap, "gamedata/sounds/new_map.wav"},
-    {SoundId::Click, "gamedata/sounds/click.wav"},
-    {SoundId::Encounter, "gamedata/sounds/encounter.wav"},
-    {SoundId::Refused, "gamedata/sounds/refused.wav"},
-    {SoundId::LeaveOutcome, "gamedata/sounds/leave_outcome.wav"},
-    {SoundId::MapWon, "gamedata/sounds/map_won.wav"},
+    {SoundId::Roll, "sounds/roll.wav"},
+    {SoundId::Pick, "sounds/pick.wav"},
+    {SoundId::PutBack, "sounds/put_back.wav"},
+    {SoundId::StrengthCapture, "sounds/capture_strength.wav"},
+    {SoundId::ShadowCapture, "sounds/capture_shadow.wav"},
+    {SoundId::SpeedCapture, "sounds/capture_speed.wav"},
+    {SoundId::Pass, "sounds/pass.wav"},
+    {SoundId::OpponentStep, "sounds/opponent_step.wav"},
+    {SoundId::Won, "sounds/won.wav"},
+    {SoundId::Lost, "sounds/lost.wav"},
+    {SoundId::Draw, "sounds/draw.wav"},
+    {SoundId::NewGame, "sounds/new_game.wav"},
+    {SoundId::NewMap, "sounds/new_map.wav"},
+    {SoundId::Click, "sounds/click.wav"},
+    {SoundId::Encounter, "sounds/encounter.wav"},
+    {SoundId::Refused, "sounds/refused.wav"},
+    {SoundId::LeaveOutcome, "sounds/leave_outcome.wav"},
+    {SoundId::MapWon, "sounds/map_won.wav"},
 };
 static_assert(sizeof sound_table / sizeof sound_table[0] == SOUND_COUNT, "one file per sound");
 
@@ -58,9 +58,9 @@ constexpr SoundPlayer recorder = {record_sound, record_nothing};
 
 }  // namespace
 
-const char* sound_file(SoundId id) {
+std::string sound_file(SoundId id) {
   const int index = static_cast<int>(id);
-  return index >= 0 && index < SOUND_COUNT ? sound_table[index].file : "";
+  return index >= 0 && index < SOUND_COUNT ? data_path(sound_table[index].file) : "";
 }
 
 SoundId capture_sound(int count, bool any_shadow) {
@@ -120,7 +120,7 @@ bool parse_wav(const std::vector<uint8_t>& bytes, WavSound& sound, std::string& 
 bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = std::string("can't open it (") + strerror(errno) + ")";
+    why = errno == ENOENT ? std::string("missing") : std::string("can't open it (") + strerror(errno) + ")";
     return false;
   }
   struct stat info;
@@ -150,10 +150,11 @@ std::vector<WavSound> load_game_sounds() {
     std::vector<uint8_t> bytes;
     std::string why;
     WavSound sound;
-    if (read_small_file(row.file, MAX_SOUND_FILE_BYTES, bytes, why) && parse_wav(bytes, sound, why)) {
+    const std::string path = sound_file(row.id);
+    if (read_small_file(path, MAX_SOUND_FILE_BYTES, bytes, why) && parse_wav(bytes, sound, why)) {
       sounds[static_cast<int>(row.id)] = std::move(sound);
     } else {
-      report_load_problem(row.file, 0, why, "that sound stays silent");
+      report_load_problem(path, 0, why, "that sound stays silent");
     }
   }
   return sounds;
@@ -188,3 +189,14 @@ bool sound_device_wanted(const SoundDeviceClock& clock, double now) { return now
 
 std::vector<SoundId>& recorded_sounds() { return recording; }
 const SoundPlayer* recording_sound_player() { return &recorder; }
+
+void note_sound_device_failed(SoundRetry& retry, double now) {
+  double wait = SOUND_RETRY_FIRST_SECONDS;
+  for (int i = 0; i < retry.failures && wait < SOUND_RETRY_MOST_SECONDS; ++i) wait *= 2;
+  retry.next_try = now + std::min(wait, SOUND_RETRY_MOST_SECONDS);
+  ++retry.failures;
+}
+
+void note_sound_device_opened(SoundRetry& retry) { retry = SoundRetry{}; }
+
+bool sound_device_may_retry(const SoundRetry& retry, double now) { return now >= retry.next_try; }

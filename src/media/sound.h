@@ -29,8 +29,8 @@ enum class SoundId {
 };
 constexpr int SOUND_COUNT = static_cast<int>(SoundId::MapWon) + 1;
 
-// "gamedata/sounds/roll.wav" and so on.
-const char* sound_file(SoundId id);
+// The sound's file in the data folder: data_path("sounds/roll.wav") and so on.
+std::string sound_file(SoundId id);
 // The sound of a capture by count dice, one of them a shadow die when any_shadow.
 SoundId capture_sound(int count, bool any_shadow);
 
@@ -47,8 +47,8 @@ constexpr int MAX_SOUND_SECONDS = 10;
 bool parse_wav(const std::vector<uint8_t>& bytes, WavSound& sound, std::string& why);
 // Reads a whole regular file of at most max_bytes without blocking on a FIFO or device.
 bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why);
-// Loads sound_file(id) of every sound; a file that is missing or broken gives one console line and
-// leaves that sound silent (an empty WavSound).
+// Loads sound_file(id) of every sound; a file that is missing or broken gives one console line
+// (report_load_problem, so the data check lists it too) and leaves that sound silent (an empty WavSound).
 std::vector<WavSound> load_game_sounds();
 
 // How the sound card mixes: at most SOUND_VOICES sounds at once (a further one takes the voice of
@@ -83,6 +83,22 @@ struct SoundDeviceClock {
 void note_sound_may_come(SoundDeviceClock& clock, double now);
 void note_sound_playing(SoundDeviceClock& clock, double ends);
 bool sound_device_wanted(const SoundDeviceClock& clock, double now);
+// When a sound device that failed to open, or stopped answering, is tried again: only while sound
+// is wanted, SOUND_RETRY_FIRST_SECONDS after the first failure, the wait doubling with each failure
+// in a row up to SOUND_RETRY_MOST_SECONDS; an opening that works starts the count again. So a
+// desktop whose sound server restarts gets its sound back within seconds, and one with no sound at
+// all is asked at most once every few seconds.
+constexpr double SOUND_RETRY_FIRST_SECONDS = 2.0;
+constexpr double SOUND_RETRY_MOST_SECONDS = 8.0;
+// A sound that has not moved on this long after it was started: the device stopped answering.
+constexpr double SOUND_STUCK_SECONDS = 1.0;
+struct SoundRetry {
+  int failures = 0;        // in a row
+  double next_try = 0.0;   // in seconds of a monotonic clock
+};
+void note_sound_device_failed(SoundRetry& retry, double now);
+void note_sound_device_opened(SoundRetry& retry);
+bool sound_device_may_retry(const SoundRetry& retry, double now);
 void set_sound_player(const SoundPlayer* player);  // null: nothing plays
 // Sound on or off and its volume, as the player set them (the settings file keeps them).
 void set_sound_switch(bool on, int volume);

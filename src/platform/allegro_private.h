@@ -22,3 +22,22 @@ static_assert(offsetof(bg_manager, interrupts_disabled) + sizeof(void*) == sizeo
               "bg_manager ends with interrupts_disabled, as the game's own runner fills it");
 static_assert(sizeof(_xwin.window_title) == 1024 && sizeof(_xwin.application_class) == 1024,
               "_xwin as Allegro 4.4.3 lays it out");
+
+// Holds Allegro's X lock (XLOCK) for as long as it lives. Every function that calls Xlib or reads
+// _xwin's X fields while another thread may (the X-event runner, Allegro's own handler) takes a
+// `const XLock&`: a function that needs the lock cannot be called without one. It counts the lock
+// as XLOCK does, but gives the count back before it lets the lock go (XUNLOCK lets go first, and
+// then writes the count outside the lock, racing the next thread's XLOCK).
+class XLock {
+ public:
+  XLock() {
+    if (_xwin.mutex) _unix_lock_mutex(_xwin.mutex);
+    _xwin.lock_count++;
+  }
+  ~XLock() {
+    _xwin.lock_count--;
+    if (_xwin.mutex) _unix_unlock_mutex(_xwin.mutex);
+  }
+  XLock(const XLock&) = delete;
+  XLock& operator=(const XLock&) = delete;
+};

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/platform.h"
 
@@ -38,12 +39,17 @@ constexpr long MIN_GAP_NS = 1000000;
 constexpr int MAX_FUNCS = 16;
 // While the sound driver is installed it mixes from here: often enough that its buffer never runs dry.
 constexpr long SOUND_PERIOD_MS = 2;
-volatile bool hurried = false;
+// Shared by the threads: the sound thread hurries the runner, the frame loop starts and stops it and
+// tells it when the X connection is open.
+std::atomic<bool> hurried{false};
 
 pthread_mutex_t interrupts_mutex;  // recursive: Allegro disables interrupts inside disabled ones
-volatile int disabled_depth = 0;
+std::atomic<int> disabled_depth{0};
 pthread_t runner;
-volatile bool running = false;
+std::atomic<bool> running{false};
+// Set once the window is open: before, Allegro's X record and its lock are still being made on the
+// frame loop's thread, and the runner reads nothing of them.
+std::atomic<bool> x_open{false};
 int stop_pipe[2] = {-1, -1};  // written once to wake the runner for its exit
 bg_func funcs[MAX_FUNCS];
 int func_count = 0;
@@ -57,12 +63,12 @@ struct XConnection {
 
 XConnection x_connection() {
   XConnection x;
-  XLOCK();
+  if (!x_open.load(std::memory_order_acquire)) return x;
+  const XLock lock;
   if (_xwin.display) {
     x.fd = ConnectionNumber(_xwin.display);
     x.warp_pending = _xwin.mouse_warped != 0;
   }
-  XUNLOCK();
   return x;
 }
 
@@ -86,13 +92,13 @@ bool wait_for_x(const XConnection& x) {
 // Whether events wait on the connection or in Xlib's queue. The connection also turns readable for
 // a reply that the X call waiting for it (a sync on the frame loop's thread) then reads itself.
 bool x_has_input(int fd) {
-  XLOCK();
+  if (!x_open.load(std::memory_order_acquire)) return false;
+  const XLock lock;
   bool waiting = _xwin.display && QLength(_xwin.display) > 0;
   if (!waiting && fd >= 0) {
     pollfd connection = {fd, POLLIN, 0};
     waiting = poll(&connection, 1, 0) > 0;
   }
-  XUNLOCK();
   return waiting;
 }
 
@@ -108,10 +114,12 @@ void run_funcs() {
 }  // namespace
 
 void flush_x_requests() {
-  XLOCK();
+  if (!x_open.load(std::memory_order_acquire)) return;
+  const XLock lock;
   if (_xwin.display) XFlush(_xwin.display);
-  XUNLOCK();
 }
+
+void watch_x_connection() { x_open.store(true, std::memory_order_release); }
 
 namespace {
 
@@ -230,15 +238,25 @@ namespace {
 // Xlib calls this when the connection to the X server is lost, on whichever thread noticed, and
 // exits if it returns. exit() there would run the exit handlers (Allegro's shuts the display down)
 // while the other thread still draws: the process ends here at once, from this one thread.
+void (*last_words_on_lost_display)() = nullptr;
+std::atomic<bool> display_lost{false};
+
 int end_on_lost_display(Display*) {
   static const char line[] = "Pipwold: the connection to the X display was lost; the game ends.\n";
+  // The first thread to notice speaks; another waits for it to end the process.
+  if (display_lost.exchange(true)) {
+    for (;;) pause();
+  }
   [[maybe_unused]] ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  if (last_words_on_lost_display) last_words_on_lost_display();
   _exit(1);
 }
 
 }  // namespace
 
 void install_lost_display_handler() { XSetIOErrorHandler(end_on_lost_display); }
+
+void set_last_words(void (*last_words)()) { last_words_on_lost_display = last_words; }
 
 void install_quiet_background() {
   if (_bg_man_pthreads.init == start_runner) return;
@@ -249,7 +267,7 @@ void install_quiet_background() {
 bool quiet_background_in_use() { return in_use; }
 
 void hurry_background(bool on) {
-  hurried = on;
+  hurried.store(on);
   if (on && running) {
     const char wake = 0;  // the runner may be in a long sleep
     [[maybe_unused]] ssize_t written = write(stop_pipe[1], &wake, 1);
@@ -257,9 +275,11 @@ void hurry_background(bool on) {
 }
 
 void run_queued_x_events() {
-  if (!in_use) return;
-  XLOCK();
-  const bool queued = _xwin.display && QLength(_xwin.display) > 0;  // what XEventsQueued(QueuedAlready) reads
-  XUNLOCK();
+  if (!in_use || !x_open.load(std::memory_order_acquire)) return;
+  bool queued;
+  {
+    const XLock lock;
+    queued = _xwin.display && QLength(_xwin.display) > 0;  // what XEventsQueued(QueuedAlready) reads
+  }
   if (queued) run_funcs();
 }

@@ -22,7 +22,7 @@ BITMAP* back_buffer = nullptr;
 namespace {
 
 constexpr int MAX_CHANGED_RECTS = 8;
-constexpr long long RETRACES_PER_SECOND = 70;
+constexpr long long RETRACES_PER_SECOND = TICKS_PER_SECOND;
 constexpr long long NS_PER_SECOND = 1000000000;
 constexpr int CURSOR_SIZE = 16;
 
@@ -212,10 +212,13 @@ void prepare_still_pictures() {
 }
 
 // A still picture drawn again over the one the last frame showed (a message fading, a prompt
-// changing) sends only the boxes where the two differ, not the whole frame.
+// changing) sends only the boxes where the two differ, not the whole frame. Once a second a kept
+// picture is drawn again all the same and compared with what shows: a value its key forgot then
+// shows within a second, and costs one drawing a second, not one a frame.
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*)) {
   const bool follows = buffer == back_buffer && still.drawn && still.drawn_frame + 1 == frame_serial;
-  if (follows && key == still.key) {
+  const bool check_due = frame_serial - still.compared_frame >= STILL_PICTURE_CHECK_FRAMES;
+  if (follows && key == still.key && !(check_due && shown_picture)) {
     frame_changes_only();
   } else if (follows && shown_picture) {
     take_cursor_off();
@@ -230,12 +233,13 @@ void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, voi
     if (buffer == back_buffer) copy_whole_picture();
   }
   if (buffer != back_buffer) return;
+  if (!follows || !(key == still.key) || check_due) still.compared_frame = frame_serial;
   still.key = std::move(key);
   still.drawn_frame = frame_serial;
   still.drawn = true;
 }
 
-// The game keeps retrace_count itself: 70 ticks a second of the monotonic clock, counted from
+// The game keeps retrace_count itself: TICKS_PER_SECOND ticks a second of the monotonic clock, counted from
 // start_frame_clock and moved only here. Allegro's timer thread would wake 70 times a second to
 // move it and then wake the frame loop; this way an idle screen costs one sleep a frame.
 void start_frame_clock() {
@@ -269,19 +273,27 @@ timespec time_until(const timespec& wake) {
   return {static_cast<time_t>(ns / NS_PER_SECOND), static_cast<long>(ns % NS_PER_SECOND)};
 }
 
-// Sleeps until the moment, or until input arrives when it may: true when input ended the sleep.
-bool sleep_until(const timespec& wake, bool input_may_wake) {
-  if (!input_may_wake || input_wake_fd < 0) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-    }
-    return false;
-  }
+// How often a long sleep looks at the X events Xlib already read (the close button among them):
+// those wake no poll, and Allegro's runner would see them only at its own next period.
+constexpr long long X_EVENTS_EVERY_NS = 40 * 1000 * 1000;
+
+enum class WakeReason { Time, Input, Stop };
+
+// Sleeps until the moment, until input arrives when it may, or until a stop is asked (an exit
+// signal or the close button, on any thread): the stop's eventfd is polled beside the input's.
+WakeReason sleep_until(const timespec& wake, bool input_may_wake) {
   for (;;) {
-    pollfd input = {input_wake_fd, POLLIN, 0};
+    if (stop_pending()) return WakeReason::Stop;
+    pollfd fds[2] = {{stop_wake_fd(), POLLIN, 0}, {input_may_wake ? input_wake_fd : -1, POLLIN, 0}};
     const timespec left = time_until(wake);
-    const int ready = ppoll(&input, 1, &left, nullptr);
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
+    const bool last_slice = left.tv_sec == 0 && left.tv_nsec <= X_EVENTS_EVERY_NS;
+    const timespec slice = last_slice ? left : timespec{0, static_cast<long>(X_EVENTS_EVERY_NS)};
+    const int ready = ppoll(fds, 2, &slice, nullptr);
+    if (ready > 0 && (fds[1].revents & POLLIN)) return WakeReason::Input;
+    if (ready > 0 && (fds[0].revents & POLLIN)) forget_stop_wakes();  // the flags say which stop
+    if (ready == 0 && last_slice) return WakeReason::Time;
+    if (ready == 0) run_queued_x_events();
+    if (ready < 0 && errno != EINTR) return WakeReason::Time;  // no poll: never a spin
   }
 }
 
@@ -299,9 +311,10 @@ void wait_for_retrace() {
   if (!clock_started) start_frame_clock();
   if (input_replayed()) return;  // the recording moves the counter and sets the pace
   const long long next_tick = ticks_since_start() + 1;
-  const bool early = sleep_until(time_of_tick(next_tick), early_frame_tick != retrace_count);
+  const WakeReason woken = sleep_until(time_of_tick(next_tick), early_frame_tick != retrace_count);
   forget_input_wakes();  // the frame about to run reads all of it
-  if (early && ticks_since_start() < next_tick) {
+  if (woken == WakeReason::Stop) return;  // the frame loop ends the game before its input
+  if (woken == WakeReason::Input && ticks_since_start() < next_tick) {
     early_frame_tick = retrace_count;
     ++early_frame_count;
     return;
@@ -309,9 +322,9 @@ void wait_for_retrace() {
   retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
 }
 
-void wait_until_tick(long long tick) {
+bool wait_until_tick(long long tick) {
   if (!clock_started) start_frame_clock();
-  const timespec wake = time_of_tick(tick);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-  }
+  return sleep_unless_stopped(time_of_tick(tick));
 }
+
+bool sleep_unless_stopped(const timespec& until) { return sleep_until(until, false) != WakeReason::Stop; }

@@ -31,12 +31,9 @@ struct InputLog {
 
 std::atomic<int> left_presses{0};
 std::atomic<bool> escape_queued{false};
-volatile bool close_requested = false;
 InputLog<int, 64> queued_keys;
 InputLog<GameKey, 16> game_keys;
 bool latches_installed = false;
-// Set while the frame's keys are put back into Allegro's queue, so the key callback lets them in.
-thread_local bool putting_keys_back = false;
 
 FrameInput current;
 // Whether current.presses came from a latch (or a recording of one); without, a fresh click is a
@@ -64,7 +61,6 @@ END_OF_STATIC_FUNCTION(count_press)
 // Sees every key as it enters the queue, also one released before a frame looks at key[]: notes
 // Escape, keeps the game's own keys out of the queue, and logs the rest for a recording.
 int note_key(int key) {
-  if (putting_keys_back) return key;
   wake_frame_clock();
   GameKey game_key;
   if (game_key_of(key, key_shifts, game_key)) {
@@ -78,17 +74,7 @@ int note_key(int key) {
 END_OF_STATIC_FUNCTION(note_key)
 
 // Also while the game is still loading: start-up then stops at its next check.
-void request_close() {
-  close_requested = true;
-  cancel_start_up();
-}
-
-// A key typed while a frame runs waits for the next frame, as it does in a replay of that frame.
-void put_keys_in_queue(const std::vector<int>& keys) {
-  putting_keys_back = true;
-  for (int key_value : keys) simulate_keypress(key_value);
-  putting_keys_back = false;
-}
+void request_close() { note_window_close(); }
 
 void hold_back_presses(FrameInput& input) {
   if (held_from_before && !(input.mouse_b & 1)) held_from_before = false;
@@ -105,7 +91,6 @@ void hold_back_presses(FrameInput& input) {
 void install_input_latches() {
   LOCK_VARIABLE(left_presses);
   LOCK_VARIABLE(escape_queued);
-  LOCK_VARIABLE(close_requested);
   LOCK_FUNCTION(count_press);
   LOCK_FUNCTION(note_key);
   left_presses = 0;
@@ -119,7 +104,6 @@ void install_input_latches() {
 }
 
 void install_close_button() {
-  LOCK_VARIABLE(close_requested);
   set_close_button_callback(request_close);
 }
 
@@ -139,9 +123,11 @@ FrameInput read_live_input() {
     input.presses = left_presses.exchange(0);
     queued_keys.drain_into(input.keys);
     game_keys.drain_into(input.game_keys);
+  } else if (keyboard_driver) {
+    while (keypressed()) input.keys.push_back(readkey());  // the headless runs type into Allegro's queue
   }
   input.escape = key[KEY_ESC] || escape_queued.exchange(false);
-  input.close = close_requested;
+  input.close = window_close_pressed();
   return input;
 }
 
@@ -153,13 +139,12 @@ bool input_replayed() { return input_source != nullptr; }
 bool take_frame_input() {
   FrameInput input;
   if (input_source) {
-    if (close_requested || !input_source(input)) return false;  // the replay's window was closed
+    if (window_close_pressed() || !input_source(input)) return false;  // the replay's window was closed
     play_frame_input(input);
     return true;
   }
   input = read_live_input();
   last_input_tick = retrace_count;
-  if (latches_installed) put_keys_in_queue(input.keys);
   if (input_recorder) input_recorder(input);
   presses_latched = latches_installed;
   current = input;
@@ -168,7 +153,6 @@ bool take_frame_input() {
 }
 
 void play_frame_input(const FrameInput& input) {
-  put_keys_in_queue(input.keys);
   retrace_count += input.ticks;
   last_input_tick = retrace_count;
   if (input_recorder) input_recorder(input);
@@ -178,6 +162,31 @@ void play_frame_input(const FrameInput& input) {
 }
 
 const FrameInput& frame_input() { return current; }
+
+namespace {
+std::vector<int> keys_left;  // keys a frame left for the next one, oldest first
+}  // namespace
+
+void gather_waiting_keys() {
+  if (!keys_left.empty()) current.keys.insert(current.keys.begin(), keys_left.begin(), keys_left.end());
+  keys_left.clear();
+}
+
+void drop_waiting_key() {
+  if (!current.keys.empty()) current.keys.erase(current.keys.begin());
+}
+
+void leave_waiting_keys() {
+  keys_left.swap(current.keys);
+  current.keys.clear();
+}
+
+const std::vector<int>& keys_left_for_next_frame() { return keys_left; }
+
+void forget_waiting_keys() {
+  keys_left.clear();
+  current.keys.clear();
+}
 
 void set_frame_pointer(int x, int y, int buttons) {
   current.mouse_x = x;
@@ -204,13 +213,14 @@ void drop_frame_presses() {
 
 void reset_frame_input() {
   current = FrameInput{};
+  keys_left.clear();
   presses_latched = false;
   held_from_before = false;
   quiet_running = false;
   last_input_tick = retrace_count;
   left_presses = 0;
   escape_queued = false;
-  close_requested = false;
+  forget_window_close();
   queued_keys.clear();
   game_keys.clear();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -157,4 +158,30 @@ void join_boxes_in_rows(std::vector<FrameRect>& boxes) {
     boxes[kept++] = box;
   }
   boxes.resize(kept);
+}
+
+FrameRect measured_drawing_area(const std::function<void(BITMAP*)>& draw) {
+  BITMAP* blank[2] = {create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT), create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT)};
+  FrameRect area{0, 0, 0, 0};
+  if (blank[0] && blank[1]) {
+    const int colours[2] = {makecol(0, 0, 0), makecol(255, 255, 255)};
+    int x0 = SCREEN_WIDTH, y0 = SCREEN_HEIGHT, x1 = 0, y1 = 0;
+    for (int k = 0; k < 2; ++k) {
+      clear_to_color(blank[k], colours[k]);
+      draw(blank[k]);
+      const bool rows_of_32 = bitmap_color_depth(blank[k]) == 32;
+      for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(blank[k]->line[y]);
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+          const int pixel = rows_of_32 ? static_cast<int>(row[x]) : getpixel(blank[k], x, y);
+          if (pixel == colours[k]) continue;
+          x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+        }
+      }
+    }
+    if (x0 < x1) area = {x0, y0, x1 - x0, y1 - y0};
+  }
+  for (BITMAP* b : blank)
+    if (b) destroy_bitmap(b);
+  return area;
 }

@@ -5,10 +5,14 @@
 // behind this folder (allegro_private.h, checked against Allegro's version).
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
-#include "media/picture.h"  // the game picture's size, a still picture's key
+#include "media/picture.h"  // the game picture's size, a still picture's key, the clock's rate
 
 struct BITMAP;
 
@@ -25,9 +29,14 @@ constexpr int WINDOW_SCALE_COUNT = sizeof window_scales / sizeof window_scales[0
 bool is_window_scale(double scale);
 
 // Sets the window title, class and icon and opens the window at its scale (or the full-screen
-// picture on the desktop's own resolution, no mode switch); false if it can't. remembered_scale is
-// the scale the player chose last time (0 for none), used when --scale was not given and it fits.
+// picture on the desktop's own resolution, no mode switch); false if it can't, or if the display
+// has fewer than MIN_DISPLAY_DEPTH bits of colour. remembered_scale is the scale the player chose
+// last time (0 for none), used when --scale was not given and it fits.
 bool open_game_window(bool fullscreen, double remembered_scale);
+// The one console line that refuses a display of fewer than MIN_DISPLAY_DEPTH bits ("the display
+// shows 8-bit colour ..."), or "" when the display's depth will do (after allegro_init).
+constexpr int MIN_DISPLAY_DEPTH = 15;
+std::string display_depth_problem();
 // The scale --scale asked for this run (before open_game_window); else the remembered one, else
 // the largest that fits the work area.
 void ask_window_scale(double scale);
@@ -99,10 +108,11 @@ struct FrameInput {
 // The input of the frame being run: screens read the pointer and buttons here, never from
 // Allegro's mouse_x, mouse_y and mouse_b (which move on in the background and are in window pixels).
 const FrameInput& frame_input();
-// Reads the live devices (or, in the headless tests, what they wrote into Allegro's variables).
+// Reads the live devices (or, in the headless tests, what they wrote into Allegro's variables and
+// key queue).
 FrameInput read_live_input();
 // Where each frame's input comes from and where it goes: a replay gives recorded frames instead of
-// the live devices (and then has their keys put into Allegro's queue and retrace_count moved),
+// the live devices (and then moves retrace_count by their ticks, which the press quiet counts),
 // a recording is given every frame's input. Null restores the live devices / records nothing.
 using InputSource = bool (*)(FrameInput& input);  // false: no more input, the game ends
 using InputRecorder = void (*)(const FrameInput& input);
@@ -112,13 +122,22 @@ void set_input_recorder(InputRecorder recorder);
 bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
-// Makes input the frame's input as a replay would: its keys go into Allegro's queue and
-// retrace_count moves by its ticks (the headless runs and the tests use it).
+// Makes input the frame's input as a replay would: retrace_count moves by its ticks (the headless
+// runs and the tests use it).
 void play_frame_input(const FrameInput& input);
+// The keys a frame's screens see: gather_waiting_keys puts the keys an earlier frame left before
+// the frame's own, drop_waiting_key uses up the first, and leave_waiting_keys keeps the rest for
+// the next frame. The frame's keys come from the latches or a recording only: nothing is put into
+// Allegro's queue.
+void gather_waiting_keys();
+void drop_waiting_key();
+void leave_waiting_keys();
+const std::vector<int>& keys_left_for_next_frame();
+void forget_waiting_keys();
 // For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
 void set_frame_pointer(int x, int y, int buttons);
-// How long presses are ignored after a screen is entered: 250 ms of the 70 Hz retrace clock.
-constexpr int PRESS_QUIET_TICKS = 18;
+// How long presses are ignored after a screen is entered.
+constexpr int PRESS_QUIET_TICKS = ticks_from_ms(250);
 // Drops the frame's press and holds presses back for 250 ms and until the button held now is
 // let go (enter_screen).
 void drop_frame_presses();
@@ -138,8 +157,8 @@ void set_previous_frame_buttons(int buttons);
 // The latches behind fresh_click and Escape: Allegro's mouse callback counts every press of the
 // left button and its key callback notes Escape entering the key queue, so a press shorter than a
 // frame still counts once. Installed by start_up; without them the frame loop reads states only.
-// The key latch also holds each key back from Allegro's queue until the frame that reads it, so
-// a key typed while a frame runs acts in the next frame, live and in a replay alike.
+// The key latch keeps every key out of Allegro's queue: it reaches the screens with the frame
+// that reads it, so a key typed while a frame runs acts in the next frame, live and in a replay alike.
 void install_input_latches();
 void remove_input_latches();
 // The window's close button, noted for the frame loop (with the latches, or alone in a replay,
@@ -154,18 +173,34 @@ bool quiet_background_in_use();  // whether Allegro took it (checked once starte
 // Runs the X event handler at once when the game's own X calls (a flush, a blit) left events in
 // Xlib's queue, where they do not wake the runner: the frame loop calls it before its input step.
 void run_queued_x_events();
+// Tells the runner the window is open (open_game_window): until then it reads nothing of Allegro's
+// X record, which the frame loop's thread is still making, and X requests are not flushed.
+void watch_x_connection();
 // Sends the requests waiting in Xlib's buffer to the X server without waiting for an answer.
 void flush_x_requests();
 // The X server's death ends the game at once with status 1 and one console line, from the thread
 // that noticed it, instead of Xlib's exit() racing the frame loop. Installed with the window.
 void install_lost_display_handler();
+// What the game does as the display goes, before the process ends (it keeps the run in progress);
+// called from whichever thread noticed, once.
+void set_last_words(void (*last_words)());
 
-// Ctrl-C, SIGTERM and Ctrl-\: installed by start_up after allegro_init (whose own handlers crash
+// Ctrl-C, SIGTERM, SIGHUP (a desktop logging out) and Ctrl-\: installed by start_up after allegro_init (whose own handlers crash
 // while shutting down); the frame loop then ends the process with 128 + the signal number, and a
 // start-up still loading stops at its next check. The crash signals keep the handlers the process
 // started with.
 void install_exit_signals();
 int pending_exit_signal();  // the signal that asked the game to end, or 0
+// The window's close button, from whichever thread heard it: a replay or a start-up then stops,
+// and every wait of the frame loop ends at once.
+void note_window_close();
+bool window_close_pressed();
+void forget_window_close();  // a replay's start and the tests
+// An exit signal or the close button is pending: a wait that sees it ends.
+bool stop_pending();
+// Readable once a stop was asked since forget_stop_wakes (a wait polls it beside its timeout).
+int stop_wake_fd();
+void forget_stop_wakes();
 
 
 // ---- Presenting -----------------------------------------------------------------------------
@@ -211,6 +246,11 @@ std::vector<FrameRect> changed_boxes(BITMAP* before, BITMAP* after, int most);
 // each band of `rows` rows, the box from the leftmost to the rightmost such pixel, relative to the
 // sprite's corner; no box for a band with none.
 std::vector<FrameRect> drawn_boxes(BITMAP* sprite, int w, int h, int rows);
+// Every pixel draw puts on a picture of the frame's size, as the smallest rectangle holding them
+// (w 0 when it draws nothing): measured by drawing onto two blank pictures of opposite colours, so a
+// translucent edge that leaves one of them as it was still counts. It costs two frame-sized
+// pictures: for drawings that change rarely (a label in each of its colours).
+FrameRect measured_drawing_area(const std::function<void(BITMAP*)>& draw);
 // Joins boxes of the same rows that overlap or touch into one, leaving them sorted by row then
 // column (the boxes of a few sprites' bands, before and after a move).
 void join_boxes_in_rows(std::vector<FrameRect>& boxes);
@@ -220,8 +260,12 @@ void join_boxes_in_rows(std::vector<FrameRect>& boxes);
 struct StillPicture {
   PictureKey key;
   unsigned long drawn_frame = 0;
+  unsigned long compared_frame = 0;  // the last frame that drew it and compared the result
   bool drawn = false;
 };
+// How often a kept still picture is drawn again and compared with what shows, so that a value the
+// drawing reads and its key forgot cannot stay wrong on the display: once a second of frames.
+constexpr unsigned long STILL_PICTURE_CHECK_FRAMES = TICKS_PER_SECOND;
 void draw_still_picture(StillPicture& still, PictureKey key, BITMAP* buffer, void (*draw)(BITMAP*));
 // Makes the copy of the frame that still pictures keep to find what they changed, ahead of the
 // first still screen: made and first written by that screen, its pages cost its first frame 1.5 ms.
@@ -263,7 +307,7 @@ bool set_window_presenting(const PictureLayout& layout);
 // frame scaled as layout says, written into pixels (layout.w × layout.h, 0xRRGGBB).
 void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y, int w, int h, uint32_t* pixels);
 
-// The frame clock: retrace_count counts 70 ticks a second from start_frame_clock (start_up), and
+// The frame clock: retrace_count counts TICKS_PER_SECOND ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
 // Input that arrives while it sleeps (wake_frame_clock, called by the input callbacks) ends the
@@ -275,11 +319,15 @@ void wait_for_retrace();
 void wake_frame_clock();
 unsigned long early_frames();  // how many waits input ended early, since the program started
 // Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
-void wait_until_tick(long long tick);
+// False when a stop (stop_pending) ended it first: it wakes for one within a few milliseconds.
+bool wait_until_tick(long long tick);
+// Sleeps until the moment (CLOCK_MONOTONIC), ending early for a stop; false when one came. Every
+// 40 ms it hands the X events Xlib has queued to Allegro, so the close button is heard meanwhile.
+bool sleep_unless_stopped(const timespec& until);
 
 // ---- Sound ----------------------------------------------------------------------------------
 
-// Loads gamedata/sounds and makes play_sound (media/sound.h) play them through Allegro's digital
+// Loads the data folder's sounds and makes play_sound (media/sound.h) play them through Allegro's digital
 // driver to the desktop's default device. The driver is installed, on a thread of its own, as soon
 // as a sound may come (idle_sound told so) and removed SOUND_QUIET_SECONDS after the last input and
 // the last sound, so a still screen wakes no mixer; a sound that finds the device closed installs

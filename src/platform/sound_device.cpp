@@ -1,7 +1,8 @@
 // sound_device.cpp -- the sound card's player behind play_sound: Allegro's digital driver, opened
 // as soon as a sound may come (the player's input, the opponent's turn) and closed again once the
 // game has been quiet for a while, because an installed driver mixes silence without end and
-// keeps the game awake on a still screen.
+// keeps the game awake on a still screen. A device that failed to open, or stopped answering (its
+// sound server died), is tried again with a back-off while sound is wanted.
 #include <allegro.h>
 
 #include <dlfcn.h>
@@ -27,12 +28,19 @@ constexpr char DRIVER_CONFIG[] = "[sound]\nsound_freq = 22050\nalsa_fragsize = 1
 SAMPLE* samples[SOUND_COUNT] = {};
 double sample_seconds[SOUND_COUNT] = {};
 // Opening: a thread of its own is installing the driver; only it writes the state then.
-// Missing: said once on the console; the game then plays silent.
+// Missing: the game plays silent, said once an outage, until a retry (device_retry) opens it.
 enum class DeviceState { Closed, Opening, Open, Missing };
 std::atomic<DeviceState> device_state{DeviceState::Closed};
 pthread_t opener;
 bool opener_running = false;  // joined by the frame loop's thread
 SoundDeviceClock device_clock;
+SoundRetry device_retry;
+bool failure_noted = false;  // this Missing is counted in device_retry
+bool silence_said = false;   // the console was told the game plays silent, and not yet that sound is back
+// The first sound started on the open device and not yet seen moving: a mixer that never moves it
+// on is a device that stopped answering.
+int watched_voice = -1;
+double watched_since = 0.0;
 
 double now_s() {
   timespec now;
@@ -79,11 +87,15 @@ DeviceState install_driver() {
   if (installed && digi_driver && digi_driver->id == DIGI_NONE) remove_sound();
   if (!installed || !digi_driver || digi_driver->id == DIGI_NONE) {
     hurry_background(false);
-    printf("Sound: no sound device (%s); the game plays silent.\n",
-           allegro_error[0] ? allegro_error : "none found");
+    if (!silence_said)
+      printf("Sound: no sound device (%s); the game plays silent.\n", allegro_error[0] ? allegro_error : "none found");
     fflush(stdout);
+    silence_said = true;
     return DeviceState::Missing;
   }
+  if (silence_said) printf("Sound: the sound device is back.\n");
+  fflush(stdout);
+  silence_said = false;
   set_volume_per_voice(SOUND_VOICE_SCALE);
   return DeviceState::Open;
 }
@@ -118,24 +130,61 @@ bool open_device() {
   return device_state == DeviceState::Open;
 }
 
-void close_device() {
+void close_device(DeviceState after = DeviceState::Closed) {
   if (device_state != DeviceState::Open) return;
   finish_opening();
   remove_sound();
   hurry_background(false);
-  device_state = DeviceState::Closed;
+  watched_voice = -1;
+  device_state = after;
 }
 
 void play_on_card(SoundId id, int volume) {
   const int index = static_cast<int>(id);
   if (index < 0 || index >= SOUND_COUNT || !samples[index] || !open_device()) return;
-  play_sample(samples[index], volume, 128, 1000, 0);
-  note_sound_playing(device_clock, now_s() + sample_seconds[index]);
+  const int voice = play_sample(samples[index], volume, 128, 1000, 0);
+  const double now = now_s();
+  if (voice >= 0 && watched_voice < 0) {
+    watched_voice = voice;
+    watched_since = now;
+  }
+  note_sound_playing(device_clock, now + sample_seconds[index]);
+}
+
+// A watched sound that moved on, or ended, shows the device answers; one that stands still for
+// SOUND_STUCK_SECONDS shows it stopped (its sound server died under it): closed, to be tried again.
+void watch_device(double now) {
+  if (device_state != DeviceState::Open || watched_voice < 0) return;
+  if (!voice_check(watched_voice) || voice_get_position(watched_voice) > 0) {
+    watched_voice = -1;
+    return;
+  }
+  if (now - watched_since < SOUND_STUCK_SECONDS) return;
+  if (!silence_said) printf("Sound: the sound device stopped answering; the game plays silent until it is back.\n");
+  fflush(stdout);
+  silence_said = true;
+  close_device(DeviceState::Missing);
+}
+
+// A device found missing is counted once; while sound is wanted it is tried again when its turn comes.
+void retry_when_due(bool sound_wanted, double now) {
+  if (device_state == DeviceState::Open) note_sound_device_opened(device_retry);
+  if (device_state != DeviceState::Missing) return;
+  if (!failure_noted) {
+    note_sound_device_failed(device_retry, now);
+    failure_noted = true;
+  }
+  if (sound_wanted && sound_device_may_retry(device_retry, now)) {
+    failure_noted = false;
+    device_state = DeviceState::Closed;
+  }
 }
 
 void open_or_close(bool sound_may_come) {
   const double now = now_s();
   if (device_state != DeviceState::Opening) finish_opening();
+  watch_device(now);
+  retry_when_due(sound_may_come, now);
   if (sound_may_come) {
     note_sound_may_come(device_clock, now);
     open_ahead();

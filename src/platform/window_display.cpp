@@ -96,7 +96,7 @@ int note_attach_refused(Display*, XErrorEvent*) {
 
 // Asks the server to attach the segment and waits for its answer (once per window size, never per
 // frame): a server on another machine takes the request and then fails it.
-bool server_attached(XShmSegmentInfo& segment) {
+bool server_attached(const XLock&, XShmSegmentInfo& segment) {
   XSync(_xwin.display, False);
   attach_refused = false;
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(note_attach_refused);
@@ -106,7 +106,7 @@ bool server_attached(XShmSegmentInfo& segment) {
   return sent && !attach_refused;
 }
 
-void free_shared_image(SharedImage& shared) {
+void free_shared_image(const XLock&, SharedImage& shared) {
   if (!shared.image) return;
   XShmDetach(_xwin.display, &shared.segment);
   shared.image->data = nullptr;
@@ -117,7 +117,7 @@ void free_shared_image(SharedImage& shared) {
 
 // A w × h image of 32-bit rows without padding in shared memory; false where the server has no
 // MIT-SHM or can't reach the game's memory. PIPWOLD_SHM=off sends through the socket, for tests.
-bool make_shared_image(SharedImage& shared, int w, int h) {
+bool make_shared_image(const XLock& lock, SharedImage& shared, int w, int h) {
   const char* asked = std::getenv("PIPWOLD_SHM");
   if ((asked && std::string_view(asked) == "off") || !XShmQueryExtension(_xwin.display)) return false;
   XImage* image = XShmCreateImage(_xwin.display, _xwin.visual, 24, ZPixmap, nullptr, &shared.segment, w, h);
@@ -135,7 +135,7 @@ bool make_shared_image(SharedImage& shared, int w, int h) {
   shared.segment.shmid = id;
   shared.segment.shmaddr = image->data = static_cast<char*>(memory);
   shared.segment.readOnly = False;
-  const bool attached = server_attached(shared.segment);
+  const bool attached = server_attached(lock, shared.segment);
   shmctl(id, IPC_RMID, nullptr);  // the segment goes once both sides let go, also if the game dies
   if (!attached) {
     image->data = nullptr;
@@ -150,7 +150,7 @@ bool make_shared_image(SharedImage& shared, int w, int h) {
 
 // Whether the server can make a pixmap whose pixels are a shared image's memory, so that what the
 // game writes there is the pixmap, with no request to copy it.
-bool offers_shared_pixmaps() {
+bool offers_shared_pixmaps(const XLock&) {
   int major, minor;
   Bool pixmaps = False;
   return XShmQueryVersion(_xwin.display, &major, &minor, &pixmaps) && pixmaps &&
@@ -166,7 +166,7 @@ void copy_into(const SharedImage& shared, BITMAP* frame, int x, int y, int w, in
 
 // ---- back_buffer as an X image --------------------------------------------------------------
 
-XImage* frame_as_image(BITMAP* frame) {
+XImage* frame_as_image(const XLock&, BITMAP* frame) {
   if (window.frame_image && window.frame_image_of == frame) return window.frame_image;
   if (window.frame_image) {
     window.frame_image->data = nullptr;  // the rows belong to the bitmap
@@ -181,7 +181,7 @@ XImage* frame_as_image(BITMAP* frame) {
 
 // ---- The X server scales --------------------------------------------------------------------
 
-void set_transform(Picture picture, const PictureLayout& layout) {
+void set_transform(const XLock&, Picture picture, const PictureLayout& layout) {
   XTransform transform = {{{XDoubleToFixed(static_cast<double>(SCREEN_WIDTH) / layout.w), 0, 0},
                            {0, XDoubleToFixed(static_cast<double>(SCREEN_HEIGHT) / layout.h), 0},
                            {0, 0, XDoubleToFixed(1.0)}}};
@@ -189,17 +189,17 @@ void set_transform(Picture picture, const PictureLayout& layout) {
   XRenderSetPictureFilter(_xwin.display, picture, layout.sharp ? FilterNearest : FilterBilinear, nullptr, 0);
 }
 
-void free_server_scaling() {
+void free_server_scaling(const XLock& lock) {
   ServerScaling& s = window.server;
   if (s.frame_picture) XRenderFreePicture(_xwin.display, s.frame_picture);
   if (s.window_picture) XRenderFreePicture(_xwin.display, s.window_picture);
   if (s.frame) XFreePixmap(_xwin.display, s.frame);
   if (s.gc) XFreeGC(_xwin.display, s.gc);
-  free_shared_image(s.upload);
+  free_shared_image(lock, s.upload);
   s = {};
 }
 
-bool make_server_scaling() {
+bool make_server_scaling(const XLock& lock) {
   int event_base, error_base;
   if (!XRenderQueryExtension(_xwin.display, &event_base, &error_base)) return false;
   XRenderPictFormat* window_format = XRenderFindVisualFormat(_xwin.display, _xwin.visual);
@@ -207,8 +207,8 @@ bool make_server_scaling() {
   if (!window_format || !frame_format) return false;
   ServerScaling& s = window.server;
   if (!s.frame) {
-    make_shared_image(s.upload, SCREEN_WIDTH, SCREEN_HEIGHT);
-    s.frame_is_upload = s.upload.image && offers_shared_pixmaps();
+    make_shared_image(lock, s.upload, SCREEN_WIDTH, SCREEN_HEIGHT);
+    s.frame_is_upload = s.upload.image && offers_shared_pixmaps(lock);
     s.frame = s.frame_is_upload ? XShmCreatePixmap(_xwin.display, _xwin.window, s.upload.image->data, &s.upload.segment,
                                                    SCREEN_WIDTH, SCREEN_HEIGHT, 24)
                                 : XCreatePixmap(_xwin.display, _xwin.window, SCREEN_WIDTH, SCREEN_HEIGHT, 24);
@@ -218,11 +218,11 @@ bool make_server_scaling() {
     s.frame_picture = XRenderCreatePicture(_xwin.display, s.frame, frame_format, CPRepeat, &pad);
     s.window_picture = XRenderCreatePicture(_xwin.display, _xwin.window, window_format, 0, nullptr);
   }
-  set_transform(s.frame_picture, window.layout);
+  set_transform(lock, s.frame_picture, window.layout);
   return true;
 }
 
-void composite(const WindowRect& r) {
+void composite(const XLock&, const WindowRect& r) {
   const PictureLayout& l = window.layout;
   XRenderComposite(_xwin.display, PictOpSrc, window.server.frame_picture, None, window.server.window_picture,
                    r.x, r.y, 0, 0, l.x + r.x, l.y + r.y, r.w, r.h);
@@ -241,12 +241,12 @@ const std::vector<XRectangle>& scaled_parts(const std::vector<FrameRect>& parts)
 }
 
 // One composite of the rectangle, clipped to the parts: the server writes only their pixels.
-void composite_parts(const WindowRect& r, const std::vector<FrameRect>& parts) {
+void composite_parts(const XLock& lock, const WindowRect& r, const std::vector<FrameRect>& parts) {
   const std::vector<XRectangle>& boxes = scaled_parts(parts);
   const PictureLayout& l = window.layout;
   XRenderSetPictureClipRectangles(_xwin.display, window.server.window_picture, l.x, l.y, boxes.data(),
                                   static_cast<int>(boxes.size()));
-  composite(r);
+  composite(lock, r);
   XRenderPictureAttributes no_clip = {};
   no_clip.clip_mask = None;
   XRenderChangePicture(_xwin.display, window.server.window_picture, CPClipMask, &no_clip);
@@ -282,10 +282,10 @@ void scale_into(BITMAP* frame, const PictureLayout& layout, int x, int y, int w,
   pixman_image_unref(target);
 }
 
-void free_game_scaling() {
+void free_game_scaling(const XLock& lock) {
   GameScaling& g = window.game;
   if (g.shared.image) {
-    free_shared_image(g.shared);
+    free_shared_image(lock, g.shared);
   } else if (g.image) {
     g.image->data = nullptr;
     XDestroyImage(g.image);
@@ -293,10 +293,10 @@ void free_game_scaling() {
   g = {};
 }
 
-void make_game_scaling() {
+void make_game_scaling(const XLock& lock) {
   GameScaling& g = window.game;
   const PictureLayout& l = window.layout;
-  if (make_shared_image(g.shared, l.w, l.h)) {
+  if (make_shared_image(lock, g.shared, l.w, l.h)) {
     g.image = g.shared.image;
     return;
   }
@@ -306,7 +306,7 @@ void make_game_scaling() {
 }
 
 // Sends the window rectangle (x, y, w, h) of image to the window, at the picture's corner.
-void put_on_window(XImage* image, bool shared, int x, int y, int w, int h) {
+void put_on_window(const XLock&, XImage* image, bool shared, int x, int y, int w, int h) {
   const PictureLayout& l = window.layout;
   if (shared)
     XShmPutImage(_xwin.display, _xwin.window, _xwin.gc, image, x, y, l.x + x, l.y + y, w, h, False);
@@ -316,7 +316,7 @@ void put_on_window(XImage* image, bool shared, int x, int y, int w, int h) {
 
 // ---- Painting the window --------------------------------------------------------------------
 
-void paint_border() {
+void paint_border(const XLock&) {
   const PictureLayout& l = window.layout;
   XSetForeground(_xwin.display, _xwin.gc, BlackPixel(_xwin.display, _xwin.screen));
   const XRectangle around[] = {
@@ -337,21 +337,20 @@ void redraw_window(int x, int y, int w, int h) {
     if (allegros_redrawer) allegros_redrawer(x, y, w, h);
     return;
   }
-  XLOCK();
-  paint_border();
+  const XLock lock;
+  paint_border(lock);
   const PictureLayout& l = window.layout;
   if (window.path == ScalePath::ServerScaled)
-    composite({0, 0, l.w, l.h});
+    composite(lock, {0, 0, l.w, l.h});
   else
-    put_on_window(window.game.image, window.game.shared.image, 0, 0, l.w, l.h);
-  XUNLOCK();
+    put_on_window(lock, window.game.image, window.game.shared.image, 0, 0, l.w, l.h);
 }
 
 // Puts a rectangle of frame where the server scales it from: the pixmap over the shared image,
 // or the server's own pixmap. The server reads the shared memory when it takes a request, so a
 // later frame may overwrite a rectangle before an earlier request has read it: the later frame
 // then sends that rectangle again, and the window ends with the newest pixels.
-void upload_to_server(BITMAP* frame, int x, int y, int w, int h) {
+void upload_to_server(const XLock& lock, BITMAP* frame, int x, int y, int w, int h) {
   ServerScaling& s = window.server;
   if (s.frame_is_upload) {
     copy_into(s.upload, frame, x, y, w, h);
@@ -359,26 +358,26 @@ void upload_to_server(BITMAP* frame, int x, int y, int w, int h) {
     copy_into(s.upload, frame, x, y, w, h);
     XShmPutImage(_xwin.display, s.frame, s.gc, s.upload.image, x, y, x, y, w, h, False);
   } else {
-    XPutImage(_xwin.display, s.frame, s.gc, frame_as_image(frame), x, y, x, y, w, h);
+    XPutImage(_xwin.display, s.frame, s.gc, frame_as_image(lock, frame), x, y, x, y, w, h);
   }
 }
 
-void send_server_scaled(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
-  upload_to_server(frame, r.x, r.y, r.w, r.h);
+void send_server_scaled(const XLock& lock, BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
+  upload_to_server(lock, frame, r.x, r.y, r.w, r.h);
   const WindowRect scaled = scaled_rect(window.layout, r.x, r.y, r.w, r.h);
   if (parts)
-    composite_parts(scaled, *parts);
+    composite_parts(lock, scaled, *parts);
   else
-    composite(scaled);
+    composite(lock, scaled);
 }
 
 // The scaled image keeps the last frame's pixels, so the parts alone are scaled into it and the
 // rectangle around them goes out in one request.
-void send_game_scaled(BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
+void send_game_scaled(const XLock& lock, BITMAP* frame, const FrameRect& r, const std::vector<FrameRect>* parts) {
   const WindowRect scaled = scaled_rect(window.layout, r.x, r.y, r.w, r.h);
   const std::vector<XRectangle>* clip = parts ? &scaled_parts(*parts) : nullptr;
   scale_into(frame, window.layout, scaled.x, scaled.y, scaled.w, scaled.h, window.game.data(), clip);
-  put_on_window(window.game.image, window.game.shared.image, scaled.x, scaled.y, scaled.w, scaled.h);
+  put_on_window(lock, window.game.image, window.game.shared.image, scaled.x, scaled.y, scaled.w, scaled.h);
 }
 
 // Sends rectangle r of frame, only its parts where given and the path can clip.
@@ -390,12 +389,11 @@ void send_to_display(BITMAP* frame, const FrameRect& r, const std::vector<FrameR
     release_bitmap(screen);
     return;
   }
-  XLOCK();
+  const XLock lock;
   if (window.path == ScalePath::ServerScaled)
-    send_server_scaled(frame, r, parts);
+    send_server_scaled(lock, frame, r, parts);
   else
-    send_game_scaled(frame, r, parts);
-  XUNLOCK();
+    send_game_scaled(lock, frame, r, parts);
 }
 
 bool window_is_plain(const PictureLayout& l) {
@@ -434,12 +432,12 @@ ScalePath window_scale_path() { return window.path; }
 
 bool set_window_presenting(const PictureLayout& layout) {
   if (!_xwin.display) return false;
-  XLOCK();
+  const XLock lock;
   if (!allegros_redrawer) {
     allegros_redrawer = _xwin_window_redrawer;
     _xwin_window_redrawer = redraw_window;
   }
-  free_game_scaling();
+  free_game_scaling(lock);
   window.layout = layout;
   window.open = true;
   window.whole_frame_due = true;
@@ -451,15 +449,14 @@ bool set_window_presenting(const PictureLayout& layout) {
   } else if (!pixels_match_window()) {
     ok = false;
     window.path = ScalePath::AllegroBlit;
-  } else if (!pixman_asked && make_server_scaling()) {
+  } else if (!pixman_asked && make_server_scaling(lock)) {
     window.path = ScalePath::ServerScaled;
   } else {
-    free_server_scaling();
-    make_game_scaling();
+    free_server_scaling(lock);
+    make_game_scaling(lock);
     window.path = ScalePath::GameScaled;
   }
-  if (window.path != ScalePath::AllegroBlit) paint_border();
-  XUNLOCK();
+  if (window.path != ScalePath::AllegroBlit) paint_border(lock);
   return ok;
 }
 

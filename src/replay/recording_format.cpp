@@ -160,6 +160,16 @@ bool next_step(FrameReader& reader, std::string& why) {
   return true;
 }
 
+// What is wrong with the spaces of a frame line, or null: the recorder puts one space between
+// words and none at the ends, so any other spacing is damage (or an editor's) and is named.
+const char* spacing_fault(const std::string& line) {
+  if (line.back() == '\r') return "a carriage return at the end of the line (saved with Windows line ends?)";
+  if (line.back() == ' ') return "a space at the end of the line";
+  if (line[0] == ' ') return "a space at the start of the line";
+  if (line.find("  ") != std::string::npos) return "two spaces in a row";
+  return nullptr;
+}
+
 // Applies one word of a frame line to frame; false with the reason.
 bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why) {
   long long value = 0;
@@ -215,7 +225,7 @@ bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why
 std::string format_recording_header(const RecordingHeader& header) {
   return std::string(magic) + std::to_string(header.format) + "\n" + "game " + header.game_version + "\n" +
          "seed " + std::to_string(header.seed) + "\n" + "scale " + scale_text(header.scale) + "\n" + "pace " +
-         (header.fast_pace ? "fast" : "normal") + "\n" + "frames\n";
+         (header.fast_pace ? "fast" : "normal") + "\n" + (header.gentle_start ? "start gentle\n" : "") + "frames\n";
 }
 
 void write_recorded_frame(FrameWriter& writer, const FrameInput& frame, std::string& out) {
@@ -290,6 +300,7 @@ bool next_recorded_frame(FrameReader& reader, FrameInput& frame, std::string& wh
   const size_t line_at = reader.at;
   if (!take_line(text, reader.at, line)) return why = at_line(reader.line, "cut short in the middle of the line"), false;
   if (line.empty()) return why = at_line(reader.line, "an empty line where a frame belongs"), false;
+  if (const char* fault = spacing_fault(line)) return why = at_line(reader.line, fault), false;
   if (line[0] == '*') {
     long long run = 0;
     if (!read_whole(line.substr(1), 1, RECORDED_MAX_RUN, run))
@@ -315,16 +326,32 @@ bool next_recorded_frame(FrameReader& reader, FrameInput& frame, std::string& wh
 bool parse_recording(std::string text, const std::string& game_version, Recording& recording, std::string& why) {
   recording = Recording{};
   recording.text = std::move(text);
-  const std::string& all = recording.text;
+  std::string& all = recording.text;
   if (all.empty()) return why = "an empty file, not a recording", false;
   if (all.compare(0, std::strlen(magic), magic) != 0) return why = "not a Pipwold recording", false;
+  const size_t first_end = all.find('\n');
+  if (first_end != std::string::npos && first_end > 0 && all[first_end - 1] == '\r')
+    return why = "its lines end in CR LF, as saved on Windows; a recording's lines end in LF alone", false;
+  // A crash or a full disk stops a recording mid-line: it plays up to its last whole line.
+  const size_t last_end = all.rfind('\n');
+  if (last_end != std::string::npos && last_end + 1 < all.size()) {
+    all.resize(last_end + 1);
+    recording.cut_short = true;
+  }
   size_t at = 0;
   std::string line;
   const char* const keys[] = {"", "game ", "seed ", "scale ", "pace "};
   std::string values[5];
-  for (int number = 1; number <= 6; ++number) {
+  bool gentle_start = false;
+  int header_lines = 6;
+  for (int number = 1; number <= header_lines; ++number) {
     if (!take_line(all, at, line)) return why = "cut short in its header", false;
-    if (number == 6) {
+    if (number == 6 && line == "start gentle") {
+      gentle_start = true;
+      header_lines = 7;
+      continue;
+    }
+    if (number == header_lines) {
       if (line != "frames") return why = at_line(number, "the header should end with 'frames'"), false;
       break;
     }
@@ -352,8 +379,9 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
     return why = at_line(4, "a window scale the game lacks"), false;
   if (values[4] != "normal" && values[4] != "fast") return why = at_line(5, "the pace is 'normal' or 'fast'"), false;
   header.fast_pace = values[4] == "fast";
+  header.gentle_start = gentle_start;
   recording.frames_at = at;
-  recording.frames_line = 7;
+  recording.frames_line = header_lines + 1;
 
   // Every frame once, before any is played: a damaged line refuses the whole recording.
   FrameReader reader = read_frames_of(recording);
@@ -365,10 +393,18 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
     reader.repeats_left = 0;
     recording.frame_count += frames;
     ticks += frame.ticks * frames;
-    if (recording.frame_count > INT_MAX || ticks > INT_MAX)
-      return why = "more frames or ticks than a game can run", false;
+    if (ticks > RECORDED_MAX_PLAY_TICKS)
+      return why = at_line(reader.line, "the frames so far take " + std::to_string(ticks) + " ticks, more than a day of play (" +
+                                            std::to_string(RECORDED_MAX_PLAY_TICKS) + ")"),
+             false;
+    // Checked at every line, so whatever part of a recording it accepts, it accepts what came before.
+    if (recording.frame_count > 2 * ticks + 1)
+      return why = at_line(reader.line, "the frames so far are " + std::to_string(recording.frame_count) + " in " +
+                                            std::to_string(ticks) + " ticks, and a game runs at most two frames a tick"),
+             false;
   }
   if (!why.empty()) return false;
+  recording.ticks = ticks;
   if (reader.at >= all.size()) return true;  // no end line: the recording game stopped short
   if (!take_line(all, reader.at, line)) return why = at_line(reader.line + 1, "cut short in the end line"), false;
   std::vector<std::string> words = split_words(line);
@@ -379,7 +415,7 @@ bool parse_recording(std::string text, const std::string& game_version, Recordin
   if (frames != recording.frame_count)
     return why = "the end line counts " + words[1] + " frames, the file holds " + std::to_string(recording.frame_count),
            false;
-  if (reader.at != all.size()) return why = at_line(reader.line + 2, "more after the end line"), false;
+  if (reader.at != all.size() || recording.cut_short) return why = at_line(reader.line + 2, "more after the end line"), false;
   recording.has_end = true;
   recording.end_hash = words[2];
   return true;
@@ -413,4 +449,64 @@ bool read_recording(const std::string& path, const std::string& game_version, Re
   }
   close(fd);
   return read_all && parse_recording(std::move(text), game_version, recording, why);
+}
+
+long long frames_in_lines(const std::string& lines) {
+  long long frames = 0;
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    long long run = 0;
+    if (lines[at] == '*' && read_whole(lines.substr(at + 1, end - at - 1), 1, RECORDED_MAX_RUN, run))
+      frames += run;
+    else if (lines[at] == '>')
+      frames += static_cast<long long>(end - at - 1) / 2;
+    else if (end > at && lines.compare(at, 4, "end ") != 0)
+      ++frames;
+    at = end + 1;
+  }
+  return frames;
+}
+
+namespace {
+
+// Counts the lines of text and their frames onto the file as held by it.
+void count_in(LineFile& file, const std::string& text, bool frames) {
+  for (char c : text) file.lines += c == '\n';
+  file.bytes += static_cast<long long>(text.size());
+  if (frames) file.frames += frames_in_lines(text);
+}
+
+std::string no_write_reason(ssize_t written) {
+  // A write that takes nothing sets no errno: the one left over would name another fault.
+  return written == 0 ? "the file took no more bytes" : std::strerror(errno);
+}
+
+}  // namespace
+
+bool write_lines(LineFile& file, const std::string& text, bool frames) {
+  if (file.stopped || file.fd < 0) return false;
+  auto write_bytes = file.write_bytes ? file.write_bytes : ::write;
+  auto cut_to = file.cut_to ? file.cut_to : ::ftruncate;
+  size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = write_bytes(file.fd, text.data() + sent, text.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      file.why_stopped = no_write_reason(n);
+      break;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  if (sent == text.size()) {
+    count_in(file, text, frames);
+    return true;
+  }
+  // What went out keeps its whole lines; a line cut in the middle is taken back off the file.
+  const size_t whole = sent == 0 ? 0 : text.rfind('\n', sent - 1) + 1;  // npos + 1 is 0
+  if (whole != sent && cut_to(file.fd, static_cast<off_t>(file.bytes + static_cast<long long>(whole))) != 0)
+    file.why_stopped += std::string("; its last line stays cut short (") + std::strerror(errno) + ")";
+  count_in(file, text.substr(0, whole), frames);
+  file.stopped = true;
+  return false;
 }

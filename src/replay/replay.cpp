@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "media/media.h"
 #include "replay/replay.h"
 
 namespace {
@@ -18,7 +20,8 @@ namespace {
 constexpr long long FRAMES_BETWEEN_WRITES = 700;
 
 struct RecordingRun {
-  int fd = -1;
+  std::string path;
+  LineFile file;
   FrameWriter writer;
   std::string pending;
   int screen = 0;
@@ -30,7 +33,7 @@ struct ReplayRun {
   const Recording* recording = nullptr;
   FrameReader reader;
   bool paced = false;
-  long long ticks = 0;
+  long long paced_ticks = 0;  // the recorded ticks, each frame's wait capped at a second
   int screen = 0;
   std::vector<ScreenHash> screen_hashes;
 };
@@ -41,23 +44,18 @@ bool replaying = false;
 int title_screen_only() { return 0; }
 ScreenNow screen_now = title_screen_only;  // the game's, from start_recording or start_replay
 
+// The pending lines go to the file; one that the file does not take stops the recording there,
+// with one console line saying where, and the game goes on unrecorded.
 void write_pending() {
   RecordingRun& run = recording_run;
-  size_t sent = 0;
-  while (run.fd >= 0 && sent < run.pending.size()) {
-    ssize_t n = write(run.fd, run.pending.data() + sent, run.pending.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fprintf(stderr, "The recording can't be written on: %s; the game goes on unrecorded.\n", std::strerror(errno));
-      close(run.fd);
-      run.fd = -1;
-      set_input_recorder(nullptr);
-      break;
-    }
-    sent += static_cast<size_t>(n);
-  }
+  const bool sent = write_lines(run.file, run.pending, true);
   run.pending.clear();
   run.frames_since_write = 0;
+  if (sent || run.file.fd < 0) return;
+  fprintf(stderr, "%s: the recording stops after frame %lld (line %lld): %s; the game goes on unrecorded.\n",
+          console_safe(run.path).c_str(), run.file.frames, run.file.lines, run.file.why_stopped.c_str());
+  close(run.file.fd);
+  run.file.fd = -1;
 }
 
 // The frame before this one was drawn on the screen it left: a change of screen is noted here,
@@ -71,7 +69,8 @@ bool screen_changed(int& seen) {
 
 void record_frame(const FrameInput& input) {
   RecordingRun& run = recording_run;
-  ++frame_count;
+  ++frame_count;  // also once the recording has stopped: the exit line tells the two apart
+  if (run.file.fd < 0) return;
   if (screen_changed(run.screen) || ++run.frames_since_write >= FRAMES_BETWEEN_WRITES) write_pending();
   write_recorded_frame(run.writer, input, run.pending);
 }
@@ -82,10 +81,48 @@ bool replay_frame(FrameInput& input) {
     run.screen_hashes.push_back({frame_count, run.screen, hash_text(frame_hash(back_buffer))});
   std::string why;
   if (!next_recorded_frame(run.reader, input, why)) return false;  // checked whole before: only the end
+  if (run.paced) {
+    run.paced_ticks += std::min(input.ticks, REPLAY_MAX_FRAME_WAIT_TICKS);
+    if (!wait_until_tick(run.paced_ticks)) return false;  // a signal or the close button: the game ends
+  }
   ++frame_count;
-  run.ticks += input.ticks;
-  if (run.paced) wait_until_tick(run.ticks);
   return true;
+}
+
+// What open_recording_file found at the path.
+enum class FileFound { None, Empty, Recording };
+
+// Opens path to record into: a new file, or an existing regular file that holds a recording (or
+// nothing), never through a symbolic link. -1 with the reason.
+int open_recording_file(const std::string& path, FileFound& found, std::string& why) {
+  found = FileFound::None;
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | flags, 0644);
+  if (fd >= 0) return fd;
+  if (errno != EEXIST) return why = std::strerror(errno), -1;
+  fd = open(path.c_str(), O_RDWR | flags);
+  if (fd < 0 && errno == ELOOP) return why = "a symbolic link; the game records only into a file itself, not through a link", -1;
+  if (fd < 0) return why = std::strerror(errno), -1;
+  struct stat info = {};
+  const char* refusal = nullptr;
+  char start[32] = {};
+  const char magic[] = "Pipwold recording ";
+  if (fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    refusal = "not a regular file";
+  } else if (info.st_size > 0 && (pread(fd, start, sizeof magic - 1, 0) != static_cast<ssize_t>(sizeof magic - 1) ||
+                                  std::memcmp(start, magic, sizeof magic - 1) != 0)) {
+    refusal = "it holds something other than a recording, which the game does not replace";
+  } else if (ftruncate(fd, 0) != 0) {
+    why = std::strerror(errno);
+  } else {
+    found = info.st_size > 0 ? FileFound::Recording : FileFound::Empty;
+    return fd;
+  }
+  if (refusal) why = refusal;
+  close(fd);
+  return -1;
 }
 
 }  // namespace
@@ -112,33 +149,37 @@ std::string hash_text(uint64_t hash) {
 
 bool start_recording(const std::string& path, const RecordingHeader& header, ScreenNow screen_now_of_game,
                      std::string& why) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  struct stat info;
-  if (fd < 0) return why = std::strerror(errno), false;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
-    why = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
-    close(fd);
-    return false;
-  }
+  FileFound found = FileFound::None;
+  const int fd = open_recording_file(path, found, why);
+  if (fd < 0) return false;
+  if (found == FileFound::Recording)
+    fprintf(stderr, "%s: replacing the recording that was there\n", console_safe(path).c_str());
   recording_run = RecordingRun{};
-  recording_run.fd = fd;
+  recording_run.path = path;
+  recording_run.file.fd = fd;
   screen_now = screen_now_of_game;
   recording_run.screen = screen_now();
-  recording_run.pending = format_recording_header(header);
-  write_pending();
+  if (!write_lines(recording_run.file, format_recording_header(header), false)) {
+    why = recording_run.file.why_stopped;
+    close(fd);
+    recording_run = RecordingRun{};
+    if (found == FileFound::None) unlink(path.c_str());  // made here, and holding nothing
+    return false;
+  }
   frame_count = 0;
   set_input_recorder(record_frame);
-  return recording_run.fd >= 0 || (why = "it could not be written", false);
+  return true;
 }
 
 void finish_recording() {
   RecordingRun& run = recording_run;
-  if (run.fd < 0) return;
+  if (run.file.fd < 0 && !run.file.stopped) return;  // no recording
   set_input_recorder(nullptr);
+  if (run.file.fd < 0) return;  // stopped: the file keeps what it holds
   write_recording_end(run.writer, hash_text(frame_hash(back_buffer)), run.pending);
   write_pending();
-  if (run.fd >= 0) close(run.fd);
-  run.fd = -1;
+  if (run.file.fd >= 0) close(run.file.fd);
+  run.file.fd = -1;
 }
 
 void start_replay(const Recording& recording, bool paced, ScreenNow screen_now_of_game) {
@@ -160,6 +201,10 @@ const std::vector<ScreenHash>& replay_screen_hashes() { return replay_run.screen
 long long frames_run() { return frame_count; }
 
 std::string run_end_line() {
+  const LineFile& file = recording_run.file;
+  if (!replaying && file.stopped)
+    return "Recorded: " + std::to_string(file.frames) + " frames, then the recording stopped (" + file.why_stopped +
+           "); the game went on unrecorded to frame " + std::to_string(frame_count);
   std::string line = std::string(replaying ? "Replayed: " : "Recorded: ") + std::to_string(frame_count) +
                      " frames, last frame's hash " + hash_text(frame_hash(back_buffer));
   const Recording* recording = replay_run.recording;

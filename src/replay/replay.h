@@ -5,6 +5,8 @@
 // refused with its reason before anything is played. A replay never reads the live devices.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,11 +22,18 @@ constexpr int SMALL_STEP = 26;         // pixels a frame on each axis: 'a'..'z' 
 constexpr int STEPS_PER_LINE = 35;     // half a second of frames
 // Limits on what a recording may claim, so a damaged one cannot ask for absurd amounts.
 constexpr long long RECORDING_MAX_BYTES = 16LL * 1024 * 1024;  // a day of the busiest play
-constexpr int RECORDED_MAX_TICKS = 10 * 60 * 60 * 70;          // one frame of ten hours at most
+constexpr int RECORDED_MAX_TICKS = ticks_from_ms(10LL * 60 * 60 * 1000);  // one frame of ten hours at most
+// A whole recording holds at most a day of play, and at most two frames a tick: the frame clock
+// runs one early frame a tick at most, so frames that take no time never come two in a row.
+constexpr long long RECORDED_MAX_PLAY_TICKS = 24LL * 60 * 60 * TICKS_PER_SECOND;
+constexpr long long RECORDED_MAX_FRAMES = 2 * RECORDED_MAX_PLAY_TICKS + 1;
+// A replay in a window waits at most a second for one recorded frame: a frame that lasted longer
+// (a laptop's suspend, a debugger's pause) is not worth watching again.
+constexpr int REPLAY_MAX_FRAME_WAIT_TICKS = ticks_from_ms(1000);
 constexpr int RECORDED_MAX_KEYS = 64;                           // keys in one frame
 constexpr int RECORDED_MAX_PRESSES = 1000;
 constexpr int RECORDED_MAX_POINTER = 100000;
-constexpr long long RECORDED_MAX_RUN = 10000000;  // frames without a change, in one line
+constexpr long long RECORDED_MAX_RUN = RECORDED_MAX_PLAY_TICKS;  // frames without a change, in one line
 
 // What a replay needs to start the game alike.
 struct RecordingHeader {
@@ -33,6 +42,9 @@ struct RecordingHeader {
   unsigned seed = 0;
   double scale = 0.0;        // the window's scale (settings.h); 0 = the largest that fit
   bool fast_pace = false;    // the battle's pace changes its timers
+  // The gentle start (settings.h) the recorded game began with: a "start gentle" line after the
+  // pace, written only when it was on, so a recording of the design's start reads as before.
+  bool gentle_start = false;
 };
 
 // A whole recording, read and checked; the frames stay as text and are read again as they play.
@@ -42,8 +54,10 @@ struct Recording {
   size_t frames_at = 0;    // where the first frame's line starts
   int frames_line = 0;     // its line number
   long long frame_count = 0;
+  long long ticks = 0;     // the game time its frames take
   bool has_end = false;    // a game that ended normally closes its recording with an "end" line
   std::string end_hash;    // there: the recording run's last frame's hash
+  bool cut_short = false;  // without an end line, its last line stopped mid-line and is left out
 };
 
 // ---- The file format (recording_format.cpp; no Allegro) -------------------------------------
@@ -64,11 +78,33 @@ void write_recorded_frame(FrameWriter& writer, const FrameInput& frame, std::str
 void write_recording_end(FrameWriter& writer, const std::string& last_hash, std::string& out);
 
 // Checks text as a whole recording: the header, every frame line and the end. False with the
-// reason (line number first where there is one) in why.
+// reason (line number first where there is one) in why. A recording without its end line whose
+// last line stops mid-line (a crash, a full disk) plays up to its last whole line.
 bool parse_recording(std::string text, const std::string& game_version, Recording& recording, std::string& why);
 // Reads path (a regular file, at most RECORDING_MAX_BYTES) and checks it; why names the reason.
 bool read_recording(const std::string& path, const std::string& game_version, Recording& recording,
                     std::string& why);
+
+// How many frames whole frame lines hold: "*N" N of them, a line of steps one a pair, the end
+// line none, any other one.
+long long frames_in_lines(const std::string& lines);
+
+// A file that receives whole lines only: what a write leaves cut mid-line (a full disk) is cut
+// back to the last whole line, and the file takes nothing more. The write and the cut are the
+// system's own unless a test gives others.
+struct LineFile {
+  int fd = -1;
+  long long bytes = 0;   // what the file holds: whole lines, all of them
+  long long lines = 0;
+  long long frames = 0;  // the frames its frame lines hold
+  bool stopped = false;
+  std::string why_stopped;
+  ssize_t (*write_bytes)(int fd, const void* data, size_t size) = nullptr;
+  int (*cut_to)(int fd, off_t length) = nullptr;
+};
+// Appends text (whole lines; frame lines when frames is set) with as few writes as the system
+// takes; false once the file has stopped, with why_stopped saying why.
+bool write_lines(LineFile& file, const std::string& text, bool frames);
 
 // Reads the frames of a checked recording one by one.
 struct FrameReader {

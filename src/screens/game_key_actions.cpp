@@ -8,7 +8,7 @@ namespace {
 void step_window_scale(int step) {
   if (!change_window_scale(step)) return;
   settings.scale = window_scale();
-  remember_settings();
+  remember_setting(SettingKey::Scale);
 }
 
 void scale_up() { step_window_scale(+1); }

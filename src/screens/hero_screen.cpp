@@ -34,10 +34,10 @@ void step_party(int step) {
 }
 
 // A click on a drawn choice box sets that box's size for that box's die; anywhere else, nothing.
-void equip_click() {
+void equip_click(const FrameInput& input) {
   if (!battle.hero) return;
   int slot = 0, choice = 0;
-  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, frame_input().mouse_x, frame_input().mouse_y, slot, choice)) return;
+  if (!panel_choice_at(HERO_PANEL_X, HERO_PANEL_Y, *battle.hero, input.mouse_x, input.mouse_y, slot, choice)) return;
   DieSpec& die = battle.hero->dice[slot];
   int choices[MAX_SIZE_CHOICES];
   die_size_choices(die, choices);
@@ -96,8 +96,8 @@ StillPicture hero_picture;
 
 void draw_hero_screen(BITMAP* buffer) { draw_still_picture(hero_picture, hero_picture_key(), buffer, draw_hero_picture); }
 
-void handle_hero_input() {
-  if (keypressed()) {  // the key itself is discarded by the frame loop
+void handle_hero_input(const FrameInput& input) {
+  if (!input.keys.empty()) {
     // The battle has begun and its dice are rolled: this frame's click must change nothing.
     begin_battle();
     return;
@@ -120,5 +120,5 @@ void handle_hero_input() {
     begin_battle();
     return;
   }
-  equip_click();
+  equip_click(input);
 }

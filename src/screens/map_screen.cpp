@@ -23,8 +23,7 @@ bool road_between(int a, int b) {
 
 int party_slot() { return shell.current_site ? shell.current_site->index : -1; }
 
-bool mouse_over(const MapSite& site) {
-  const FrameInput& input = frame_input();
+bool pointer_over(const MapSite& site, const FrameInput& input) {
   return site.x - hover_half < input.mouse_x && input.mouse_x < site.x + hover_half &&
          site.y - hover_half < input.mouse_y && input.mouse_y < site.y + hover_half;
 }
@@ -79,8 +78,15 @@ TokenPlace token_place() {
   return {true, tx, ty};
 }
 
+// The rectangle the token's picture is drawn in: all it can change.
+FrameRect token_rect(const TokenPlace& token) {
+  if (!token.shown) return {0, 0, 0, 0};
+  return {token.x, token.y, token_size, token_size};
+}
+
 void draw_token(BITMAP* buffer, const TokenPlace& token) {
-  if (token.shown) masked_blit(marker, buffer, 0, 0, token.x, token.y, token_size, token_size);
+  const FrameRect r = token_rect(token);
+  if (token.shown) masked_blit(marker, buffer, 0, 0, r.x, r.y, r.w, r.h);
 }
 
 void draw_quit_button(BITMAP* buffer) {
@@ -148,16 +154,21 @@ struct Area {
   }
 };
 
-Area token_area(const TokenPlace& token) {
-  if (!token.shown) return {0, 0, 0, 0};
-  return {token.x, token.y, token.x + token_size, token.y + token_size};
-}
+Area area_of(const FrameRect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
 
-// Every pixel the Quit button's text can touch: its rectangle with room for the glyphs around it.
+Area token_area(const TokenPlace& token) { return area_of(token_rect(token)); }
+
+// Every pixel the Quit button's label draws, measured by drawing it: once for each of its two
+// colours (the font and the label never change while the game runs).
 Area quit_area() {
-  constexpr int room = 16;
-  return {quit_button->left - room, quit_button->top - room, quit_button->right + room,
-          quit_button->bottom + room};
+  static FrameRect measured[2];
+  static bool known[2] = {false, false};
+  const int state = quit_button->hovered ? 1 : 0;
+  if (!known[state]) {
+    measured[state] = measured_drawing_area(draw_quit_button);
+    known[state] = true;
+  }
+  return area_of(measured[state]);
 }
 
 void restore_from_layer(BITMAP* buffer, const Area& a) {
@@ -184,14 +195,15 @@ void regenerate_map() {
   play_sound(SoundId::NewMap);
   int slot = shell.current_site ? static_cast<int>(shell.current_site - world_map.sites) : -1;
   if (slot < 0 || slot >= world_map.site_count) shell.current_site = &world_map.sites[0];
+  keep_run_now();
 }
 
-void find_hovered_site() {
+void find_hovered_site(const FrameInput& input) {
   shell.hovered_site = nullptr;
   shell.cursor_image = cursor_arrow;
   for (int j = 0; j < world_map.site_count && j < MAX_SITES; ++j) {
     MapSite& site = world_map.sites[j];
-    if (!mouse_over(site)) continue;
+    if (!pointer_over(site, input)) continue;
     shell.hovered_site = &site;
     if (!road_between(party_slot(), j)) shell.cursor_image = cursor_blocked;
   }
@@ -201,7 +213,7 @@ void start_encounter() {
   if (enemy_roster.empty() || shell.party.empty()) return;
   if (shell.party_index < 0 || shell.party_index >= static_cast<int>(shell.party.size()))
     shell.party_index = 0;
-  set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);
+  set_battle_enemy(battle, draw_encounter_enemy());
   set_battle_hero(battle, shell.party[shell.party_index]);
   shell.target_site = shell.hovered_site;
   play_sound(SoundId::Encounter);
@@ -250,11 +262,11 @@ void draw_map_screen(BITMAP* buffer) {
   layer.quit_hovered = quit_button->hovered;
 }
 
-void handle_map_input() {
-  if (keypressed() && (readkey() >> 8) == KEY_N) regenerate_map();
-  find_hovered_site();
+void handle_map_input(const FrameInput& input) {
+  if (!input.keys.empty() && (input.keys.front() >> 8) == KEY_N) regenerate_map();
+  find_hovered_site(input);
   // A held button counts in every frame; a press released before this frame counts once.
-  if (!(frame_input().mouse_b & 1) && !fresh_click()) return;
+  if (!(input.mouse_b & 1) && !fresh_click()) return;
   MapSite* const chosen = shell.hovered_site;  // entering the title clears nothing of the map
   if (quit_button->hovered) {
     if (fresh_click()) play_sound(SoundId::Click);

@@ -12,7 +12,7 @@ namespace {
 
 // ---- The note ---------------------------------------------------------------------------------
 
-constexpr int NOTE_TICKS = 105;  // 1.5 s
+constexpr int NOTE_TICKS = ticks_from_ms(1500);
 constexpr int NOTE_HEIGHT = 22;
 constexpr int NOTE_MARGIN = 6;
 constexpr int NOTE_BAND_HEIGHT = NOTE_HEIGHT + 2 * NOTE_MARGIN;
@@ -36,7 +36,7 @@ constexpr NoteSpot note_spots[] = {
 
 struct Note {
   std::string text;
-  int until = 0;
+  int ticks_left = 0;
   // The picture under the note where it was put on back_buffer, put back before the next draw.
   BITMAP* under = nullptr;
   int x = 0, y = 0, w = 0, h = 0;
@@ -44,7 +44,7 @@ struct Note {
 };
 Note note;
 
-bool note_showing() { return !note.text.empty() && retrace_count < note.until; }
+bool note_showing() { return !note.text.empty() && note.ticks_left > 0; }
 
 // ---- The rules page ---------------------------------------------------------------------------
 
@@ -152,7 +152,11 @@ void draw_rules(BITMAP* buffer) {
 
 void show_note(const char* text) {
   note.text = text;
-  note.until = retrace_count + NOTE_TICKS;
+  note.ticks_left = NOTE_TICKS;
+}
+
+void pass_note_time(int ticks) {
+  if (note.ticks_left > 0) note.ticks_left -= ticks;
 }
 
 void hide_note() { note.text.clear(); }
@@ -167,37 +171,73 @@ void take_note_off(BITMAP* buffer) {
   frame_changed(note.x, note.y, note.w, note.h);
 }
 
+namespace {
+
+void draw_note(BITMAP* buffer, const std::string& text, int x, int y, int w) {
+  rectfill(buffer, x, y, x + w - 1, y + NOTE_BAND_HEIGHT - 1, NOTE_BAND.packed());
+  draw_text_at(buffer, body_font, NOTE_HEIGHT, text.c_str(), x + NOTE_MARGIN, y + NOTE_MARGIN - 2, NOTE_TEXT.packed());
+}
+
+// Every pixel the note at (x, y) puts on a picture, measured by drawing it: once for each text and
+// place (a game key's answer, in a screen's corner).
+FrameRect note_area(const std::string& text, int x, int y, int w) {
+  static std::string measured_text;
+  static FrameRect measured{0, 0, 0, 0};
+  static int measured_x = 0, measured_y = 0;
+  if (measured.w == 0 || text != measured_text || x != measured_x || y != measured_y) {
+    measured = clipped_to_frame(measured_drawing_area([&](BITMAP* b) { draw_note(b, text, x, y, w); }));
+    measured_text = text, measured_x = x, measured_y = y;
+  }
+  return measured;
+}
+
+}  // namespace
+
 void put_note_on(BITMAP* buffer) {
   if (!note_showing() || !body_font) return;
   const int index = shell.current_screen;
   const NoteSpot spot = note_spots[index >= 0 && index < 5 ? index : 0];
   const int w = text_width_at(body_font, NOTE_HEIGHT, note.text.c_str()) + 2 * NOTE_MARGIN;
   const int x = spot.right_aligned ? spot.x - w : spot.x;
-  if (buffer == back_buffer) {
-    if (note.under && (note.under->w < w || note.under->h < NOTE_BAND_HEIGHT)) {
-      destroy_bitmap(note.under);
-      note.under = nullptr;
-    }
-    if (!note.under) note.under = create_bitmap(std::max(w, 400), NOTE_BAND_HEIGHT);
-    if (note.under) blit(buffer, note.under, x, spot.y, 0, 0, w, NOTE_BAND_HEIGHT);
-    note = {note.text, note.until, note.under, x, spot.y, w, NOTE_BAND_HEIGHT, note.under != nullptr};
+  if (buffer != back_buffer) {
+    draw_note(buffer, note.text, x, spot.y, w);
+    return;
   }
-  rectfill(buffer, x, spot.y, x + w - 1, spot.y + NOTE_BAND_HEIGHT - 1, NOTE_BAND.packed());
-  draw_text_at(buffer, body_font, NOTE_HEIGHT, note.text.c_str(), x + NOTE_MARGIN, spot.y + NOTE_MARGIN - 2,
-               NOTE_TEXT.packed());
-  frame_changed(x, spot.y, w, NOTE_BAND_HEIGHT);
+  const FrameRect area = note_area(note.text, x, spot.y, w);
+  if (note.under && (note.under->w < area.w || note.under->h < area.h)) {
+    destroy_bitmap(note.under);
+    note.under = nullptr;
+  }
+  if (!note.under) note.under = create_bitmap(std::max(area.w, 400), std::max(area.h, NOTE_BAND_HEIGHT));
+  if (note.under) blit(buffer, note.under, area.x, area.y, 0, 0, area.w, area.h);
+  note = {note.text, note.ticks_left, note.under, area.x, area.y, area.w, area.h, note.under != nullptr};
+  draw_note(buffer, note.text, x, spot.y, w);
+  frame_changed(area.x, area.y, area.w, area.h);
 }
+
 
 // ---- The rules page ---------------------------------------------------------------------------
 
 bool rules_page_open() { return rules_open; }
 
+// The page opens and closes through the screens' door: the press that opened or closed it acts
+// on nothing below.
 void open_rules_page() {
+  do_all_pieces_left();  // the page shows a die of the battle's
   rules_open = true;
   ++rules_serial;
+  pass_screen_door();
 }
 
-void close_rules_page() { rules_open = false; }
+void close_rules_page() {
+  if (!rules_open) return;
+  rules_open = false;
+  pass_screen_door();
+}
+
+void handle_rules_page_input(const FrameInput& input) {
+  if (!input.keys.empty() || fresh_click()) close_rules_page();
+}
 
 void draw_rules_page(BITMAP* buffer) {
   PictureKey key;
@@ -205,10 +245,6 @@ void draw_rules_page(BITMAP* buffer) {
   draw_still_picture(rules_picture, std::move(key), buffer, draw_rules);
 }
 
-// While the page is open the screen below stands still: its clocks do not run on.
-void hold_clocks_under_rules() {
-  shell.last_retrace = retrace_count;
-}
 
 // ---- The game keys' actions -------------------------------------------------------------------
 
@@ -217,14 +253,14 @@ void apply_sound_settings() { set_sound_switch(settings.sound_on, settings.volum
 void toggle_sound() {
   settings.sound_on = !settings.sound_on;
   apply_sound_settings();
-  remember_settings();
+  remember_setting(SettingKey::Sound);
   show_note(settings.sound_on ? "Sound on (M)" : "Sound off (M)");
 }
 
 void toggle_fast_pace() {
   settings.fast_pace = !settings.fast_pace;
   battle.fast_pace = settings.fast_pace;
-  remember_settings();
+  remember_setting(SettingKey::FastPace);
   show_note(settings.fast_pace ? "Fast pace (F)" : "Normal pace (F)");
 }
 

@@ -47,7 +47,7 @@ class TextButton {
   bool hovered = false;
 
   TextButton(const char* text, int x, int y, int width, int height, int colour);
-  void update_hover();
+  void update_hover(const FrameInput& input);
   void draw(BITMAP* bitmap, TtfFont* font) const;
   int hover_colour() const;  // each component + 20, capped at 255
 };
@@ -85,6 +85,8 @@ struct MenuRowBox {
   int left, top, right, bottom;
 };
 constexpr int MENU_ROWS = 4;
+// "Continue" is one more row, one line above the map sizes, shown while a run waits to go on.
+constexpr int CONTINUE_ROW = MENU_ROWS;
 MenuRowBox menu_row_box(int row);
 // The row under a point, or -1.
 int menu_row_at(int x, int y);
@@ -97,8 +99,14 @@ void advance_title_strip(int elapsed);
 void draw_title_screen(BITMAP* buffer);
 // Draws the title's kept picture ahead (start-up), so that the first frame only shows it.
 void prepare_title_screen();
-void handle_title_input();
-// Generates a map and a one-hero party; false (with a message) when no game can start.
+void handle_title_input(const FrameInput& input);
+// Whether the title offers "Continue": runs are kept and one is in progress or saved.
+bool continue_offered();
+// Reads the save (start-up of a game the player plays): a run that can go on is offered on the
+// title, its row highlighted; an unusable save is reported and set aside.
+void offer_saved_run();
+// Generates a map and a one-hero party (three heroes with the gentle start); false (with a
+// message) when no game can start.
 bool start_new_game(int site_count, float min_distance);
 
 // ---- Hero screen ---------------------------------------------------------------------------
@@ -125,7 +133,7 @@ constexpr int SITE_NAME_HEIGHT = 30;
 constexpr int SITE_NAME_ROOM = 2 * SITE_NAME_CENTRE_X - 4;
 
 void draw_hero_screen(BITMAP* buffer);
-void handle_hero_input();
+void handle_hero_input(const FrameInput& input);
 
 // ---- Map screen ----------------------------------------------------------------------------
 
@@ -133,13 +141,13 @@ void draw_map_screen(BITMAP* buffer);
 // Makes the map's kept picture and renders the glyphs of its progress line and Quit button ahead
 // (start-up), so that the first map's frame only draws.
 void prepare_map_screen();
-void handle_map_input();
+void handle_map_input(const FrameInput& input);
 
 
 // ---- Outcome -------------------------------------------------------------------------------
 
 void draw_outcome_screen(BITMAP* buffer);
-void handle_outcome_input();
+void handle_outcome_input(const FrameInput& input);
 
 // ---- Over every screen ---------------------------------------------------------------------
 
@@ -148,6 +156,8 @@ void handle_outcome_input();
 void show_note(const char* text);
 const char* note_text();  // the note showing now, or null
 void hide_note();
+// The note's clock: it shows for NOTE_TICKS of the frames' ticks.
+void pass_note_time(int ticks);
 void take_note_off(BITMAP* buffer);
 void put_note_on(BITMAP* buffer);
 // The rules page (F1): drawn instead of the current screen while open; any key or click closes it
@@ -155,8 +165,9 @@ void put_note_on(BITMAP* buffer);
 bool rules_page_open();
 void open_rules_page();
 void close_rules_page();
+// The page's input step: any key or fresh click closes it.
+void handle_rules_page_input(const FrameInput& input);
 void draw_rules_page(BITMAP* buffer);
-void hold_clocks_under_rules();
 // The game keys' actions: each changes the settings file too.
 // The game keys of the frame, each acted on (game_key_actions.cpp): the scale, sound, pace and the
 // rules page.
@@ -170,6 +181,19 @@ void toggle_rules_page();
 // the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
 // double click acts only on the screen where it began.
 void enter_screen(GameScreen screen);
+// The entry rules every change of what takes the input follows (a screen, the rules page): the
+// press that led there is dropped and presses wait 250 ms and for the button's release.
+void pass_screen_door();
+
+// Work a start-up in a window leaves for later (the battle's and the map's pictures): one piece is
+// done in each idle frame of the title, before what later screens' first frames would pay, and all
+// that are left before any other screen, a new game or the rules page opens. Replaces what was
+// left before.
+using LaterPiece = void (*)();
+void leave_for_idle_frames(const std::vector<LaterPiece>& pieces);
+// Does the next piece left; false when none is left.
+bool do_one_piece_left();
+void do_all_pieces_left();
 
 // Whether a frame may bring a sound soon, so the sound device is opened ahead of it: the player
 // moved the pointer, pressed a button or a key since the previous frame, or the opponent is
@@ -178,8 +202,15 @@ bool frame_may_bring_sound(const FrameInput& input, int previous_mouse_x, int pr
                            bool opponent_moving);
 
 void draw_screen();
+// The frame drawn afresh into buffer (not back_buffer), as draw_screen would draw it whole: what a
+// kept frame must equal (the tests compare them), the cursor aside.
+void draw_whole_screen(BITMAP* buffer);
 void present_frame();
-void handle_input();
-void advance_clock();
+void handle_input(const FrameInput& input);
+// Moves the game's clock on by the frame's ticks: the token circles, and the title's strip moves
+// unless the rules page held the screen below (held).
+void advance_clock(int ticks, bool held = false);
 void run_frame();  // one pass of the loop: tick, input, hover, key discard, Escape, clock, draw, present
+// Whether the game's state stands between two frames' changes (drawing, presenting, waiting).
+bool game_state_steady();
 [[noreturn]] void run_main_loop();

@@ -18,8 +18,7 @@ TextButton::TextButton(const char* label, int x, int y, int width, int height, i
   button_registry.push_back(this);
 }
 
-void TextButton::update_hover() {
-  const FrameInput& input = frame_input();
+void TextButton::update_hover(const FrameInput& input) {
   hovered = left < input.mouse_x && input.mouse_x < right && top < input.mouse_y && input.mouse_y < bottom;
 }
 

@@ -67,16 +67,37 @@ void draw_refusal(BITMAP* buffer) {
   ttf_draw_centred(buffer, body_font, reason, SCREEN_CENTRE_X, refusal_top, refusal_text.packed());
 }
 
+// Continue stands one row above the map sizes, in the menu's style, only while a run waits.
+constexpr const char* continue_text = "Continue";
+SavedRun waiting_run;
+bool run_waiting = false;  // a save read at start-up, not yet continued or replaced
+
+// The gentle start's line: its state and key, in the top right corner the title leaves empty.
+constexpr int gentle_line_height = 22;
+constexpr int gentle_line_right = SCREEN_WIDTH - 16;
+constexpr int gentle_line_top = 14;
+const char* gentle_line() { return settings.gentle_start ? "Gentle start: on (G)" : "Gentle start: off (G)"; }
+
+void draw_gentle_line(BITMAP* buffer) {
+  ttf_set_height(body_font, gentle_line_height);
+  const char* text = gentle_line();
+  ttf_draw(buffer, body_font, text, gentle_line_right - ttf_text_width(body_font, text), gentle_line_top,
+           dim_gold_text.packed());
+}
+
 const SizeChoice* find_size_choice(const char* text) {
   for (const SizeChoice& choice : size_choices)
     if (std::strcmp(choice.text, text) == 0 && choice.site_count > 0) return &choice;
   return nullptr;
 }
 
+const char* menu_row_text(int row) { return row == CONTINUE_ROW ? continue_text : size_choices[row].text; }
+
 void draw_menu(BITMAP* buffer) {
   ttf_set_height(heading_font, menu_line_height);
-  for (int i = 0; i < menu_rows; ++i) {
-    const char* text = size_choices[i].text;
+  for (int i = 0; i <= menu_rows; ++i) {
+    if (i == CONTINUE_ROW && !continue_offered()) continue;
+    const char* text = menu_row_text(i);
     const MenuRowBox box = menu_row_box(i);
     ttf_draw_centred(buffer, heading_font, text, menu_centre_x + menu_shadow_offset, box.top + menu_shadow_offset,
                      shadow_text.packed());
@@ -96,8 +117,11 @@ struct TitleLayerKey {
   const BITMAP* backdrop_picture = nullptr;
   int menu_index = -1;
   const char* refusal = nullptr;
+  bool continue_row = false;
+  bool gentle = false;
   bool operator==(const TitleLayerKey& o) const {
-    return backdrop_picture == o.backdrop_picture && menu_index == o.menu_index && refusal == o.refusal;
+    return backdrop_picture == o.backdrop_picture && menu_index == o.menu_index && refusal == o.refusal &&
+           continue_row == o.continue_row && gentle == o.gentle;
   }
 };
 
@@ -122,7 +146,9 @@ struct TitleLayer {
 
 TitleLayer title_layer;
 
-TitleLayerKey current_title_key() { return {backdrop, title.menu_index, no_game_reason()}; }
+TitleLayerKey current_title_key() {
+  return {backdrop, title.menu_index, no_game_reason(), continue_offered(), settings.gentle_start};
+}
 
 StripPlace strip_place() {
   return {static_cast<int>(title.strip_offset - strip_wrap), title.strip_first, title.parade.data(),
@@ -184,13 +210,7 @@ void build_title_layer(BITMAP* buffer) {
   ttf_draw_centred(buffer, body_font, credit_line, SCREEN_CENTRE_X, 550, gold_text.packed());
   draw_menu(buffer);
   draw_refusal(buffer);
-}
-
-void choose_menu_row() {
-  const char* text = size_choices[title.menu_index].text;
-  if (std::strcmp(text, "Quit") == 0) exit(0);
-  if (const SizeChoice* choice = find_size_choice(text))
-    start_new_game(choice->site_count, choice->min_distance);
+  draw_gentle_line(buffer);
 }
 
 // The first hero's portrait, shrunk, is the party's token for the whole game.
@@ -199,6 +219,39 @@ void paint_marker(const Fighter& hero) {
   int w = std::min(hero.portrait->w, portrait_size);
   int h = std::min(hero.portrait->h, portrait_size);
   stretch_blit(hero.portrait, marker, 0, 0, w, h, 0, 0, marker->w, marker->h);
+}
+
+// The run in memory (left by the map's Quit) goes on at the map; a saved one on the screen it was
+// left on, with its party's token painted again.
+void continue_run() {
+  if (shell.run_active) {
+    play_sound(SoundId::NewGame);
+    enter_screen(MapScreen);
+    return;
+  }
+  std::string why;
+  run_waiting = false;
+  if (!restore_run(waiting_run, why)) {
+    report_unusable_save(save_keeping.path, why);
+    title.menu_index = 0;
+    return;
+  }
+  if (shell.token_hero) paint_marker(*shell.token_hero);
+  play_sound(SoundId::NewGame);
+  const HeroScreenMode mode = shell.hero_screen_mode;
+  enter_screen(static_cast<GameScreen>(waiting_run.screen));
+  shell.hero_screen_mode = mode;  // the hero screen opens as it was left, on Choose or Equip
+}
+
+void choose_menu_row() {
+  if (title.menu_index == CONTINUE_ROW) {
+    if (continue_offered()) continue_run();
+    return;
+  }
+  const char* text = size_choices[title.menu_index].text;
+  if (std::strcmp(text, "Quit") == 0) exit(0);
+  if (const SizeChoice* choice = find_size_choice(text))
+    start_new_game(choice->site_count, choice->min_distance);
 }
 
 }  // namespace
@@ -271,13 +324,14 @@ void draw_title_screen(BITMAP* buffer) {
 }
 
 MenuRowBox menu_row_box(int row) {
-  const int top = menu_top + row * menu_line_height;
+  const int top = row == CONTINUE_ROW ? menu_top - menu_line_height : menu_top + row * menu_line_height;
   return {menu_centre_x - menu_row_half_width, top, menu_centre_x + menu_row_half_width,
           top + menu_line_height - 1};
 }
 
 int menu_row_at(int x, int y) {
-  for (int i = 0; i < menu_rows; ++i) {
+  for (int i = 0; i <= menu_rows; ++i) {
+    if (i == CONTINUE_ROW && !continue_offered()) continue;
     const MenuRowBox box = menu_row_box(i);
     if (box.left <= x && x <= box.right && box.top <= y && y <= box.bottom) return i;
   }
@@ -286,14 +340,24 @@ int menu_row_at(int x, int y) {
 
 namespace {
 
-void handle_menu_key() {
-  int scancode = readkey() >> 8;
+void handle_menu_key(int key_value) {
+  const int scancode = key_value >> 8;
+  const bool with_continue = continue_offered();
   if (scancode == KEY_DOWN) {
-    if (++title.menu_index >= menu_rows) title.menu_index = 0;
+    if (title.menu_index == CONTINUE_ROW) title.menu_index = 0;
+    else if (++title.menu_index >= menu_rows) title.menu_index = with_continue ? CONTINUE_ROW : 0;
   } else if (scancode == KEY_UP) {
-    if (--title.menu_index < 0) title.menu_index = menu_rows - 1;
+    if (title.menu_index == CONTINUE_ROW) title.menu_index = menu_rows - 1;
+    else if (--title.menu_index < 0) title.menu_index = with_continue ? CONTINUE_ROW : menu_rows - 1;
   } else if (scancode == KEY_ENTER || scancode == KEY_SPACE) {
     choose_menu_row();
+  } else if (scancode == KEY_C && with_continue) {
+    title.menu_index = CONTINUE_ROW;
+    choose_menu_row();
+  } else if (scancode == KEY_G) {
+    settings.gentle_start = !settings.gentle_start;
+    remember_setting(SettingKey::GentleStart);
+    play_sound(SoundId::Click);
   }
 }
 
@@ -308,15 +372,15 @@ void enter_title_screen() {
   if (int row = menu_row_at(input.mouse_x, input.mouse_y); row >= 0) title.menu_index = row;
 }
 
-void handle_title_input() {
-  const FrameInput& input = frame_input();
+void handle_title_input(const FrameInput& input) {
+  if (title.menu_index == CONTINUE_ROW && !continue_offered()) title.menu_index = 0;
   // Where the pointer stands as the game opens is no move: the menu opens on its first row.
   const bool opening = title.pointer_x < 0;
   const bool moved = !opening && (input.mouse_x != title.pointer_x || input.mouse_y != title.pointer_y);
   title.pointer_x = input.mouse_x;
   title.pointer_y = input.mouse_y;
-  if (keypressed()) {
-    handle_menu_key();  // a key is the deliberate choice: in its frame the mouse changes nothing
+  if (!input.keys.empty()) {
+    handle_menu_key(input.keys.front());  // a key is the deliberate choice: in its frame the mouse changes nothing
   } else if (int row = menu_row_at(input.mouse_x, input.mouse_y); row >= 0) {
     // Pointing at a row highlights it; a fresh click on it chooses it as Enter would.
     if (moved) title.menu_index = row;
@@ -328,6 +392,7 @@ void handle_title_input() {
 }
 
 bool start_new_game(int site_count, float min_distance) {
+  do_all_pieces_left();  // the map's resources, as a whole start-up would have them
   if (hero_roster.empty() || enemy_roster.empty()) {
     printf("Can't start a game: the %s roster is empty\n", hero_roster.empty() ? "hero" : "enemy");
     return false;
@@ -342,9 +407,22 @@ bool start_new_game(int site_count, float min_distance) {
   shell.current_site->explored = 1;
   shell.party.clear();
   shell.party_index = 0;
-  shell.party.push_back(hero_roster[random_index(static_cast<int>(hero_roster.size()))]);
+  shell.gentle_run = settings.gentle_start;
+  for (int i = 0; i < starting_heroes(shell.gentle_run); ++i)
+    shell.party.push_back(hero_roster[random_index(static_cast<int>(hero_roster.size()))]);
+  shell.token_hero = shell.party[0];
+  shell.figures = RunFigures{};
+  shell.run_active = true;
+  run_waiting = false;  // the new run replaces the one saved
   paint_marker(*shell.party[0]);
   play_sound(SoundId::NewGame);
   enter_screen(MapScreen);
   return true;
+}
+
+bool continue_offered() { return save_keeping.on && (shell.run_active || run_waiting) && !no_game_reason(); }
+
+void offer_saved_run() {
+  run_waiting = load_saved_run(save_keeping.path, waiting_run) == SaveLoad::Loaded;
+  if (run_waiting) title.menu_index = CONTINUE_ROW;
 }

@@ -8,7 +8,7 @@
 
 LoadedRoster::~LoadedRoster() {
   for (Fighter* fighter : fighters) {
-    if (fighter->portrait) destroy_bitmap(fighter->portrait);
+    release_portrait_card(fighter->portrait);
     delete fighter;
   }
 }

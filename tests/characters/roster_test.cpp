@@ -216,18 +216,103 @@ TEST_F(RosterTest, AThousandFightersLoad) {
   EXPECT_EQ(loaded.console.find(" \xe2\x80\x94 "), std::string::npos);
 }
 
-// Only memory bounds a file: its cards (160,000 bytes each) may take 256 MiB, 1677 fighters.
+// A scratch folder holding gamedata/faces/face.jpg, the working directory while it lives.
+class FaceFolder {
+ public:
+  FaceFolder() {
+    EXPECT_NE(getcwd(here_, sizeof here_), nullptr);
+    char scratch[] = "/tmp/pipwold-roster-XXXXXX";
+    EXPECT_NE(mkdtemp(scratch), nullptr);
+    dir_ = scratch;
+    std::filesystem::create_directories(dir_ / "gamedata" / "faces");
+    std::filesystem::copy_file(roster_fixture("face.jpg"), dir_ / "gamedata" / "faces" / "face.jpg");
+    EXPECT_EQ(chdir(scratch), 0);
+  }
+  ~FaceFolder() {
+    EXPECT_EQ(chdir(here_), 0);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  char here_[4096];
+  std::filesystem::path dir_;
+};
+
+// Record i of a roster whose cards all show faces/face.jpg; `colours` gives its ctop.
+std::string face_record(int i, const std::string& colours, const std::string& first_die = "4") {
+  return "<pipman name=\"F" + std::to_string(i) + "\" pic=\"faces/face.jpg\" ctop=\"" + colours +
+         "\" cbot=\"0,0,0\"><bio>b</bio><die sides=\"" + first_die + "\"/><die sides=\"6\"/><die sides=\"8\"/>"
+         "<die sides=\"10\"/><die sides=\"12\"/></pipman>\n";
+}
+
+// Only memory bounds a file: its different cards (160,000 bytes each) may take 256 MiB, 1677 of them.
 TEST_F(RosterTest, CardMemoryBoundsOneFile) {
+  FaceFolder folder;
+  std::string xml = "<pipset>\n";
+  for (int i = 0; i < 1700; ++i) xml += face_record(i, std::to_string(i % 256) + "," + std::to_string(i / 256) + ",0");
+  const std::string path = write_roster("too_many.xml", xml + "</pipset>\n");
+  const size_t cards_before = shared_portrait_cards();
   LoadedRoster loaded;
-  const std::string path = write_roster("too_many.xml", roster_of(1700));
   load_fixture_roster(path, loaded);
   ASSERT_EQ(loaded.fighters.size(), 1677u);
+  EXPECT_EQ(shared_portrait_cards() - cards_before, 1677u);
   EXPECT_EQ(loaded.fighters.back()->name, "F1676");
   const std::string tail = "Name F1676\nBio: b\n" + path +
-                           ":1679: more than 1677 fighters (their cards would take over 256 MiB) \xe2\x80\x94 "
+                           ":1679: more than 1677 different cards (they would take over 256 MiB) \xe2\x80\x94 "
                            "the rest are skipped\n";
   ASSERT_GE(loaded.console.size(), tail.size());
   EXPECT_EQ(loaded.console.substr(loaded.console.size() - tail.size()), tail);
+}
+
+// Fighters drawn alike (the same picture file, however its path is written, and the same colours)
+// hold one card, so a modder's roster of thousands of fighters over a few portraits loads whole;
+// another colour or picture is another card. The last release frees a card.
+TEST_F(RosterTest, FightersDrawnAlikeShareOneCard) {
+  FaceFolder folder;
+  std::string xml = "<pipset>\n";
+  for (int i = 0; i < 3300; ++i) xml += face_record(i, "10,20,30");
+  xml += face_record(3300, "10,20,31");
+  xml += "<pipman name=\"Dotted\" pic=\"faces/./face.jpg\" ctop=\"10,20,30\" cbot=\"0,0,0\">"
+         "<die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/></pipman>\n";
+  xml += "<pipman name=\"Plain\"><die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/>"
+         "<die sides=\"4\"/></pipman>\n";
+  const size_t cards_before = shared_portrait_cards();
+  {
+    LoadedRoster loaded;
+    load_fixture_roster(write_roster("shared.xml", xml + "</pipset>\n"), loaded);
+    ASSERT_EQ(loaded.fighters.size(), 3303u);
+    EXPECT_EQ(loaded.console.find(" \xe2\x80\x94 "), std::string::npos);
+    const Roster& f = loaded.fighters;
+    EXPECT_EQ(shared_portrait_cards() - cards_before, 3u);  // face in two colours, and the plain card
+    EXPECT_EQ(f[0]->portrait, f[3299]->portrait);
+    EXPECT_EQ(f[0]->portrait, f[3301]->portrait);  // the same file by another path
+    EXPECT_NE(f[0]->portrait, f[3300]->portrait);
+    EXPECT_NE(f[0]->portrait, f[3302]->portrait);
+    EXPECT_EQ(pixel_at(f[0]->portrait, 30, 100), pixel_at(f[3299]->portrait, 30, 100));
+  }
+  EXPECT_EQ(shared_portrait_cards(), cards_before);
+}
+
+// A die size set on the equip view belongs to the fighter, not the card they share: the other
+// fighter keeps its dice, and each panel's kept picture is keyed by its own fighter's sizes.
+TEST_F(RosterTest, DieSizesStayWithTheFighterNotTheSharedCard) {
+  FaceFolder folder;
+  const std::string xml = "<pipset>\n" + face_record(0, "1,2,3", "X") + face_record(1, "1,2,3", "X") + "</pipset>\n";
+  LoadedRoster loaded;
+  load_fixture_roster(write_roster("x_shared.xml", xml), loaded);
+  ASSERT_EQ(loaded.fighters.size(), 2u);
+  Fighter& first = *loaded.fighters[0];
+  const Fighter& second = *loaded.fighters[1];
+  ASSERT_EQ(first.portrait, second.portrait);
+  PictureKey second_before;
+  add_panel_key(second_before, &second);
+  first.dice[0].size = 4;
+  EXPECT_EQ(second.dice[0].size, 20);
+  PictureKey first_key, second_after;
+  add_panel_key(first_key, &first);
+  add_panel_key(second_after, &second);
+  EXPECT_TRUE(second_after == second_before);
+  EXPECT_FALSE(first_key == second_after);
 }
 
 // Roster files as modders' editors write them: what is loaded and the line printed.
@@ -336,6 +421,32 @@ TEST_F(RosterTest, PicturesAheadAreTheRecordsPortraitsInOrder) {
   EXPECT_EQ(pictures[0].path, data_path("faces/a.jpg"));
   EXPECT_EQ(pictures[1].path, data_path("faces/c.jpg"));
   for (const PictureAhead& picture : pictures) EXPECT_EQ(picture.tolerance, 70);
+}
+
+// The file read for its pictures ahead is the one load_roster reads (parsed once): it says the same,
+// also what converting its text says; a file changed since is read afresh.
+TEST_F(RosterTest, FileReadAheadIsLoadedAsIfReadAgain) {
+  const std::string record = "<pipman name=\"\xc6lfric\"><bio>b</bio><die sides=\"4\"/><die sides=\"4\"/>"
+                             "<die sides=\"4\"/><die sides=\"4\"/><die sides=\"4\"/></pipman>";
+  const std::string path = write_roster(
+      "read_ahead.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<pipset>" + record + "</pipset>\n");
+  std::vector<PictureAhead> pictures;
+  LoadedRoster fresh, ahead;
+  load_fixture_roster(path, fresh);
+  testing::internal::CaptureStdout();
+  add_roster_pictures(path.c_str(), pictures);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  load_fixture_roster(path, ahead);
+  EXPECT_EQ(ahead.console, fresh.console);
+  EXPECT_NE(ahead.console.find(path + ": text in ISO-8859-1 \xe2\x80\x94 converted to UTF-8\n"), std::string::npos);
+  ASSERT_EQ(ahead.fighters.size(), 1u);
+  EXPECT_EQ(ahead.fighters[0]->name, "\xc3\x86lfric");
+
+  add_roster_pictures(path.c_str(), pictures);
+  write_roster("read_ahead.xml", "<pipset>" + record + record + "</pipset>\n");
+  LoadedRoster changed;
+  load_fixture_roster(path, changed);
+  EXPECT_EQ(changed.fighters.size(), 2u);
 }
 
 TEST_F(RosterTest, PictureKeyedAtTolerance70) {

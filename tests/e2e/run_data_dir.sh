@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: `pipwold --data DIR` plays a modder's copy of gamedata where it stands. A copy of the
-# program with no gamedata of its own reads a roster whose heroes were renamed, and `--check` reads
-# the same folder. Usage: run_data_dir.sh BUILD_DIR
+# program with no gamedata of its own reads a roster whose heroes were renamed and the folder's own
+# sounds (never the working folder's gamedata/sounds), and `--check` reads the same folder, sounds
+# too. Usage: run_data_dir.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
@@ -17,6 +18,11 @@ cp -rL "$build/gamedata" "$work/mod"
 sed -i 's/<pipman name="/<pipman name="Mod /' "$work/mod/heros.xml"
 cp "$build/pipwold" "$work/alone/"
 heroes=$(grep -c '<pipman name="Mod ' "$work/mod/heros.xml")
+# The mod's pass sound is broken; the player's working folder holds a gamedata/sounds of its own,
+# every sound in it broken, which nothing may read.
+echo "not a sound" >"$work/mod/sounds/pass.wav"
+mkdir -p "$work/player/gamedata/sounds"
+for f in "$work/mod/sounds/"*.wav; do echo "stray" >"$work/player/gamedata/sounds/$(basename "$f")"; done
 
 start_xvfb || exit 1
 # A relative folder, typed from the player's own working directory.
@@ -34,12 +40,22 @@ read_heroes=$(grep -c '^Name Mod ' "$work/play.log")
   || fail "the renamed heroes were not read: $(grep '^Name ' "$work/play.log" | head -n 3)"
 grep -q '^Name Sir Aldric$' "$work/play.log" && fail "the game's own roster was read too" \
   || pass "the game's own roster was not read"
+grep -q "/mod/sounds/pass.wav: not a WAV file" "$work/play.log" && pass "the --data folder's sounds were read" \
+  || fail "the --data folder's broken sound was not read: $(grep -i wav "$work/play.log" | head -n 3)"
+grep -q "gamedata/sounds" "$work/play.log" && fail "the working folder's gamedata/sounds was read: $(grep -m1 gamedata/sounds "$work/play.log")" \
+  || pass "the working folder's gamedata/sounds was not read"
 
-# --check and --data agree on the folder they read.
+# --check and --data agree on the folder they read, sounds too.
+(cd "$work/player" && "$work/alone/pipwold" --data ../mod --check >"$work/check.log" 2>&1)
+status=$?
+[ "$status" = 1 ] && grep -q '^\.\./mod/sounds/pass.wav: not a WAV file' "$work/check.log" \
+  && grep -q '^\.\./mod: 1 problem;' "$work/check.log" \
+  && pass "--check with --data checks that folder and its sounds" || fail "--check --data: status $status, $(cat "$work/check.log")"
+cp "$build/gamedata/sounds/pass.wav" "$work/mod/sounds/pass.wav"
 (cd "$work/player" && "$work/alone/pipwold" --data ../mod --check >"$work/check.log" 2>&1)
 status=$?
 [ "$status" = 0 ] && grep -q '^\.\./mod: no problems found' "$work/check.log" \
-  && pass "--check with --data checks that folder" || fail "--check --data: status $status, $(cat "$work/check.log")"
+  && pass "--check with --data finds a mended folder clean" || fail "--check --data: status $status, $(cat "$work/check.log")"
 sed -i 's/<pipman name="Mod Sir Aldric"/<pipman/' "$work/mod/heros.xml"
 (cd "$work/player" && "$work/alone/pipwold" --check ../mod >"$work/check.log" 2>&1)
 status=$?

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end: the real game in a private Xvfb ends cleanly on Ctrl-C (130), SIGTERM (143) and
 # Ctrl-\ (131), also within half a second while a start-up slowed by big portraits is still
-# loading (and on the close button then, with 0), and sees input shorter than a frame: an instant Escape ends it, an instant click on the map's
-# Quit button goes back to the title. Usage: run_signals.sh BUILD_DIR
+# loading (and on the close button then, with 0), and the start-up failure window too (the close
+# button there ends it with 1); and sees input shorter than a frame: an instant Escape ends it, an
+# instant click on the map's Quit button goes back to the title. Usage: run_signals.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build directory}" && pwd)
 work=$(mktemp -d)
@@ -91,6 +92,25 @@ stops_slow_start_up() {
   pass "$how during a slow start-up ends it with status $expected (slowest $worst ms)"
 }
 
+# Each way of ending the failure window ends it within half a second, with its status.
+failure_window_stops() {
+  local how=$1 expected=$2 took asked
+  (cd "$work" && exec "$work/broken/pipwold" >"$work/out.log" 2>&1) &
+  game_pid=$!
+  for _ in $(seq 100); do xdotool search --name '^Pipwold$' >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 0.5
+  asked=$(date +%s%N)
+  if [ "$how" = close ]; then "$build/pipwold_close_window"; else kill "-$how" "$game_pid"; fi
+  for _ in $(seq 500); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.01; done
+  took=$(( ($(date +%s%N) - asked) / 1000000 ))
+  wait_game_exit
+  if [ "$status" = "$expected" ] && [ "$took" -le 500 ]; then
+    pass "$how ends the start-up failure window with status $expected after $took ms"
+  else
+    fail "$how on the failure window: status $status (wanted $expected) after $took ms; $(tail -n 2 "$work/out.log")"
+  fi
+}
+
 instant_input() {
   launch || { fail "pipwold opens a window"; return; }
   xdotool key Return; sleep 0.5
@@ -115,5 +135,7 @@ stops_slow_start_up QUIT 131
 stops_slow_start_up INT 130
 stops_slow_start_up close 0
 signal_on_the_failure_window
+failure_window_stops TERM 143
+failure_window_stops close 1
 instant_input
 finish "signals and short input"

@@ -2,15 +2,18 @@
 # Fault injection: for every file the game reads from gamedata, a copy of gamedata with that file
 # missing, empty, cut in half or replaced by random bytes (seeded from its name). The real game
 # runs beside each copy in one of several private Xvfb servers and is driven far enough to read
-# every file: Enter starts a game (the catalogue and the map's pictures), a drag over the map
-# with the button held starts an encounter, a key starts the battle, clicks play in it, Escape
-# ends it. It must never die by a signal or hang, and must either carry on (status 0) or stop
+# every file: Enter starts a game (the catalogue and the map's pictures), a click on a site joined
+# to the party's (known for the seed the game is started with; where a spoiled file changed the
+# map, a drag over the whole map with the button held) starts an encounter, a key starts the
+# battle, clicks play in it, Escape ends it. It must never die by a signal or hang, and must either carry on (status 0) or stop
 # with a non-zero status, and in both cases print a line naming the file.
-# Usage: run_faults.sh BUILD_DIR [JOBS]     Prints the table of files × faults.
+# Usage: run_faults.sh BUILD_DIR [SERVERS]     Prints the table of files × faults. SERVERS: three
+# for each of JOBS (default: the number of cores), at most 24.
 # Outcomes: fallback+line (went on, named the file), stopped+line (non-zero status, named it).
 set -u
 build=$(cd "${1:?build directory}" && pwd)
-jobs=${2:-$(( $(nproc) * 3 > 24 ? 24 : $(nproc) * 3 ))}
+cores=${JOBS:-$(nproc)}
+jobs=${2:-$(( cores * 3 > 24 ? 24 : cores * 3 ))}
 data=$(readlink -f "$build/gamedata")
 work=$(mktemp -d "$build/faults.XXXXXX")  # beside the game, so it can be hard-linked
 faults=(missing empty half random fifo device)
@@ -71,6 +74,9 @@ wait_xvfb() {
   echo "Xvfb $n did not start"; cat "$work/xvfb$n.log"; return 1
 }
 
+# With --seed 1 the small map's party stands at (400, 420) with a road to the forest at (660, 405).
+seed=1
+joined_site=(660 405)
 # One xdotool run: the button held down while the pointer crosses the whole site field in steps
 # smaller than a site's 64-pixel box, below the map's Quit button.
 drag_script=(mousemove 400 300 sleep 0.05 mousedown 1)
@@ -98,7 +104,7 @@ log_has() { grep -q "$1" "$2" 2>/dev/null; }
 # Runs one case; writes "file fault outcome" to its result file.
 run_case() {
   local dir=$1 file=$2 fault=$3 log=$1/out.log pid status window=0 encounter=no
-  (cd / && exec stdbuf -oL -eL "$dir/pipwold" >"$log" 2>&1) &
+  (cd / && exec stdbuf -oL -eL "$dir/pipwold" --seed "$seed" >"$log" 2>&1) &
   pid=$!
   # Generous bounds, waited for by condition: on a loaded machine a start-up may take seconds.
   for _ in $(seq 300); do
@@ -112,19 +118,23 @@ run_case() {
     for _ in $(seq 30); do log_has "allLocs size" "$log" && break; alive "$pid" || break; sleep 0.05; done
     sleep 0.6  # the window's first second takes pointer moves relative to its centre
     if alive "$pid"; then
-      xdotool "${drag_script[@]}"
-      sleep 0.1
-      on_hero_screen && encounter=yes
+      xdotool mousemove "${joined_site[@]}" sleep 0.05 click 1 sleep 0.3
+      if on_hero_screen; then encounter=yes
+      elif alive "$pid"; then
+        xdotool "${drag_script[@]}"
+        sleep 0.1
+        on_hero_screen && encounter=yes
+      fi
       xdotool key a sleep 0.2 "${battle_script[@]}"
       xdotool key Escape
     fi
   fi
-  # Escape again each second: a loaded machine may show the start-up failure window (which empties
+  # Escape again every 0.3 s: a loaded machine may show the start-up failure window (which empties
   # the key queue when it opens) only after the script's keys, or the window only now.
   local tick
   for tick in $(seq 300); do
     alive "$pid" || break
-    [ $((tick % 10)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
+    [ $((tick % 3)) = 0 ] && xdotool search --name '^Pipwold$' >/dev/null 2>&1 && xdotool key Escape
     sleep 0.1
   done
   if alive "$pid"; then

@@ -58,13 +58,13 @@ void hover_map_at(int x, int y) {
   mouse_y = y;
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
   mouse_b = 0;
-  handle_map_input();
+  handle_map_input(frame_input());
 }
 
 void set_clock(int ticks) {
   retrace_count = ticks;
-  shell.last_retrace = ticks - 1;
-  advance_clock();
+  shell.clock = ticks - 1;
+  advance_clock(1);
 }
 
 void title_frames() {
@@ -77,6 +77,16 @@ void title_frames() {
   title.strip_first = 3;
   title.strip_offset = 37.5f;
   snap("title row 2", 20, 20);
+  // A run waiting to go on: Continue one row above the map sizes, highlighted; the gentle start on.
+  save_keeping.on = true;  // no path: the frame writes nothing
+  shell.run_active = true;
+  settings.gentle_start = true;
+  title.menu_index = CONTINUE_ROW;
+  snap("title offering Continue, gentle start on", 700, 560);
+  save_keeping.on = false;
+  shell.run_active = false;
+  settings.gentle_start = false;
+  title.menu_index = 0;
 }
 
 void map_frames() {

@@ -1,6 +1,10 @@
 // fuzz_recording.cpp -- any bytes as a recording given to --replay: the check of the whole file,
 // then its frames read again as a replay reads them; every recording the check accepts must give
-// the frames it counted, and, written out again, read back as the same frames.
+// the frames and ticks it counted, within a day of play, and, written out again, read back as the
+// same frames; and written onto a disk that fills up part-way, still read back as whole lines that
+// hold the frames the writer says they hold.
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +28,44 @@ bool frames_of(const Recording& recording, std::vector<FrameInput>& frames) {
   return why.empty();
 }
 
+// A disk of `room` bytes: a write takes what fits, then fails as a full file system does.
+std::string disk;
+size_t room = 0;
+ssize_t write_to_disk(int, const void* data, size_t size) {
+  const size_t fits = std::min(size, room - std::min(room, disk.size()));
+  if (fits == 0) return errno = ENOSPC, -1;
+  disk.append(static_cast<const char*>(data), fits);
+  return static_cast<ssize_t>(fits);
+}
+int cut_disk(int, off_t length) {
+  disk.resize(static_cast<size_t>(length));
+  return 0;
+}
+
+// The recording's text written as the recorder writes it, the header then pieces of its frame
+// lines, onto a disk that fills up somewhere; what the disk holds must read back whole.
+void write_onto_a_full_disk(const std::string& text, const RecordingHeader& header, size_t at) {
+  const std::string head = format_recording_header(header);
+  if (text.compare(0, head.size(), head) != 0) return;
+  disk.clear();
+  room = head.size() + at % (text.size() - head.size() + 1);
+  LineFile file;
+  file.fd = 0;
+  file.write_bytes = write_to_disk;
+  file.cut_to = cut_disk;
+  if (!write_lines(file, head, false)) __builtin_trap();
+  for (size_t from = head.size(); from < text.size() && !file.stopped;) {
+    size_t to = text.find('\n', from + (text.size() - from) / 3);
+    to = to == std::string::npos ? text.size() : to + 1;
+    write_lines(file, text.substr(from, to - from), true);
+    from = to;
+  }
+  Recording kept;
+  std::string why;
+  if (disk.empty() || disk.back() != '\n' || static_cast<long long>(disk.size()) != file.bytes) __builtin_trap();
+  if (!parse_recording(disk, version, kept, why) || kept.cut_short || kept.frame_count != file.frames) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,8 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<FrameInput> frames;
   if (!frames_of(recording, frames)) __builtin_trap();  // the check passed a frame the replay refuses
+  if (recording.frame_count > RECORDED_MAX_FRAMES || recording.ticks > RECORDED_MAX_PLAY_TICKS) __builtin_trap();
   if (recording.frame_count > FRAMES_READ) return 0;
   if (static_cast<long long>(frames.size()) != recording.frame_count) __builtin_trap();
+  long long ticks = 0;
+  for (const FrameInput& frame : frames) ticks += frame.ticks;
+  if (ticks != recording.ticks) __builtin_trap();
 
   FrameWriter writer;
   std::string again = format_recording_header(recording.header);
@@ -46,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<FrameInput> frames_again;
   if (!parse_recording(again, version, reread, why) || !frames_of(reread, frames_again)) __builtin_trap();
   if (frames_again != frames) __builtin_trap();
+  write_onto_a_full_disk(again, recording.header, size);
   return 0;
 }

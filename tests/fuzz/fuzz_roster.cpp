@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Fighter* fighter : roster) {
     for (const DieSpec& die : fighter->dice)
       if (die.size < 1 || die.sides < 1) __builtin_trap();  // every die must roll
-    if (fighter->portrait) destroy_bitmap(fighter->portrait);
+    release_portrait_card(fighter->portrait);
     delete fighter;
   }
   clear_load_problems();

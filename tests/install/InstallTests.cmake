@@ -17,3 +17,6 @@ add_test(NAME install_end_to_end COMMAND bash ${INSTALL_TESTS}/run_install_test.
 set_tests_properties(install_end_to_end PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 # One whole package build on every core it may use: run it alone. 77: debhelper is not installed.
 set_tests_properties(debian_package PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+# debian/control's Build-Depends, tools/install-deps.sh and CMake's pkg_check_modules agree.
+add_test(NAME build_depends COMMAND bash ${INSTALL_TESTS}/build_depends.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(build_depends PROPERTIES SKIP_RETURN_CODE 77)

@@ -12,6 +12,8 @@ command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null || {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+arch=$(dpkg --print-architecture)
 started=$SECONDS
 PIPWOLD_SKIP_DEPS=1 bash "$source_dir/tools/package-deb.sh" "$work/out" >"$work/package.log" 2>&1 ||
   { cat "$work/package.log"; fail "tools/package-deb.sh"; finish "debian package"; }
@@ -22,12 +24,20 @@ ls "$work"/out/pipwold-dbgsym_*.deb >/dev/null 2>&1 && pass "a debug-symbols pac
 [ -z "$(find "$source_dir/debian" -newer "$source_dir/debian/control" \( -name '*.substvars' -o -name .debhelper -o -name files \) 2>/dev/null)" ] \
   && pass "the source tree gets no build products" || fail "build products left in debian/"
 
+for f in "pipwold_$version.dsc" "pipwold_${version%-*}.orig.tar.xz" "pipwold_$version.debian.tar.xz" \
+         "pipwold_${version}_$arch.changes" "pipwold_${version}_$arch.build"; do
+  [ -s "$work/out/$f" ] && pass "beside the .deb: $f" || fail "no $f beside the .deb"
+done
+[ "$(sed -n 1p "$source_dir/debian/source/format")" = "3.0 (quilt)" ] && pass "source format 3.0 (quilt)" \
+  || fail "source format $(cat "$source_dir/debian/source/format")"
+
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning "$work"/out/*.deb >"$work/lintian.log" 2>&1
+  # The .changes names the .dsc and the .deb files: lintian checks all of them.
+  lintian --pedantic --fail-on error,warning,pedantic "$work/out/pipwold_${version}_$arch.changes" >"$work/lintian.log" 2>&1
   lintian_status=$?
   lintian_output=$(grep -v 'running with root privileges' "$work/lintian.log")
   echo "lintian: ${lintian_output:-no tags}"
-  [ "$lintian_status" = 0 ] && pass "lintian --fail-on error,warning" || fail "lintian: $lintian_output"
+  [ "$lintian_status" = 0 ] && pass "lintian --pedantic on the .changes, .dsc and .deb" || fail "lintian: $lintian_output"
 else
   echo "lintian is not installed: its check is skipped"
 fi
@@ -49,14 +59,15 @@ for f in ./usr/games/pipwold ./usr/games/pipwold-fullscreen ./usr/share/games/pi
          ./usr/share/games/pipwold/gamedata/portraits/knight.jpg \
          ./usr/share/applications/org.pipwold.Pipwold.desktop ./usr/share/metainfo/org.pipwold.Pipwold.metainfo.xml \
          ./usr/share/icons/hicolor/512x512/apps/pipwold.png ./usr/share/man/man6/pipwold.6.gz \
-         ./usr/share/doc/pipwold/copyright ./usr/share/doc/pipwold/changelog.gz ./usr/share/doc/pipwold/CREDITS.gz \
+         ./usr/share/doc/pipwold/copyright ./usr/share/doc/pipwold/changelog.Debian.gz ./usr/share/doc/pipwold/README.gz \
          ./usr/share/doc/pipwold/modding.md.gz; do
   grep -qx -- "$f" <<<"$contents" && pass "holds $f" || fail "lacks $f"
 done
 grep -qx -- './usr/share/man/man6/pipwold-fullscreen.6.gz -> pipwold.6.gz' <<<"$contents" \
   && pass "pipwold-fullscreen's manual page links to pipwold's" || fail "pipwold-fullscreen.6.gz is not a link"
 for unwanted in '^\./usr/bin/' '^\./usr/share/pipwold/' '^\./usr/share/games/(applications|icons|metainfo)/' \
-                '\.6$' '^\./usr/share/doc/pipwold/LICENSE'; do
+                '\.6$' '^\./usr/share/doc/pipwold/(LICENSE|CREDITS|OFL|DEJAVU|README\.md)' \
+                '^\./usr/(games|bin)/pipwold_'; do
   grep -qE -- "$unwanted" <<<"$contents" && fail "holds $(grep -E -- "$unwanted" <<<"$contents" | head -n 1)" \
     || pass "nothing matching $unwanted"
 done
@@ -64,6 +75,22 @@ for link in "GenR1.ttf -> ../../../fonts/truetype/dejavu/DejaVuSerifCondensed.tt
             "Mordane.ttf -> ../../../fonts/truetype/klaudia-berenika/Berenika-Bold.ttf"; do
   grep -qx -- "./usr/share/games/pipwold/gamedata/$link" <<<"$contents" && pass "links $link" || fail "does not link $link"
 done
+# The documentation names no file the package lacks: no script of tools/, no docs/ page, no
+# screenshot, no build folder.
+tree=$work/tree
+dpkg-deb -x "$deb" "$tree"
+named=$(zcat -f "$tree"/usr/share/doc/pipwold/README* "$tree"/usr/share/doc/pipwold/modding.md* |
+  grep -oE '(tools|docs|tests|build)/[A-Za-z0-9_./-]+|[A-Za-z_-]+\.png' | sort -u | tr '\n' ' ')
+[ -z "$named" ] && pass "the README and modding guide name no file the package lacks" || fail "the documentation names $named"
+
+# A release has one date, the changelog's: the manual page and the AppStream release show it.
+released=$(date -u -d "$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Date)" +%F)
+man_date=$(zcat "$tree/usr/share/man/man6/pipwold.6.gz" | sed -n 's/^\.TH PIPWOLD 6 \([0-9-]*\) .*/\1/p')
+appstream_date=$(sed -n 's/.*<release version="[^"]*" date="\([0-9-]*\)".*/\1/p' "$tree/usr/share/metainfo/org.pipwold.Pipwold.metainfo.xml")
+[ "$man_date" = "$released" ] && [ "$appstream_date" = "$released" ] \
+  && pass "the manual page and the AppStream release carry the changelog's date $released" \
+  || fail "dates: changelog $released, manual page '$man_date', AppStream '$appstream_date'"
+
 # The links stand for the source tree's copies: the system's files must be the same fonts.
 for pair in "GenR1.ttf dejavu/DejaVuSerifCondensed.ttf" "Mordane.ttf klaudia-berenika/Berenika-Bold.ttf"; do
   set -- $pair
@@ -76,8 +103,6 @@ for pair in "GenR1.ttf dejavu/DejaVuSerifCondensed.ttf" "Mordane.ttf klaudia-ber
 done
 
 # The extracted programs find their data from /usr/games, fonts included.
-tree=$work/tree
-dpkg-deb -x "$deb" "$tree"
 mkdir -p "$tree/usr/share/fonts/truetype/dejavu" "$tree/usr/share/fonts/truetype/klaudia-berenika"
 cp "$source_dir/gamedata/GenR1.ttf" "$tree/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed.ttf"
 cp "$source_dir/gamedata/Mordane.ttf" "$tree/usr/share/fonts/truetype/klaudia-berenika/Berenika-Bold.ttf"

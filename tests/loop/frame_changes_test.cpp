@@ -169,3 +169,36 @@ TEST_F(FrameChanges, ARectangleInPartsSendsOnlyItsParts) {
   show_frame_changes();
   EXPECT_EQ(shown(50, 50), kGreen);
 }
+
+namespace {
+
+int forgotten_colour = 0;  // read by the drawing below, left out of its key
+void draw_with_forgotten_value(BITMAP* buffer) {
+  clear_to_color(buffer, makecol(0, 0, 255));
+  rectfill(buffer, 300, 200, 339, 219, forgotten_colour);
+}
+
+}  // namespace
+
+// A still picture whose key leaves out a value its drawing reads is drawn again and compared once
+// a second of frames: the display shows the change within that second, and in no frame before it
+// sends anything but the kept picture.
+TEST_F(FrameChanges, AValueAStillPicturesKeyForgotShowsWithinASecond) {
+  prepare_still_pictures();
+  StillPicture still;
+  forgotten_colour = makecol(0, 255, 0);
+  int frames_until_shown = -1;
+  for (int frame = 0; frame < 3 * TICKS_PER_SECOND; ++frame) {
+    if (frame == 5) forgotten_colour = makecol(255, 255, 0);
+    begin_frame_changes();
+    PictureKey key;
+    key.add(1);
+    draw_still_picture(still, std::move(key), back_buffer, draw_with_forgotten_value);
+    show_frame_changes();
+    if (frame >= 5 && frames_until_shown < 0 && shown(310, 210) == kYellow) frames_until_shown = frame - 5;
+  }
+  ASSERT_GE(frames_until_shown, 0) << "the forgotten value never reached the display";
+  EXPECT_LE(frames_until_shown, TICKS_PER_SECOND);
+  EXPECT_GT(frames_until_shown, 0) << "the kept picture itself is not drawn again every frame";
+  EXPECT_EQ(shown(0, 0), kBlue);
+}

@@ -79,3 +79,24 @@ TEST(FrameClock, InputThatAFrameAlreadyReadWakesNoLaterSleep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every duration the game waits is written in milliseconds; these are the tick counts the game
+// has always used for them, so a change of the conversion shows here first.
+TEST(FrameClock, DurationsInMillisecondsBecomeTheTicksTheGameUses) {
+  struct Row {
+    const char* what;
+    long long ms;
+    int ticks;
+  } rows[] = {
+      {"the note", 1500, 105},        {"the press quiet", 250, 18},   {"the tumble", 300, 21},
+      {"a tumble face", 43, 3},       {"the end hold", 1000, 70},     {"a battle message", 2000, 140},
+      {"nothing", 0, 0},              {"ten hours", 36000000, 2520000},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ticks_from_ms(row.ms), row.ticks) << row.what;
+  EXPECT_EQ(ticks_from_ms(1000), TICKS_PER_SECOND);
+  EXPECT_EQ(PRESS_QUIET_TICKS, 18);
+}
+
+}  // namespace

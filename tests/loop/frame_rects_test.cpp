@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -139,3 +140,35 @@ TEST(FrameRects, BoxesOfTheSameRowsJoinWhereTheyOverlapOrTouch) {
     EXPECT_EQ(boxes, c.joined) << c.what;
   }
 }
+
+namespace {
+
+// What a drawing changes, measured from the drawing itself: a box, nothing, a pixel drawn in one of
+// the blank pictures' own colours (it still changes the other), and pieces far apart.
+TEST(MeasuredDrawingArea, HoldsEveryPixelTheDrawingPuts) {
+  struct Row {
+    const char* what;
+    std::function<void(BITMAP*)> draw;
+    FrameRect area;
+  } rows[] = {
+      {"a box", [](BITMAP* b) { rectfill(b, 10, 20, 29, 24, makecol(9, 9, 9)); }, {10, 20, 20, 5}},
+      {"nothing", [](BITMAP*) {}, {0, 0, 0, 0}},
+      {"a black pixel", [](BITMAP* b) { putpixel(b, 700, 500, makecol(0, 0, 0)); }, {700, 500, 1, 1}},
+      {"a white pixel", [](BITMAP* b) { putpixel(b, 3, 4, makecol(255, 255, 255)); }, {3, 4, 1, 1}},
+      {"two corners",
+       [](BITMAP* b) {
+         putpixel(b, 0, 0, makecol(1, 2, 3));
+         putpixel(b, 799, 599, makecol(1, 2, 3));
+       },
+       {0, 0, 800, 600}},
+  };
+  for (const Row& row : rows) {
+    const FrameRect area = measured_drawing_area(row.draw);
+    if (row.area.w == 0)
+      EXPECT_EQ(area.w, 0) << row.what;
+    else
+      EXPECT_EQ(area, row.area) << row.what;
+  }
+}
+
+}  // namespace

@@ -41,8 +41,9 @@ class MainLoop : public testing::Test {
     clear_keys();
     set_mouse(400, 300, 0);
     shell.current_screen = TitleScreen;
-    shell.last_retrace = 0;
+    shell.clock = 0;
     retrace_count = 0;
+    reset_frame_input();
   }
 };
 
@@ -113,7 +114,7 @@ TEST_F(MainLoop, TwoKeysOnTheTitleActOnTheFirstAndDiscardTheSecond) {
   queue_key(KEY_DOWN);
   run_frame();
   EXPECT_EQ(title.menu_index, 1);
-  EXPECT_FALSE(keypressed());
+  EXPECT_TRUE(keys_left_for_next_frame().empty());
 }
 
 TEST_F(MainLoop, TwoKeysOnTheOutcomeScreenLeaveOneForTheNextScreen) {
@@ -126,8 +127,9 @@ TEST_F(MainLoop, TwoKeysOnTheOutcomeScreenLeaveOneForTheNextScreen) {
   queue_key(KEY_B, 'b');
   run_frame();
   EXPECT_EQ(shell.current_screen, MapScreen);
-  ASSERT_TRUE(keypressed());
-  EXPECT_EQ(readkey() >> 8, KEY_B);
+  ASSERT_EQ(keys_left_for_next_frame().size(), 1u);
+  EXPECT_EQ(keys_left_for_next_frame()[0] >> 8, KEY_B);
+  EXPECT_FALSE(keypressed()) << "no key waits in Allegro's queue";
 }
 
 TEST_F(MainLoop, EscapeEndsTheProgramOnEveryScreen) {
@@ -165,7 +167,7 @@ TEST_F(MainLoop, TheFirstFrameMovesNothingAndLaterFramesFollowTheRetraceCounter)
   retrace_count = 100;
   run_frame();
   EXPECT_FLOAT_EQ(title.strip_offset, 0.0f);
-  EXPECT_EQ(shell.last_retrace, 100);
+  EXPECT_EQ(shell.clock, 100);
   retrace_count = 110;
   run_frame();
   EXPECT_NEAR(title.strip_offset, 6.0f, 1e-4);
@@ -175,7 +177,7 @@ TEST_F(MainLoop, TheFirstFrameMovesNothingAndLaterFramesFollowTheRetraceCounter)
 
 TEST_F(MainLoop, AStoppedRetraceCounterAnimatesNothing) {
   title.strip_offset = 10.0f;
-  for (int i = 0; i < 5; ++i) run_frame();  // retrace_count stays 0, so last_retrace stays 0
+  for (int i = 0; i < 5; ++i) run_frame();  // retrace_count stays 0: no frame has ticks
   EXPECT_FLOAT_EQ(title.strip_offset, 10.0f);
 }
 
@@ -184,7 +186,7 @@ TEST_F(MainLoop, AScreenValueOutsideTheTableDrawsNothing) {
   shell.current_screen = static_cast<GameScreen>(7);
   draw_screen();
   EXPECT_EQ(pixel_at(back_buffer, 400, 300), (Rgb{1, 2, 3}));
-  handle_input();  // and handles no input
+  handle_input(frame_input());  // and handles no input
 }
 
 TEST_F(MainLoop, TheCursorIsDrawnWithItsHotSpotAtTheMouse) {

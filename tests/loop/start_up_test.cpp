@@ -38,13 +38,13 @@ TEST(FindGameFolder, BesideTheExecutableThenTheInstalledTree) {
   ScratchFolder scratch("find");
   scratch.make("build/gamedata");                     // a build folder
   scratch.make("usr/bin");                            // an installed tree
-  scratch.make("usr/share/pipwold/gamedata");
+  scratch.make(std::string("usr/bin/") + PIPWOLD_DATA_FROM_BIN + "/gamedata");  // as this build installs
   scratch.make("both/bin/gamedata");                  // a tree with gamedata in both places
   scratch.make("both/share/pipwold/gamedata");
   scratch.make("bare/bin");                           // neither
   scratch.make("file/bin");                           // a file named gamedata is no folder
   std::ofstream(scratch.path("file/bin/gamedata")) << "not a folder";
-  std::string installed = fs::canonical(scratch.path("usr/share/pipwold")).string();
+  std::string installed = fs::canonical(scratch.path(std::string("usr/bin/") + PIPWOLD_DATA_FROM_BIN)).string();
 
   struct Row {
     const char* what;
@@ -67,13 +67,22 @@ TEST(FindGameFolder, TheTestsOwnFolderHoldsGamedata) {
 }
 
 // Start-up in a child process with the given seed (or the clock): the parade's order and the first
-// map of a new game, written to a file.
-std::string start_and_record(const unsigned* seed, const ScratchFolder& scratch, const std::string& name) {
+// map of a new game, written to a file. `in_idle_frames` starts as in a window: the title's first
+// frame's resources, then a few frames' worth of the others before the new game loads the rest.
+std::string start_and_record(const unsigned* seed, const ScratchFolder& scratch, const std::string& name,
+                             bool in_idle_frames = false) {
   std::string file = scratch.path(name);
   EXPECT_EXIT(
       {
         if (!back_buffer) back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-        if (!load_game_resources(seed) || !start_new_game(15, 100.0f)) exit(1);
+        if (in_idle_frames) {
+          battle.images_loaded = false;  // an earlier test in this process may have loaded them
+          if (!load_first_frame_resources(seed) || battle.images_loaded) exit(2);
+          if (!do_one_piece_left()) exit(3);
+        } else if (!load_game_resources(seed) || do_one_piece_left()) {
+          exit(1);
+        }
+        if (!start_new_game(15, 100.0f) || !battle.images_loaded || do_one_piece_left()) exit(4);
         std::ofstream out(file);
         for (const Fighter* fighter : title.parade) out << fighter->name << "\n";
         for (int i = 0; i < world_map.site_count; ++i)
@@ -98,6 +107,17 @@ TEST(StartUpSeed, TheSameSeedGivesTheSameParadeMapAndHero) {
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, again);
   EXPECT_NE(first, other);
+}
+
+// A start-up in a window leaves the battle's and the map's resources to the title's idle frames;
+// whatever is left when a game starts is loaded then, and the game is the same.
+TEST(StartUpSeed, ResourcesLeftToIdleFramesGiveTheSameGame) {
+  ScratchFolder scratch("idle");
+  unsigned seven = 7;
+  const std::string whole = start_and_record(&seven, scratch, "whole");
+  const std::string idle = start_and_record(&seven, scratch, "idle", true);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(idle, whole);
 }
 
 TEST(StartUpFailure, TheWindowSaysWhatTheConsoleSaidAndWhatStopsTheGame) {

@@ -310,3 +310,36 @@ TEST_F(MapGenerationWithoutGamedata, BackgroundDecodedOnceStaysCleanAndFollowsTh
   unlink("gamedata/map.jpg");
   rmdir("gamedata");
 }
+
+namespace {
+
+// A background the game can't use is told once, not at every map (every game, every N): again
+// only when the file changes.
+TEST_F(MapGenerationWithoutGamedata, AnUnusableBackgroundIsToldOnceForEachStateOfTheFile) {
+  ASSERT_EQ(mkdir("gamedata", 0700), 0);
+  {
+    std::ifstream in(fixture_path("jpeg/progressive_8192.jpg"), std::ios::binary);
+    std::ofstream out("gamedata/map.jpg", std::ios::binary);
+    out << in.rdbuf();
+  }
+  use_fixture_catalogue("places.xml");
+  OwnedMap map;
+  auto told_after = [&](int maps) {
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < maps; ++i) map.generate(8, 150);
+    const std::string out = testing::internal::GetCapturedStdout();
+    int told = 0;
+    for (size_t at = out.find("gamedata/map.jpg: JPEG"); at != std::string::npos; at = out.find("gamedata/map.jpg: JPEG", at + 1))
+      ++told;
+    return told;
+  };
+  seed_random(11);
+  EXPECT_EQ(told_after(3), 1);
+  struct timespec later[2] = {{0, UTIME_NOW}, {time(nullptr) + 5, 0}};
+  utimensat(AT_FDCWD, "gamedata/map.jpg", later, 0);
+  EXPECT_EQ(told_after(2), 1) << "a changed file is told again";
+  unlink("gamedata/map.jpg");
+  rmdir("gamedata");
+}
+
+}  // namespace

@@ -87,4 +87,26 @@ TEST(IdleSound, WithSoundOffNoSoundIsEverAboutToCome) {
   set_sound_player(nullptr);
 }
 
+// A device that failed is asked again 2 s later, then 4 s, then every 8 s at most while it stays
+// away; one that opened starts the count again.
+TEST(SoundRetry, BacksOffToOnceEveryFewSeconds) {
+  SoundRetry retry;
+  EXPECT_TRUE(sound_device_may_retry(retry, 0.0)) << "nothing failed yet";
+  struct Step {
+    double failed_at;
+    double next_try;
+  } steps[] = {{10.0, 12.0}, {12.0, 16.0}, {16.0, 24.0}, {24.0, 32.0}, {32.0, 40.0}};
+  for (const Step& step : steps) {
+    note_sound_device_failed(retry, step.failed_at);
+    EXPECT_DOUBLE_EQ(retry.next_try, step.next_try) << "failed at " << step.failed_at;
+    EXPECT_FALSE(sound_device_may_retry(retry, step.next_try - 0.01)) << "failed at " << step.failed_at;
+    EXPECT_TRUE(sound_device_may_retry(retry, step.next_try)) << "failed at " << step.failed_at;
+  }
+  for (int i = 0; i < 1000; ++i) note_sound_device_failed(retry, 100.0);
+  EXPECT_DOUBLE_EQ(retry.next_try, 100.0 + SOUND_RETRY_MOST_SECONDS) << "the wait never grows past its cap";
+  note_sound_device_opened(retry);
+  note_sound_device_failed(retry, 200.0);
+  EXPECT_DOUBLE_EQ(retry.next_try, 200.0 + SOUND_RETRY_FIRST_SECONDS) << "an opening in between starts again";
+}
+
 }  // namespace

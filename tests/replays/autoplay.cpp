@@ -1,7 +1,7 @@
 // autoplay.cpp -- a scripted player that plays one whole game headless and records it, to make the
 // committed test recordings: it looks at the game's state, then points, clicks and types as a
 // player would (one frame's input at a time, through the same seam as a replay).
-// Usage: pipwold_autoplay won|lost|draw SEED FILE
+// Usage: pipwold_autoplay won|lost|draw SEED FILE [fast]   (fast: the battle at its fast pace)
 //   won:  wins every battle of a Small map, then leaves the title with Escape;
 //   lost: passes every turn until the party is gone, then Escape on the title;
 //   draw: passes until a battle ends in a draw, then Escape on the outcome screen.
@@ -210,19 +210,21 @@ bool read_goal(const char* text, Goal& goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || !read_goal(argv[1], player.goal)) {
-    fprintf(stderr, "usage: %s won|lost|draw SEED FILE\n", argv[0]);
+  const bool fast = argc == 5 && std::strcmp(argv[4], "fast") == 0;
+  if ((argc != 4 && !fast) || !read_goal(argv[1], player.goal)) {
+    fprintf(stderr, "usage: %s won|lost|draw SEED FILE [fast]\n", argv[0]);
     return 2;
   }
   const unsigned seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
   player.file = argv[3];
-  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, 0.0, false};
+  const RecordingHeader header{RECORDING_FORMAT, game_version(), seed, 0.0, fast};
   std::string why;
   if (!start_recording(player.file, header, current_screen_number, why)) {
     fprintf(stderr, "%s: %s\n", player.file.c_str(), why.c_str());
     return 2;
   }
   if (!change_to_executable_directory() || !start_up_headless(&seed)) return 2;
+  settings.fast_pace = battle.fast_pace = fast;  // the battle's pace, as the header says
   retrace_count = 0;
   reset_frame_input();
   set_input_source(autoplay_frame);

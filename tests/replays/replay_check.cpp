@@ -2,7 +2,9 @@
 // drawn at each screen change and at its end against the recorded list: a change to the rules or
 // the drawing shows here, and re-records the recordings (tools/record-replays.sh) in a commit of
 // its own that says why.
-// Usage: pipwold_replay_check RECORDING SCREEN_HASHES [--write]
+// With --every-frame, every frame goes to a memory display and what reached it is compared with a
+// full redraw, so a changed area drawn too small anywhere in the recording fails.
+// Usage: pipwold_replay_check RECORDING SCREEN_HASHES [--write | --every-frame]
 #include <allegro.h>
 #include <unistd.h>
 
@@ -16,11 +18,14 @@
 #include "app/app.h"
 #include "replay/replay.h"
 #include "screens/screens.h"
+#include "support/display_check.h"
 
 namespace {
 
 const char* hashes_path = nullptr;
 bool write_hashes = false;
+bool every_frame = false;
+DisplayCheck display_check;
 Recording recording;
 
 // One line a screen change: the frame, the screen and the hash; the last line is the end.
@@ -50,7 +55,9 @@ void check_at_exit() {
   std::stringstream recorded;
   recorded << in.rdbuf();
   if (recorded.str() == lines) {
-    printf("replay check: %lld frames, every screen change drawn as recorded\n", frames_run());
+    printf("replay check: %lld frames, every screen change drawn as recorded", frames_run());
+    if (every_frame) printf(", %lld frames on the display as a full redraw draws them", display_check.frames_compared);
+    printf("\n");
     fflush(stdout);
     _exit(0);
   }
@@ -69,14 +76,26 @@ int main(int argc, char** argv) {
   }
   hashes_path = argv[2];
   write_hashes = argc > 3 && std::strcmp(argv[3], "--write") == 0;
+  every_frame = argc > 3 && std::strcmp(argv[3], "--every-frame") == 0;
   std::string why;
   if (!read_recording(argv[1], game_version(), recording, why)) {
     fprintf(stderr, "%s: %s\n", argv[1], why.c_str());
     return 1;
   }
   if (!change_to_executable_directory() || !start_up_headless(&recording.header.seed)) return 1;
+  // The pace its header names, as the game's own replay starts.
+  settings.fast_pace = battle.fast_pace = recording.header.fast_pace;
   start_replay(recording, false, current_screen_number);
   atexit(check_at_exit);
-  run_main_loop();
+  if (!every_frame) run_main_loop();
+  start_display_check(display_check);
+  for (;;) {
+    run_frame();
+    const std::string fault = check_displayed_frame(display_check);
+    if (fault.empty()) continue;
+    printf("replay check: frame %lld, %s\n", frames_run(), fault.c_str());
+    fflush(stdout);
+    _exit(1);
+  }
 }
 END_OF_MAIN()

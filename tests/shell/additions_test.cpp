@@ -163,3 +163,40 @@ TEST_F(AdditionsTest, ScreensAroundTheBattleAskForTheirSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The click that closes the rules page is used up there, however long the button stays down:
+// with the pointer resting on a site joined to the party's, the map below starts no encounter.
+TEST_F(AdditionsTest, TheClickThatClosesTheRulesPageStartsNoEncounter) {
+  const int site_x = world_map.sites[1].x, site_y = world_map.sites[1].y;
+  for (int held_frames : {1, 2, 5, 30}) {
+    SCOPED_TRACE(held_frames);
+    shell.current_screen = MapScreen;
+    frame(site_x, site_y, 0);
+    retrace_count += 70;  // long past the moment the map ignores presses
+    frame(site_x, site_y, 0);
+    game_key(GameKey::Rules);
+    ASSERT_TRUE(rules_page_open());
+    retrace_count += 70;  // the page, too, ignores presses for a moment after it opens
+    frame(site_x, site_y, 0);
+    for (int k = 0; k < held_frames; ++k) {
+      ++retrace_count;
+      frame(site_x, site_y, 1);
+    }
+    EXPECT_FALSE(rules_page_open());
+    for (int k = 0; k < 3; ++k) {
+      ++retrace_count;
+      frame(site_x, site_y, 0);
+    }
+    EXPECT_EQ(shell.current_screen, MapScreen) << "the closing click reached the map";
+    EXPECT_EQ(shell.target_site, nullptr);
+    // The map's next click is the player's own again.
+    retrace_count += 70;
+    frame(site_x, site_y, 1);
+    EXPECT_EQ(shell.current_screen, HeroScreen);
+    shell.target_site = nullptr;
+  }
+}
+
+}  // namespace

@@ -146,7 +146,7 @@ TEST_F(DataCheck, EmptyFolderMissesEveryFile) {
   const CheckRun run = check("empty");
   EXPECT_EQ(run.status, 2);
   ASSERT_FALSE(run.lines.empty());
-  EXPECT_EQ(run.lines.back(), "empty: 21 problems; 8 of them stop the game from starting.");
+  EXPECT_EQ(run.lines.back(), "empty: 39 problems; 8 of them stop the game from starting.");
   EXPECT_EQ(run.lines[0], "empty/Mordane.ttf: missing" + DASH + "the game can't start");
   EXPECT_EQ(run.lines[2], "empty/heros.xml: missing or unreadable" + DASH + "no fighters read from it");
 }
@@ -292,6 +292,57 @@ TEST_F(DataCheck, HostileFilesAreRefusedWithTheirReason) {
     EXPECT_EQ(run.status, row.status);
     const std::string text = joined(run.lines);
     EXPECT_NE(text.find(row.line), std::string::npos) << row.line << "\nin:\n" << text;
+  }
+}
+
+// A modder's damaged sounds, read by the game's own WAV reader: each named with its reason, the
+// game told it stays silent; no sound stops the game.
+TEST_F(DataCheck, DamagedSoundsAreNamedWithTheReason) {
+  std::ifstream shipped_click(shipped / "sounds/click.wav", std::ios::binary);
+  const std::string click((std::istreambuf_iterator<char>(shipped_click)), std::istreambuf_iterator<char>());
+  ASSERT_GT(click.size(), 44u);
+  auto patched = [&click](size_t at, std::string bytes) { return std::string(click).replace(at, bytes.size(), bytes); };
+  enum class Make { Bytes, Fifo, Folder, Missing, Huge };
+  struct Row {
+    const char* what;
+    Make make;
+    std::string bytes;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"missing", Make::Missing, "", "missing"},
+      {"empty", Make::Bytes, "", "not a WAV file"},
+      {"a text file", Make::Bytes, "not a sound at all, just words\n", "not a WAV file"},
+      {"cut in half", Make::Bytes, click.substr(0, click.size() / 2), "a chunk runs past the end of the file"},
+      {"stereo", Make::Bytes, patched(22, std::string("\x02\x00", 2)), "not 8- or 16-bit mono PCM"},
+      {"compressed", Make::Bytes, patched(20, std::string("\x11\x00", 2)), "not 8- or 16-bit mono PCM"},
+      {"4 kHz", Make::Bytes, patched(24, std::string("\xa0\x0f\x00\x00", 4)), "a sample rate outside 8000 to 48000 Hz"},
+      {"a data chunk claiming 4 GB", Make::Bytes, patched(40, "\xff\xff\xff\xff"), "a chunk runs past the end of the file"},
+      {"a FIFO", Make::Fifo, "", "not a regular file"},
+      {"a folder", Make::Folder, "", "not a regular file"},
+      {"larger than ten seconds can be", Make::Huge, "", "larger than 964096 bytes"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(root / "mod");
+    make_mod("mod");
+    fs::remove(root / "mod/sounds");
+    fs::create_directory(root / "mod/sounds");
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped / "sounds"))
+      fs::create_symlink(entry.path(), root / "mod/sounds" / entry.path().filename());
+    const fs::path target = root / "mod/sounds/click.wav";
+    fs::remove(target);
+    switch (row.make) {
+      case Make::Bytes: std::ofstream(target, std::ios::binary) << row.bytes; break;
+      case Make::Fifo: ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); break;
+      case Make::Folder: fs::create_directory(target); break;
+      case Make::Missing: break;
+      case Make::Huge: std::ofstream(target, std::ios::binary) << std::string(964097, 'R'); break;
+    }
+    const CheckRun run = check("mod");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(joined(run.lines), "mod/sounds/click.wav: " + row.reason + DASH + "that sound stays silent\n"
+                                 "mod: 1 problem; the game runs, with the repairs named above.\n");
   }
 }
 

@@ -83,7 +83,7 @@ TEST_F(HeroScreenTest, AKeyStartsTheBattleWithTheHeroShown) {
     EXPECT_EQ(shell.current_screen, BattleScreen);
     EXPECT_EQ(battle.hero, heroes[1]);
     EXPECT_FALSE(heroes[1]->dice[0].captured) << "start_battle ran";
-    EXPECT_FALSE(keypressed());
+    EXPECT_TRUE(keys_left_for_next_frame().empty());
   }
 }
 
@@ -124,8 +124,8 @@ TEST_F(HeroScreenTest, ADoneClickOnlyPressesDone) {
         shell.hero_screen_mode = mode;
         set_previous_frame_buttons(0);
         set_mouse(x, y, 1);
-        for (TextButton* button : button_registry) button->update_hover();
-        handle_hero_input();
+        for (TextButton* button : button_registry) button->update_hover(frame_input());
+        handle_hero_input(frame_input());
         ++points;
         const bool started = mode == Equip;
         ASSERT_EQ(shell.current_screen, started ? BattleScreen : HeroScreen) << x << "," << y;
@@ -214,8 +214,8 @@ TEST_F(HeroScreenTest, EveryPointOfADrawnChoiceBoxPicksItsSize) {
           shell.current_screen = HeroScreen;
           set_previous_frame_buttons(0);
           set_mouse(point.x, point.y, 1);
-          for (TextButton* button : button_registry) button->update_hover();
-          handle_hero_input();
+          for (TextButton* button : button_registry) button->update_hover(frame_input());
+          handle_hero_input(frame_input());
           EXPECT_EQ(shell.current_screen, HeroScreen);
           EXPECT_EQ(hero.dice[row].size, picks ? kind.sizes[column] : 1);
           for (int k = 0; k < DICE_PER_FIGHTER; ++k) {
@@ -236,9 +236,9 @@ TEST_F(HeroScreenTest, PlainDiceOfferNoChoice) {
     for (int x = 240; x < 800; x += 3) {
       set_previous_frame_buttons(0);
       set_mouse(x, y, 1);
-      for (TextButton* button : button_registry) button->update_hover();
+      for (TextButton* button : button_registry) button->update_hover(frame_input());
       if (done_button->hovered) continue;
-      handle_hero_input();
+      handle_hero_input(frame_input());
       for (const DieSpec& die : hero.dice) ASSERT_EQ(die.size, 8) << x << "," << y;
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "shell/shell_fixture.h"
+#include "support/display_check.h"
 
 namespace {
 
@@ -48,9 +49,12 @@ class KeptPicture : public ShellTest {
       EXPECT_EQ(differing_pixels(back_buffer, fresh), 0) << step.what;
       present_frame();
       EXPECT_EQ(differing_pixels(display, back_buffer), 0) << step.what << ": what reached the display";
-      handle_input();
-      for (TextButton* button : button_registry) button->update_hover();
-      advance_clock();
+      gather_waiting_keys();
+      handle_input(frame_input());
+      for (TextButton* button : button_registry) button->update_hover(frame_input());
+      advance_clock(step.ticks);
+      drop_waiting_key();
+      leave_waiting_keys();
     }
     use_memory_display(nullptr);
     destroy_bitmap(display);
@@ -263,4 +267,28 @@ TEST_F(KeptPicture, ANoteThatEndsLeavesTheDisplay) {
   }
   use_memory_display(nullptr);
   destroy_bitmap(display);
+}
+
+// The party's token circling next to the Quit label, where its old and new places cover some of
+// the label's pixels but not the button's rectangle: every frame, through the real loop, the
+// display shows the whole label as a full redraw does.
+TEST_F(KeptPicture, TheTokenCirclingNextToTheQuitLabelLeavesItWhole) {
+  use_rosters(2, 2);
+  shell.party = {heroes[0]};
+  shell.current_screen = MapScreen;
+  clear_to_color(marker, makecol(250, 0, 0));
+  DisplayCheck check;
+  start_display_check(check);
+  for (Point site : {Point{130, 70}, Point{150, 80}, Point{170, 90}, Point{190, 92}, Point{120, 60}, Point{280, 60}}) {
+    SCOPED_TRACE(std::to_string(site.x) + ", " + std::to_string(site.y));
+    make_map({site, {600, 400}}, {{0, 1}});
+    shell.current_site = &world_map.sites[0];
+    for (int tick = 0; tick < 130; tick += 2) {
+      retrace_count += 2;
+      frame(700, 500, 0);
+      const std::string fault = check_displayed_frame(check);
+      ASSERT_EQ(fault, "") << "at tick " << tick;
+    }
+  }
+  use_memory_display(nullptr);
 }

@@ -39,7 +39,7 @@ TEST_F(MapScreenTest, HoverBoxIsOpenAndUnreachableSitesBlockTheCursor) {
   };
   for (const Row& row : rows) {
     set_mouse(row.x, row.y, 0);
-    handle_map_input();
+    handle_map_input(frame_input());
     MapSite* expected = row.site < 0 ? nullptr : &world_map.sites[row.site];
     EXPECT_EQ(shell.hovered_site, expected) << row.what;
     EXPECT_EQ(shell.cursor_image, row.blocked ? cursor_blocked : cursor_arrow) << row.what;
@@ -49,7 +49,7 @@ TEST_F(MapScreenTest, HoverBoxIsOpenAndUnreachableSitesBlockTheCursor) {
 TEST_F(MapScreenTest, OverlapWithAnUnreachableSiteBlocksTheCursor) {
   world_map.roads[0][3].road = world_map.roads[3][0].road = 0;
   set_mouse(420, 310, 0);  // in the boxes of 1 (reachable) and 3 (not)
-  handle_map_input();
+  handle_map_input(frame_input());
   EXPECT_EQ(shell.hovered_site, &world_map.sites[3]);
   EXPECT_EQ(shell.cursor_image, cursor_blocked);
 }

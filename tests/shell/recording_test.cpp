@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -178,6 +180,18 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+std::string repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
 TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
   const std::string good = recording_of(sample_game());
   const std::string frame_total = std::to_string(sample_game().size());
@@ -195,8 +209,6 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
       {"the older format", replaced(good, "recording 2", "recording 1"), "recording format 1; this game reads format 2"},
       {"another game version", replaced(good, "game 1.0.0", "game 0.9.0"), "recorded by Pipwold 0.9.0; this is Pipwold 1.0.0"},
       {"cut in the header", good.substr(0, 30), "cut short in its header"},
-      {"cut in a frame line", good.substr(0, good.find("k430d") + 3), "cut short in the middle of the line"},
-      {"cut in the end line", good.substr(0, good.size() - 5), "cut short in the end line"},
       {"a seed too large", replaced(good, "seed 4242", "seed 99999999999"), "seed"},
       {"a scale the game lacks", replaced(good, "scale 2", "scale 7"), "window scale"},
       {"a pace the game lacks", replaced(good, "pace fast", "pace slow"), "pace"},
@@ -210,18 +222,25 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
       {"an unknown word", header_then("t1 jump\n"), "'jump' is not part of a frame"},
       {"a NUL byte", header_then(std::string("t1\0\n", 4)), "line 7: 't1?' is not part of a frame"},
       {"an empty line", header_then("t1\n\n"), "line 8: an empty line"},
-      {"more ticks than a game runs", header_then("t2000000\n*2000\n"), "more frames or ticks"},
-      {"more frames than a game runs", header_then("t1\n" + long_runs), "more frames or ticks"},
+      {"more ticks than a game runs", header_then("t2000000\n*2000\n"), "more than a day of play"},
+      {"more frames than a game runs", header_then("t1\n" + long_runs), "line 8: a run of frames '*10000000' out of range"},
       {"an empty line of steps", header_then(">\n"), "line 7: a line of steps holds 1 to 35 pairs"},
       {"half a step", header_then(">aBc\n"), "1 to 35 pairs"},
       {"too many steps in a line", header_then(">" + std::string(72, 'a') + "\n"), "1 to 35 pairs"},
       {"a step that is no step", header_then(">a-\n"), "a step '-' that is no step"},
       {"steps that leave the range", header_then("m99990,0\n>z0z0\n"), "line 8: a pointer step that leaves the range"},
-      {"cut in a line of steps", header_then("t1\n>aaaa"), "line 8: cut short in the middle of the line"},
       {"an end line that miscounts", replaced(good, "end " + frame_total, "end 9" + frame_total),
        "the end line counts 9" + frame_total + " frames, the file holds " + frame_total},
       {"a malformed end line", replaced(good, "0123456789abcdef", "xyz"), "'end FRAMES HASH'"},
       {"more after the end line", good + "t1\n", "more after the end line"},
+      {"more after the end line, cut short", good + "t1", "more after the end line"},
+      {"a space at the end of a line", header_then("t1 \n"), "line 7: a space at the end of the line"},
+      {"a space at the start of a line", header_then(" t1\n"), "line 7: a space at the start of the line"},
+      {"two spaces between words", header_then("t1  m3,4\n"), "line 7: two spaces in a row"},
+      {"a run with a space after it", header_then("t1\n*5 \n"), "line 8: a space at the end of the line"},
+      {"a line of steps with a space after it", header_then(">aa \n"), "line 7: a space at the end of the line"},
+      {"a carriage return in a frame line", header_then("t1\r\n"), "line 7: a carriage return at the end of the line"},
+      {"lines ending as on Windows", with_crlf(good), "CR LF"},
   };
   for (const Damage& row : rows) {
     Recording recording;
@@ -229,6 +248,189 @@ TEST(RecordingFile, DamagedRecordingsAreRefusedWithTheirReasons) {
     EXPECT_FALSE(parse_recording(row.text, version, recording, why)) << row.what;
     EXPECT_NE(why.find(row.reason), std::string::npos) << row.what << ": the reason given is '" << why << "'";
   }
+}
+
+// A recording claims no more than a day of play, and no more than two frames a tick (the frame
+// clock's one early frame a tick): a few KB that claim years are refused before anything plays.
+TEST(RecordingFile, ARecordingHoldsAtMostADayOfPlayAtTwoFramesATick) {
+  const long long day = RECORDED_MAX_PLAY_TICKS;
+  struct Claim {
+    const char* what;
+    std::string frames;
+    const char* refusal;  // a part of the reason, or null when it plays
+  } rows[] = {
+      // The 2 KB file of 2,140,000,001 frames that took no time, once accepted.
+      {"2,140,000,001 frames in 2 KB", "t0\n" + repeated("*10000000\n", 214), "run of frames '*10000000' out of range"},
+      {"the same within the runs' bound", "t0\n" + repeated("*6048000\n", 354),
+       "line 8: the frames so far are 6048001 in 0 ticks, and a game runs at most two frames a tick"},
+      {"a year at a tick a frame", "t1\n" + repeated("*6048000\n", 366), "line 8: the frames so far take 6048001 ticks, more than a day of play"},
+      {"frames that take no time, two in a row", "t0\n*2\n", "line 8: the frames so far are 3 in 0 ticks"},
+      {"as many, made up for later", "t0\n*2\nt9\n", "line 8: the frames so far are 3 in 0 ticks"},
+      {"frames that take no time between others", "t1\nt0\nt1\nt0\nt1\nt0\n", nullptr},
+      {"a day of play, to the tick", "t1\n*" + std::to_string(day - 1) + "\n", nullptr},
+      {"a tick more", "t1\n*" + std::to_string(day) + "\n", "more than a day of play"},
+      {"a day of two frames a tick", "t1\nt0\n" + repeated("t1\nt0\n", 5) + "t1\n*" + std::to_string(day - 7) + "\n", nullptr},
+      {"ten-hour frames, two of them", "t2520000\n*2\n", "more than a day of play"},
+      {"a ten-hour frame", "t2520000\n", nullptr},
+      {"an early first frame", "t0\nt1\n", nullptr},
+  };
+  for (const Claim& row : rows) {
+    Recording recording;
+    std::string why;
+    const bool read = parse_recording(header_then(row.frames), version, recording, why);
+    if (!row.refusal) {
+      EXPECT_TRUE(read) << row.what << ": " << why;
+      continue;
+    }
+    EXPECT_FALSE(read) << row.what;
+    EXPECT_NE(why.find(row.refusal), std::string::npos) << row.what << ": the reason given is '" << why << "'";
+  }
+}
+
+// A recording cut anywhere in its frames (a crash, a full disk, a copy stopped short) plays the
+// frames of its whole lines; only a cut in the header leaves nothing to play.
+TEST(RecordingFile, ARecordingCutMidLinePlaysUpToItsLastWholeLine) {
+  const std::string good = recording_of(sample_game());
+  const std::vector<FrameInput> all = sample_game();
+  const size_t header = format_recording_header(test_header()).size();
+  for (size_t cut = header; cut < good.size(); ++cut) {
+    const std::string text = good.substr(0, cut);
+    Recording recording;
+    std::string why;
+    ASSERT_TRUE(parse_recording(text, version, recording, why)) << "cut at byte " << cut << ": " << why;
+    EXPECT_FALSE(recording.has_end) << cut;
+    EXPECT_EQ(recording.cut_short, text.back() != '\n') << cut;
+    const std::vector<FrameInput> frames = frames_of(recording);
+    EXPECT_EQ(static_cast<long long>(frames.size()), recording.frame_count) << cut;
+    EXPECT_EQ(frames_in_lines(text.substr(header, text.rfind('\n') + 1 - header)), recording.frame_count) << cut;
+    ASSERT_LE(frames.size(), all.size());
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), all.begin())) << "cut at byte " << cut;
+  }
+  Recording recording;
+  std::string why;
+  EXPECT_FALSE(parse_recording(good.substr(0, header - 3), version, recording, why));
+  EXPECT_NE(why.find("cut short in its header"), std::string::npos) << why;
+}
+
+// ---- The line writer, on a disk of a few bytes -----------------------------------------------
+
+// A pretend disk that holds `room` bytes: a write takes what fits and then fails with ENOSPC, as a
+// full file system does; or, for one test, takes nothing and says nothing.
+struct FakeDisk {
+  std::string bytes;
+  size_t room = 0;
+  int writes = 0;
+  bool says_nothing = false;  // a write returning 0
+  bool cut_fails = false;
+} disk;
+
+ssize_t write_to_disk(int, const void* data, size_t size) {
+  ++disk.writes;
+  if (disk.says_nothing) return 0;
+  const size_t fits = std::min(size, disk.room - std::min(disk.room, disk.bytes.size()));
+  if (fits == 0) return errno = ENOSPC, -1;
+  disk.bytes.append(static_cast<const char*>(data), fits);
+  return static_cast<ssize_t>(fits);
+}
+
+int cut_disk(int, off_t length) {
+  if (disk.cut_fails) return errno = EIO, -1;
+  disk.bytes.resize(static_cast<size_t>(length));
+  return 0;
+}
+
+LineFile file_on_disk(size_t room) {
+  disk = FakeDisk{};
+  disk.room = room;
+  LineFile file;
+  file.fd = 99;
+  file.write_bytes = write_to_disk;
+  file.cut_to = cut_disk;
+  return file;
+}
+
+// The recorder's writes: the header, then the frames in pieces, as screen changes send them.
+LineFile record_onto_disk(size_t room, const std::vector<FrameInput>& frames) {
+  LineFile file = file_on_disk(room);
+  if (!write_lines(file, format_recording_header(test_header()), false)) return file;
+  FrameWriter writer;
+  std::string pending;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    write_recorded_frame(writer, frames[i], pending);
+    if (i % 40 == 39 && !write_lines(file, pending, true)) return file;
+    if (i % 40 == 39) pending.clear();
+  }
+  write_recording_end(writer, "0123456789abcdef", pending);
+  write_lines(file, pending, true);
+  return file;
+}
+
+// Whatever the room, the disk holds whole lines only, the writer knows how many frames they hold,
+// and they replay as the first frames of the game.
+TEST(LineFile, AFullDiskKeepsWholeLinesThatReplayAsTheGameBegan) {
+  const std::vector<FrameInput> frames = sample_game();
+  const size_t header = format_recording_header(test_header()).size();
+  const size_t whole = recording_of(frames).size();
+  for (size_t room = 0; room <= whole; ++room) {
+    const LineFile file = record_onto_disk(room, frames);
+    ASSERT_EQ(file.stopped, room < whole) << room;
+    EXPECT_EQ(static_cast<long long>(disk.bytes.size()), file.bytes) << room;
+    EXPECT_TRUE(disk.bytes.empty() || disk.bytes.back() == '\n') << "room " << room << " ends mid-line";
+    if (room < whole) {
+      EXPECT_EQ(file.why_stopped, std::strerror(ENOSPC)) << room;
+    }
+    if (room < header) continue;  // not even the header: nothing to replay
+    Recording recording;
+    std::string why;
+    ASSERT_TRUE(parse_recording(disk.bytes, version, recording, why)) << "room " << room << ": " << why;
+    EXPECT_FALSE(recording.cut_short);
+    EXPECT_EQ(recording.frame_count, file.frames) << room;
+    const std::vector<FrameInput> kept = frames_of(recording);
+    ASSERT_LE(kept.size(), frames.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), frames.begin())) << room;
+  }
+}
+
+TEST(LineFile, OnceStoppedItWritesNothingMore) {
+  LineFile file = file_on_disk(10);
+  EXPECT_FALSE(write_lines(file, "t1\nt2\nt3\nt4\n", true));
+  EXPECT_EQ(disk.bytes, "t1\nt2\nt3\n");
+  EXPECT_EQ(file.frames, 3);
+  EXPECT_EQ(file.lines, 3);
+  disk.room = 1000;  // room again: the file stays as it stopped, its reader counts on it
+  const int writes = disk.writes;
+  EXPECT_FALSE(write_lines(file, "t5\n", true));
+  EXPECT_EQ(disk.writes, writes);
+  EXPECT_EQ(disk.bytes, "t1\nt2\nt3\n");
+}
+
+TEST(LineFile, AWriteThatTakesNothingSaysSoAndNoStaleError) {
+  LineFile file = file_on_disk(1000);
+  disk.says_nothing = true;
+  errno = EACCES;  // left over from something else
+  EXPECT_FALSE(write_lines(file, "t1\n", true));
+  EXPECT_EQ(file.why_stopped, "the file took no more bytes");
+  EXPECT_EQ(file.frames, 0);
+}
+
+TEST(LineFile, ACutThatFailsIsSaid) {
+  LineFile file = file_on_disk(5);
+  disk.cut_fails = true;
+  EXPECT_FALSE(write_lines(file, "t1\nt22\n", true));
+  EXPECT_EQ(file.bytes, 3);
+  EXPECT_EQ(file.frames, 1);
+  EXPECT_NE(file.why_stopped.find("its last line stays cut short"), std::string::npos) << file.why_stopped;
+}
+
+TEST(LineFile, FramesInLinesCountsEveryKindOfLine) {
+  struct Row {
+    const char* lines;
+    long long frames;
+  } rows[] = {
+      {"", 0}, {"t1\n", 1}, {"*5\n", 5}, {">aAbB0c\n", 3}, {"t1 m3,4 b1\n*9\n>aa\n", 11}, {"*6048000\n", 6048000},
+      {"t1\nend 2 0123456789abcdef\n", 1},
+  };
+  for (const Row& row : rows) EXPECT_EQ(frames_in_lines(row.lines), row.frames) << row.lines;
 }
 
 class RecordingOnDisk : public testing::Test {

@@ -23,7 +23,7 @@ TEST_F(TextButtonTest, HoverIsStrictlyInsideTheRectangle) {
   };
   for (const Row& row : rows) {
     set_mouse(row.x, row.y, 0);
-    quit.update_hover();
+    quit.update_hover(frame_input());
     EXPECT_EQ(quit.hovered, row.hovered) << row.what;
   }
 }

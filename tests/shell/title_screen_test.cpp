@@ -27,7 +27,7 @@ TEST_F(TitleTest, MenuWrapsBothWays) {
     frame(0, 0, 0);
     EXPECT_EQ(title.menu_index, row.to) << row.what;
     EXPECT_EQ(shell.current_screen, TitleScreen) << row.what;
-    EXPECT_FALSE(keypressed()) << row.what;
+    EXPECT_TRUE(keys_left_for_next_frame().empty()) << row.what;
   }
 }
 
@@ -60,7 +60,9 @@ TEST_F(TitleTest, EnterAndSpaceStartTheHighlightedSize) {
 TEST_F(TitleTest, QuitRowEndsTheProgram) {
   title.menu_index = 3;
   queue_key(KEY_SPACE);
-  EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
+  take_frame_input();
+  gather_waiting_keys();
+  EXPECT_EXIT(handle_title_input(frame_input()), testing::ExitedWithCode(0), "");
 }
 
 // The menu's rows as the mouse finds them: centred on x 400, 30 high from y 200.
@@ -138,7 +140,7 @@ TEST_F(TitleTest, AClickOnQuitEndsTheProgram) {
   title.pointer_y = box.top + 5;
   set_previous_frame_buttons(0);
   set_mouse(box.left + 5, box.top + 5, 1);
-  EXPECT_EXIT(handle_title_input(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(handle_title_input(frame_input()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TitleTest, NewGameHasOneRandomHeroOnAnExploredFirstSite) {

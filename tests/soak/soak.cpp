@@ -26,6 +26,7 @@
 #include "replay/replay.h"
 #include "screens/screens.h"
 #include "support/allegro_signals.h"
+#include "support/display_check.h"
 
 // Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it can be
 // used again, so the resident size climbs that far without any leak.
@@ -380,41 +381,17 @@ void check_plan() {
       fault("opponent's plan mark " + std::to_string(battle.plan_marks[k]));
 }
 
-// A screen that kept its picture must show what drawing it afresh shows: one stale pixel fails.
-void draw_battle_afresh(BITMAP* buffer) { draw_battle(battle, buffer); }
-constexpr void (*FULL_REDRAW[])(BITMAP*) = {draw_title_screen, draw_map_screen, draw_battle_afresh,
-                                            draw_hero_screen, draw_outcome_screen};
-BITMAP* fresh = nullptr;
 long long kept_frames_compared = 0;
 
-// "" when the pictures are the same, else the box of the pixels that differ.
-std::string differing_box(BITMAP* a, BITMAP* b) {
-  int left = a->w, top = a->h, right = -1, bottom = -1;
-  for (int y = 0; y < a->h; ++y) {
-    if (memcmp(a->line[y], b->line[y], static_cast<size_t>(a->w) * 4) == 0) continue;
-    const uint32_t* p = reinterpret_cast<const uint32_t*>(a->line[y]);
-    const uint32_t* q = reinterpret_cast<const uint32_t*>(b->line[y]);
-    for (int x = 0; x < a->w; ++x)
-      if (p[x] != q[x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-  }
-  if (right < 0) return "";
-  return " at (" + std::to_string(left) + ", " + std::to_string(top) + ")-(" + std::to_string(right) + ", " +
-         std::to_string(bottom) + ")";
-}
-
-// Draws the frame as the loop is about to (the loop's own draw then keeps it), and compares a
-// kept picture with a full redraw.
-void check_kept_frame() {
+// After the frame: what reached the memory display must be what a full redraw of the screen (the
+// rules page, the note and the cursor with it) shows, a kept frame or a whole one.
+DisplayCheck display_check;
+void check_displayed_frame() {
   const int screen = shell.current_screen;
   if (screen < TitleScreen || screen > OutcomeScreen) return;
-  draw_screen();
-  if (frame_changed_whole()) return;
-  if (!fresh) fresh = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
-  clear_to_color(fresh, makecol(1, 2, 3));
-  FULL_REDRAW[screen](fresh);
-  ++kept_frames_compared;
-  const std::string box = differing_box(back_buffer, fresh);
-  if (!box.empty()) fault("the kept picture of screen " + std::to_string(screen) + " differs from a full redraw" + box);
+  kept_frames_compared += !frame_changed_whole();
+  const std::string problem = check_displayed_frame(display_check);
+  if (!problem.empty()) fault(problem);
 }
 
 void count_transition(GameScreen from, GameScreen to) {
@@ -478,18 +455,19 @@ bool start_headless(unsigned seed) {
   if (!start_recording(recording_path, {RECORDING_FORMAT, game_version(), seed, 0.0, false}, current_screen_number, why))
     fprintf(stderr, "soak: %s: %s; the run goes unrecorded\n", recording_path.c_str(), why.c_str());
   retrace_count = 1;
+  start_display_check(display_check);
   atexit(ended_by_game);
   return true;
 }
 
 void play_one_frame() {
-  check_kept_frame();
   move_pointer();
   press_buttons();
   type_keys();
   keep_off_quit();
   screen_before = shell.current_screen;
   run_frame();
+  check_displayed_frame();
   advance_time();
   count_transition(screen_before, shell.current_screen);
   if (shell.current_screen >= TitleScreen && shell.current_screen <= OutcomeScreen)
@@ -522,7 +500,8 @@ int main(int argc, char** argv) {
          tally.won, tally.lost, tally.draws, tally.new_maps);
   printf("soak: frames on title %lld, map %lld, battle %lld, hero %lld, outcome %lld\n", tally.frames_on[0],
          tally.frames_on[1], tally.frames_on[2], tally.frames_on[3], tally.frames_on[4]);
-  printf("soak: %lld kept frames compared with a full redraw\n", kept_frames_compared);
+  printf("soak: %lld frames on the display compared with a full redraw, %lld of them kept\n",
+         display_check.frames_compared, kept_frames_compared);
   printf("soak: resident memory (KB) at each tenth:");
   for (long kb : samples) printf(" %ld", kb);
   printf("\nsoak: peak resident memory %ld KB\n", peak_kb());

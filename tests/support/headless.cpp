@@ -55,6 +55,7 @@ void queue_key(int scancode, int ascii) { simulate_keypress((scancode << 8) | as
 
 void clear_keys() {
   clear_keybuf();
+  forget_waiting_keys();  // and the keys a frame left for the next
   for (int i = 0; i < KEY_MAX; ++i) key[i] = 0;
 }
 

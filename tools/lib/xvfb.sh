@@ -7,6 +7,10 @@ if command -v convert-im6.q16 >/dev/null; then convert() { convert-im6.q16 "$@";
 
 xvfb_pid="" game_pid=""
 
+# The game keeps the run in progress in XDG_DATA_HOME: a script's games keep theirs in its scratch
+# folder, never the player's, and each launch_in starts without one unless KEEP_SAVES=1.
+export XDG_DATA_HOME="${work:?set work before sourcing xvfb.sh}/data"
+
 # Kills the game and the X server if they still run and removes $work.
 end_session() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
@@ -16,12 +20,11 @@ end_session() {
 }
 
 # Starts Xvfb on a free display (SUFFIX names its files, for several servers; SCREEN, 800x600 by
-# default: the window then opens at 1x filling it, where the scripts look) and exports DISPLAY once
-# the server answers; returns 1 with its log when it
-# does not start.
+# default: the window then opens at 1x filling it, where the scripts look; DEPTH, 24 by default)
+# and exports DISPLAY once the server answers; returns 1 with its log when it does not start.
 start_xvfb() {
   local suffix=${1:-}
-  Xvfb -displayfd 3 -screen 0 "${SCREEN:-800x600}x24" -nolisten tcp -noreset 3>"$work/display$suffix" \
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-800x600}x${DEPTH:-24}" -nolisten tcp -noreset 3>"$work/display$suffix" \
     2>"$work/xvfb$suffix.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display$suffix" ] && break; sleep 0.1; done
@@ -36,6 +39,7 @@ start_xvfb() {
 launch_in() {
   local folder=$1 log=$2
   shift 2
+  [ "${KEEP_SAVES:-0}" = 1 ] || rm -rf "$XDG_DATA_HOME/pipwold"
   (cd "$folder" && exec "$@" >"$log" 2>&1) &
   game_pid=$!
   for _ in $(seq 100); do
