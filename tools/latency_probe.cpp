@@ -3,8 +3,8 @@
 // move, a hover on the title menu, a key on the title menu and a click on the map's Quit button.
 // Prints one line per trial, "KIND MILLISECONDS" (or "KIND timeout"); tools/latency.sh runs it
 // against the real game in a private Xvfb and prints the medians and 90th percentiles.
-// Usage: pipwold_latency_probe WINDOW_ID [TRIALS]   (the game showing its title, menu on its first
-// rows, the pointer anywhere)
+// Usage: pipwold_latency_probe WINDOW_ID [TRIALS] [sharp|filled]   (the game showing its title, menu
+// on its first rows, the pointer anywhere; sharp or filled: a full-screen window with that picture)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ struct Rect {
 struct Point {
   int x, y;
 };
-constexpr int GAME_WIDTH = 800;
+constexpr int GAME_WIDTH = 800, GAME_HEIGHT = 600;
 constexpr Point left_of_menu_a = {80, 250};  // plain backdrop: only the cursor changes there
 constexpr Point left_of_menu_b = {180, 290};
 constexpr Point menu_row_point[] = {{505, 215}, {505, 245}};  // the right ends of the first two rows
@@ -46,6 +47,8 @@ Display* display = nullptr;
 Window window = 0;
 int window_left = 0, window_top = 0;  // on the root window
 double scale = 1.0;
+double picture_x = 0, picture_y = 0;  // the picture's corner in the window (full screen)
+const char* picture = "";             // "sharp" or "filled" for a full-screen window
 std::mt19937 jitter_random(18);
 
 double now_ms() {
@@ -63,7 +66,7 @@ void sleep_ms(double ms) {
 void pause_between_trials() { sleep_ms(std::uniform_real_distribution<double>(40.0, 70.0)(jitter_random)); }
 
 std::vector<char> capture(const Rect& r) {
-  const int x = static_cast<int>(r.x * scale), y = static_cast<int>(r.y * scale);
+  const int x = static_cast<int>(picture_x + r.x * scale), y = static_cast<int>(picture_y + r.y * scale);
   const int w = std::max(1, static_cast<int>(r.w * scale)), h = std::max(1, static_cast<int>(r.h * scale));
   XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
   if (!image) return {};
@@ -74,8 +77,8 @@ std::vector<char> capture(const Rect& r) {
 
 void move_pointer(Point p) {
   // The middle of the game pixel's block, on the root window.
-  XTestFakeMotionEvent(display, -1, window_left + static_cast<int>((p.x + 0.5) * scale),
-                       window_top + static_cast<int>((p.y + 0.5) * scale), CurrentTime);
+  XTestFakeMotionEvent(display, -1, window_left + static_cast<int>(picture_x + (p.x + 0.5) * scale),
+                       window_top + static_cast<int>(picture_y + (p.y + 0.5) * scale), CurrentTime);
   XFlush(display);
 }
 
@@ -176,6 +179,12 @@ bool find_window_place() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return false;
   scale = static_cast<double>(attributes.width) / GAME_WIDTH;
+  if (picture[0]) {  // full screen: the largest 4:3 picture, or its largest whole scale, centred
+    scale = std::min(scale, static_cast<double>(attributes.height) / GAME_HEIGHT);
+    if (std::string(picture) == "sharp") scale = std::max(1.0, std::floor(scale));
+    picture_x = std::max(0.0, (attributes.width - GAME_WIDTH * scale) / 2);
+    picture_y = std::max(0.0, (attributes.height - GAME_HEIGHT * scale) / 2);
+  }
   Window child;
   return XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &window_left, &window_top,
                                &child);
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
   }
   window = static_cast<Window>(strtoul(argv[1], nullptr, 0));
   const int trials = argc > 2 ? atoi(argv[2]) : 40;
+  if (argc > 3) picture = argv[3];
   display = XOpenDisplay(nullptr);
   int event_base, error_base, major, minor;
   if (!display || !XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {

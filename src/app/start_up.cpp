@@ -380,7 +380,7 @@ bool start_up(bool fullscreen, const unsigned* seed, bool live_input) {
   install_exit_signals();  // at once: Allegro's own handlers crash on Ctrl-C
   const std::string depth_problem = display_depth_problem();
   if (!depth_problem.empty()) return fail_start_up(depth_problem);
-  if (!open_game_window(fullscreen, settings.scale))
+  if (!open_game_window(fullscreen, settings.scale, settings.fullscreen_sharp))
     return fail_start_up("Pipwold can't open an " + std::to_string(SCREEN_WIDTH) + "x" +
                          std::to_string(SCREEN_HEIGHT) + " display: " + allegro_error);
   back_buffer = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);

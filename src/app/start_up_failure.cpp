@@ -120,7 +120,7 @@ void draw_with_builtin_font(BITMAP* buffer, const std::vector<std::string>& line
 bool open_failure_window(bool fullscreen) {
   if (screen) return true;
   if (!system_driver && allegro_init() != 0) return false;
-  return open_game_window(fullscreen, settings.scale);
+  return open_game_window(fullscreen, settings.scale, settings.fullscreen_sharp);
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ std::string format_scale(double scale) {
   return text;
 }
 
+bool read_picture(const std::string& text, bool& sharp) {
+  if (text == "sharp") sharp = true;
+  else if (text == "filled") sharp = false;
+  else return false;
+  return true;
+}
+
 std::string on_off(bool on) { return on ? "on" : "off"; }
 
 // One row a key: its name in the file, what it takes (for the console), its reading and writing.
@@ -76,6 +83,9 @@ constexpr SettingRow setting_rows[] = {
     {SettingKey::GentleStart, "gentle_start", "on or off",
      [](const std::string& v, Settings& s) { return read_switch(v, s.gentle_start); },
      [](const Settings& s) { return on_off(s.gentle_start); }},
+    {SettingKey::FullScreenPicture, "fullscreen_picture", "sharp or filled",
+     [](const std::string& v, Settings& s) { return read_picture(v, s.fullscreen_sharp); },
+     [](const Settings& s) { return std::string(s.fullscreen_sharp ? "sharp" : "filled"); }},
 };
 
 const SettingRow* row_named(const std::string& name) {

@@ -33,8 +33,8 @@ namespace {
 // connection itself does not show.
 constexpr long SHORT_PERIOD_MS = 10;
 constexpr long LONG_PERIOD_MS = 250;
-// After a wake by the X connection, at least this long before the next run, so a connection that
-// stays readable (the handler waiting for the display lock) never makes the thread spin.
+// After a wake by the X connection that brought no event, this long before the next look, so a
+// connection that stays readable (a reply another thread reads) never makes the thread spin.
 constexpr long MIN_GAP_NS = 1000000;
 constexpr int MAX_FUNCS = 16;
 // While the sound driver is installed it mixes from here: often enough that its buffer never runs dry.
@@ -89,17 +89,41 @@ bool wait_for_x(const XConnection& x) {
   return woken;
 }
 
-// Whether events wait on the connection or in Xlib's queue. The connection also turns readable for
-// a reply that the X call waiting for it (a sync on the frame loop's thread) then reads itself.
+// Whether events wait in Xlib's queue, after reading what the connection holds into it. Allegro's
+// handler syncs with the server (a round trip) whenever it finds the queue empty: read here, a
+// moving pointer's events cost no round trip each. The connection also turns readable for a reply
+// that the X call waiting for it (a sync on the frame loop's thread) then reads itself.
 bool x_has_input(int fd) {
   if (!x_open.load(std::memory_order_acquire)) return false;
   const XLock lock;
   bool waiting = _xwin.display && QLength(_xwin.display) > 0;
-  if (!waiting && fd >= 0) {
+  if (!waiting && fd >= 0 && _xwin.display) {  // the display may have closed since fd was taken
     pollfd connection = {fd, POLLIN, 0};
-    waiting = poll(&connection, 1, 0) > 0;
+    waiting = poll(&connection, 1, 0) > 0 && XEventsQueued(_xwin.display, QueuedAfterReading) > 0;
   }
   return waiting;
+}
+
+Bool note_other_than_motion(Display*, XEvent* event, XPointer other) {
+  if (event->type != MotionNotify) *reinterpret_cast<bool*>(other) = true;
+  return False;  // looks at every queued event, takes none
+}
+
+// Whether Xlib's queue holds nothing but pointer moves (X lock held).
+bool only_motion_queued() {
+  bool other = false;
+  XEvent unused;
+  XCheckIfEvent(_xwin.display, &unused, note_other_than_motion, reinterpret_cast<XPointer>(&other));
+  return !other;
+}
+
+// Moves that arrive once the frame clock has taken this tick's move wait in Xlib's queue for the
+// next frame, which hands them over itself (run_queued_x_events): Allegro's handler syncs with the
+// server on every run, a round trip per move otherwise. Keys, clicks and the rest run at once.
+bool moves_can_wait(const XConnection& x) {
+  if (x.warp_pending || hurried || motion_wakes_frame_clock() || !x_open.load(std::memory_order_acquire)) return false;
+  const XLock lock;
+  return _xwin.display && QLength(_xwin.display) > 0 && only_motion_queued();
 }
 
 void run_funcs() {
@@ -128,12 +152,13 @@ void* run_background(void*) {
     const XConnection x = x_connection();
     const bool woken = wait_for_x(x);
     if (!running) break;
-    if (woken && !x_has_input(x.fd)) continue;
-    run_funcs();
-    if (woken) {
+    if (woken && !x_has_input(x.fd)) {
       timespec gap = {0, MIN_GAP_NS};
       nanosleep(&gap, nullptr);
+      continue;
     }
+    if (woken && moves_can_wait(x)) continue;
+    run_funcs();
   }
   return nullptr;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
@@ -58,10 +59,17 @@ bool display_unsent = false;  // pictures went to the display since the last flu
 
 timespec clock_start;
 bool clock_started = false;
-// Written by the input callbacks: a sleeping frame clock wakes for it, once a tick.
+// Written by the input callbacks: a sleeping frame clock wakes for it.
 int input_wake_fd = -1;
 int early_frame_tick = -1;  // the tick whose early frame has run
 unsigned long early_frame_count = 0;
+unsigned long brought_forward_count = 0;
+long long brought_forward_tick = -1;  // the tick whose frame a move brought forward last
+// A key or a button wrote the wake (else the pointer moved).
+std::atomic<bool> key_woke{false};
+// Whether the pointer's next move may wake the clock: only while it sleeps towards a frame that
+// motion may bring forward, and only once, so a moving pointer costs the frame thread one wake a tick.
+std::atomic<bool> motion_may_wake{false};
 
 long long ns_since_start() {
   timespec now;
@@ -246,16 +254,33 @@ void start_frame_clock() {
   clock_gettime(CLOCK_MONOTONIC, &clock_start);
   clock_started = true;
   early_frame_tick = -1;
+  brought_forward_tick = -1;
   if (input_wake_fd < 0) input_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-void wake_frame_clock() {
+namespace {
+
+void write_input_wake() {
   if (input_wake_fd < 0) return;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t written = write(input_wake_fd, &one, sizeof one);
 }
 
+}  // namespace
+
+void wake_frame_clock() {
+  key_woke = true;
+  write_input_wake();
+}
+
+void wake_frame_clock_for_motion() {
+  if (motion_may_wake.exchange(false)) write_input_wake();
+}
+
+bool motion_wakes_frame_clock() { return motion_may_wake; }
+
 unsigned long early_frames() { return early_frame_count; }
+unsigned long frames_brought_forward() { return brought_forward_count; }
 
 namespace {
 
@@ -302,24 +327,52 @@ WakeReason sleep_until(const timespec& wake, bool input_may_wake) {
 // What went to the display lies in Xlib's buffer until a flush. vsync() under X sends it with an
 // XSync, a round trip that keeps the game and the X server waiting on each other every frame; a
 // flush just before the frame loop sleeps sends it without waiting for an answer.
-// Input that arrives while the loop sleeps starts the frame at once, without moving the counter:
-// at most one such early frame a tick, so the animation keeps its pace and a pointer moving
-// without pause costs at most two frames a tick.
+// A key or a click that arrives while the loop sleeps starts a frame at once, without moving the
+// counter: at most one such early frame a tick, so the animation keeps its pace. A moving pointer
+// instead brings the next tick's frame forward to its first move: frame k runs no earlier than
+// tick k - 1 begins, so a pointer that never rests costs one frame (and one present) a tick, and
+// the cursor still follows the first move at once.
 void wait_for_retrace() {
   if (display_unsent) flush_x_requests();
   display_unsent = false;
   if (!clock_started) start_frame_clock();
   if (input_replayed()) return;  // the recording moves the counter and sets the pace
-  const long long next_tick = ticks_since_start() + 1;
-  const WakeReason woken = sleep_until(time_of_tick(next_tick), early_frame_tick != retrace_count);
+  // After a frame brought forward, the next is the tick after its own; a counter moved by anything
+  // else (a test, a replay before) never holds the clock back.
+  const long long ticks = ticks_since_start();
+  const bool ran_ahead = brought_forward_tick == ticks + 1 && retrace_count == brought_forward_tick;
+  const long long next_tick = ticks + (ran_ahead ? 2 : 1);
+  const bool key_may_wake = early_frame_tick != retrace_count;
+  WakeReason woken = WakeReason::Time;
+  // The last frame was brought forward: until its own tick begins, only a key starts another.
+  while (woken == WakeReason::Time && ticks_since_start() < next_tick - 1) {
+    woken = sleep_until(time_of_tick(next_tick - 1), key_may_wake);
+    if (woken == WakeReason::Input && !key_woke) {
+      forget_input_wakes();  // a move that slipped in as the last sleep ended
+      woken = WakeReason::Time;
+    }
+  }
+  if (woken == WakeReason::Time) {
+    motion_may_wake = true;
+    woken = sleep_until(time_of_tick(next_tick), true);
+    motion_may_wake = false;
+  }
+  const bool by_key = key_woke.exchange(false);
   forget_input_wakes();  // the frame about to run reads all of it
   if (woken == WakeReason::Stop) return;  // the frame loop ends the game before its input
-  if (woken == WakeReason::Input && ticks_since_start() < next_tick) {
-    early_frame_tick = retrace_count;
-    ++early_frame_count;
+  const long long now = ticks_since_start();
+  if (woken == WakeReason::Input && now < next_tick) {
+    if (by_key && key_may_wake) {
+      early_frame_tick = retrace_count;
+      ++early_frame_count;
+      return;
+    }
+    retrace_count = static_cast<int>(next_tick);
+    brought_forward_tick = next_tick;
+    ++brought_forward_count;
     return;
   }
-  retrace_count = static_cast<int>(std::max(ticks_since_start(), next_tick));
+  retrace_count = static_cast<int>(std::max(now, next_tick));
 }
 
 bool wait_until_tick(long long tick) {

@@ -51,10 +51,16 @@ bool held_from_before = false;
 int quiet_until_tick = 0;
 bool quiet_running = false;
 
-// Any move or button change wakes the frame clock, so the next picture shows it at once.
+// A button change wakes the frame clock, so the next picture shows it at once; a move wakes it at
+// most once a tick, so a pointer that never rests costs no more frames than one at rest.
+constexpr int BUTTON_FLAGS = MOUSE_FLAG_LEFT_DOWN | MOUSE_FLAG_LEFT_UP | MOUSE_FLAG_RIGHT_DOWN | MOUSE_FLAG_RIGHT_UP |
+                             MOUSE_FLAG_MIDDLE_DOWN | MOUSE_FLAG_MIDDLE_UP;
 void count_press(int flags) {
   if (flags & MOUSE_FLAG_LEFT_DOWN) left_presses.fetch_add(1);
-  wake_frame_clock();
+  if (flags & BUTTON_FLAGS)
+    wake_frame_clock();
+  else
+    wake_frame_clock_for_motion();
 }
 END_OF_STATIC_FUNCTION(count_press)
 

@@ -1,6 +1,6 @@
-// game_keys.cpp -- the game's own keys (the window's scale, sound, pace, the rules page): which
-// keys they are. They work on every screen and never reach a screen's input; what each does is
-// the screens' business (game_key_actions.cpp).
+// game_keys.cpp -- the game's own keys (the window's scale, sound, pace, the rules page, the
+// full-screen picture): which keys they are. They work on every screen and never reach a screen's
+// input; what each does is the screens' business (game_key_actions.cpp).
 #include <allegro.h>
 
 #include "platform/platform.h"
@@ -18,7 +18,7 @@ constexpr GameKeyRow game_key_table[] = {
     {KEY_EQUALS, true, GameKey::ScaleUp},     {KEY_PLUS_PAD, true, GameKey::ScaleUp},
     {KEY_MINUS, true, GameKey::ScaleDown},    {KEY_MINUS_PAD, true, GameKey::ScaleDown},
     {KEY_M, false, GameKey::ToggleSound},     {KEY_F, false, GameKey::TogglePace},
-    {KEY_F1, false, GameKey::Rules},
+    {KEY_F1, false, GameKey::Rules},         {KEY_F11, false, GameKey::FullScreenPicture},
 };
 
 }  // namespace

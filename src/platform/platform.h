@@ -32,7 +32,9 @@ bool is_window_scale(double scale);
 // picture on the desktop's own resolution, no mode switch); false if it can't, or if the display
 // has fewer than MIN_DISPLAY_DEPTH bits of colour. remembered_scale is the scale the player chose
 // last time (0 for none), used when --scale was not given and it fits.
-bool open_game_window(bool fullscreen, double remembered_scale);
+// Full screen shows the sharp picture when sharp_fullscreen (change_fullscreen_picture), else the
+// filled one.
+bool open_game_window(bool fullscreen, double remembered_scale, bool sharp_fullscreen = false);
 // The one console line that refuses a display of fewer than MIN_DISPLAY_DEPTH bits ("the display
 // shows 8-bit colour ..."), or "" when the display's depth will do (after allegro_init).
 constexpr int MIN_DISPLAY_DEPTH = 15;
@@ -47,6 +49,11 @@ double window_scale();
 // desktop's work area holds (Ctrl+Plus and Ctrl+Minus); true when the scale changed, so the
 // caller can remember the choice (window_scale() is the new one).
 bool change_window_scale(int step);
+// Full screen only: switches between the sharp picture (the largest whole scale, centred) and the
+// filled one (the largest 4:3, filtered); true when it switched (F11), so the caller can remember
+// the choice (fullscreen_picture_sharp() is the new one).
+bool change_fullscreen_picture();
+bool fullscreen_picture_sharp();
 // The game pixel under a window pixel: every window pixel inside a game pixel's block maps to it.
 void window_to_game(int window_x, int window_y, int& game_x, int& game_y);
 // Lets Allegro's mouse cover the whole window, not only its first 800×600 (after install_mouse).
@@ -76,8 +83,10 @@ double starting_window_scale(double asked, double remembered, const WorkArea& ar
 // The scale step places up or down window_scales from current; a larger one only if it fits.
 double stepped_window_scale(double current, int step, const WorkArea& area);
 PictureLayout window_layout(double scale);
-// The largest 4:3 picture the screen holds, centred, sharp when its scale is whole.
-PictureLayout fullscreen_layout(int screen_w, int screen_h);
+// Full screen, centred: sharp_picture, the largest whole scale the screen holds (at least 1×, a
+// screen smaller than 800×600 shows its top left); else the largest 4:3 picture, sharp only when
+// its scale is whole, filtered otherwise.
+PictureLayout fullscreen_layout(int screen_w, int screen_h, bool sharp_picture = false);
 WindowPlace centred_window(const PictureLayout& layout, const WorkArea& area);
 // Clamped to the picture: a pixel on the black around it is the nearest edge's game pixel.
 void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int& game_x, int& game_y);
@@ -86,7 +95,7 @@ void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int
 
 // The game's own keys: taken out of Allegro's key queue as they arrive, so they never count as
 // the "any key" that starts a battle or leaves the outcome screen.
-enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules };
+enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules, FullScreenPicture };
 
 // Everything one frame reads of the player and the clock, read once at the start of the frame.
 struct FrameInput {
@@ -310,14 +319,19 @@ void scale_with_pixman(BITMAP* frame, const PictureLayout& layout, int x, int y,
 // The frame clock: retrace_count counts TICKS_PER_SECOND ticks a second from start_frame_clock (start_up), and
 // wait_for_retrace sends the last frame's pictures to the X server, sleeps until the next tick
 // and moves the counter there (by more than one after a long frame). Only the game moves it.
-// Input that arrives while it sleeps (wake_frame_clock, called by the input callbacks) ends the
-// sleep at once, leaving the counter where it is: at most one such early frame a tick.
+// A key or a click that arrives while it sleeps (wake_frame_clock, called by the input callbacks)
+// ends the sleep at once, leaving the counter where it is: at most one such early frame a tick.
+// A moving pointer (wake_frame_clock_for_motion) wakes it at most once a tick: its first move
+// brings the next tick's frame forward, moving the counter, so frames stay at one a tick.
 // In a replay the recording moves the counter: wait_for_retrace then only sends the pictures,
 // and a replay in a window keeps the recorded pace with wait_until_tick.
 void start_frame_clock();
 void wait_for_retrace();
 void wake_frame_clock();
-unsigned long early_frames();  // how many waits input ended early, since the program started
+void wake_frame_clock_for_motion();
+bool motion_wakes_frame_clock();  // whether a move now would wake it (the X-event runner asks)
+unsigned long early_frames();  // how many waits a key or a click ended early, since the program started
+unsigned long frames_brought_forward();  // how many frames a move (or a late key) brought forward
 // Sleeps until the frame clock reaches tick (counted from start_frame_clock); retrace_count stays.
 // False when a stop (stop_pending) ended it first: it wakes for one within a few milliseconds.
 bool wait_until_tick(long long tick);

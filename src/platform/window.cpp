@@ -20,6 +20,7 @@ constexpr const char* window_class = "Pipwold";   // res_class: the desktop entr
 struct GameWindow {
   bool open = false;
   bool fullscreen = false;
+  bool sharp_fullscreen = false;  // the largest whole scale, else the largest 4:3 picture
   double asked_scale = 0.0;  // --scale, 0 when not given
   double scale = 1.0;
   PictureLayout layout = window_layout(1.0);
@@ -220,7 +221,7 @@ std::string display_depth_problem() {
          std::to_string(MIN_DISPLAY_DEPTH) + "-bit colour (thousands of colours).";
 }
 
-bool open_game_window(bool fullscreen, double remembered_scale) {
+bool open_game_window(bool fullscreen, double remembered_scale, bool sharp_fullscreen) {
   // A palette display would show the game's colours garbled: better no window than a wrong one.
   if (!display_depth_problem().empty()) return false;
   set_window_title(window_title);
@@ -233,6 +234,7 @@ bool open_game_window(bool fullscreen, double remembered_scale) {
   watch_x_connection();
   game_window.open = true;
   game_window.fullscreen = fullscreen;
+  game_window.sharp_fullscreen = sharp_fullscreen;
   WorkArea area;
   {
     const XLock lock;
@@ -245,7 +247,7 @@ bool open_game_window(bool fullscreen, double remembered_scale) {
       ask_for_fullscreen(lock);
     }
     game_window.scale = 0.0;
-    show_at(fullscreen_layout(area.w, area.h), {0, 0});
+    show_at(fullscreen_layout(area.w, area.h, game_window.sharp_fullscreen), {0, 0});
     return true;
   }
   const FrameExtents frame = wait_for_frame_extents();
@@ -282,6 +284,20 @@ bool change_window_scale(int step) {
   show_at(layout, place_around(centre, layout, area, frame));
   return true;
 }
+
+bool change_fullscreen_picture() {
+  if (!game_window.open || !game_window.fullscreen) return false;
+  game_window.sharp_fullscreen = !game_window.sharp_fullscreen;
+  WorkArea area;
+  {
+    const XLock lock;
+    area = screen_area(lock);
+  }
+  show_at(fullscreen_layout(area.w, area.h, game_window.sharp_fullscreen), {0, 0});
+  return true;
+}
+
+bool fullscreen_picture_sharp() { return game_window.sharp_fullscreen; }
 
 void fit_mouse_to_window() {
   if (!game_window.open || !mouse_driver) return;

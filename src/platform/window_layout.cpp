@@ -51,7 +51,12 @@ PictureLayout window_layout(double scale) {
   return {w, h, 0, 0, w, h, halves(scale) % 2 == 0};
 }
 
-PictureLayout fullscreen_layout(int screen_w, int screen_h) {
+PictureLayout fullscreen_layout(int screen_w, int screen_h, bool sharp_picture) {
+  const int whole = std::max(1, std::min(screen_w / SCREEN_WIDTH, screen_h / SCREEN_HEIGHT));
+  if (sharp_picture) {
+    const int w = SCREEN_WIDTH * whole, h = SCREEN_HEIGHT * whole;
+    return {screen_w, screen_h, std::max(0, (screen_w - w) / 2), std::max(0, (screen_h - h) / 2), w, h, true};
+  }
   // The largest 4:3 picture the screen holds, centred; sharp when that is a whole scale.
   int w = screen_w, h = screen_w * SCREEN_HEIGHT / SCREEN_WIDTH;
   if (h > screen_h) {

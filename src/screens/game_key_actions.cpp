@@ -1,5 +1,5 @@
 // game_key_actions.cpp -- what the game's own keys do on every screen: the window's scale (the
-// choice remembered in the settings), sound, pace and the rules page.
+// choice remembered in the settings), sound, pace, the rules page and the full-screen picture.
 #include "screens/screens.h"
 
 namespace {
@@ -9,6 +9,13 @@ void step_window_scale(int step) {
   if (!change_window_scale(step)) return;
   settings.scale = window_scale();
   remember_setting(SettingKey::Scale);
+}
+
+// Full screen's sharp or filled picture, remembered likewise.
+void switch_fullscreen_picture() {
+  if (!change_fullscreen_picture()) return;
+  settings.fullscreen_sharp = fullscreen_picture_sharp();
+  remember_setting(SettingKey::FullScreenPicture);
 }
 
 void scale_up() { step_window_scale(+1); }
@@ -25,6 +32,7 @@ constexpr GameKeyAction game_key_actions[] = {
     {GameKey::ToggleSound, toggle_sound},
     {GameKey::TogglePace, toggle_fast_pace},
     {GameKey::Rules, toggle_rules_page},
+    {GameKey::FullScreenPicture, switch_fullscreen_picture},
 };
 
 }  // namespace

@@ -126,5 +126,20 @@ check "full screen covers the 4K desktop" wait_geometry 3840x2160+0+0
 shot
 check "black beside the picture" [ "$(rgb 479 1000)" = "0 0 0" ]
 check "the picture starts at x 480" [ "$(rgb 480 1000)" != "0 0 0" ]
+# F11: the sharp picture, 3x centred (720, 180 to 3120, 1980), remembered for the next run.
+xdotool key F11
+sleep 0.5
+shot
+check "F11 shows the sharp picture: black at x 719" [ "$(rgb 719 1000)" = "0 0 0" ]
+check "the sharp picture starts at x 720" [ "$(rgb 720 1000)" != "0 0 0" ]
+check "the sharp picture ends above y 1980" [ "$(rgb 1900 1980)" = "0 0 0" ]
+check "the sharp picture is remembered" grep -qx "fullscreen_picture = sharp" "$XDG_CONFIG_HOME/pipwold/settings"
+close_game
+launch_in "$work" "$work/game.log" "$build/pipwold-fullscreen" || fail "pipwold-fullscreen opens again"
+shot
+check "the next run opens with the sharp picture" [ "$(rgb 719 1000)" = "0 0 0" ]
+xdotool key F11
+sleep 0.5
+check "F11 again brings back the filled picture" grep -qx "fullscreen_picture = filled" "$XDG_CONFIG_HOME/pipwold/settings"
 close_game
 finish scaled

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings.h"
+#include "game/game.h"
+#include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chosen.sound_on = !read.sound_on;
   chosen.volume = (read.volume + 1) % 256;
   chosen.fast_pace = !read.fast_pace;
-  for (SettingKey key : {SettingKey::Scale, SettingKey::Sound, SettingKey::Volume, SettingKey::FastPace}) {
+  chosen.gentle_start = !read.gentle_start;
+  chosen.fullscreen_sharp = !read.fullscreen_sharp;
+  for (SettingKey key : {SettingKey::Scale, SettingKey::Sound, SettingKey::Volume, SettingKey::FastPace,
+                         SettingKey::GentleStart, SettingKey::FullScreenPicture}) {
     std::vector<SettingsProblem> ignored;
     const Settings after = read_settings_text(with_setting(text, key, chosen), ignored);
     Settings expected = read;
@@ -27,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case SettingKey::Sound: expected.sound_on = chosen.sound_on; break;
       case SettingKey::Volume: expected.volume = chosen.volume; break;
       case SettingKey::FastPace: expected.fast_pace = chosen.fast_pace; break;
+      case SettingKey::GentleStart: expected.gentle_start = chosen.gentle_start; break;
+      case SettingKey::FullScreenPicture: expected.fullscreen_sharp = chosen.fullscreen_sharp; break;
     }
     if (!(after == expected)) __builtin_trap();
   }

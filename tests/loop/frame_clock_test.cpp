@@ -1,9 +1,11 @@
 // frame_clock_test.cpp -- the game's own retrace counter, without a display: every wait moves it,
-// it counts 70 ticks a second of real time, a long frame is caught up rather than slowed down, and
-// input wakes a sleeping clock at once, once a tick.
+// it counts 70 ticks a second of real time, a long frame is caught up rather than slowed down,
+// input wakes a sleeping clock at once, once a tick, and a pointer that never rests keeps the
+// frames at one a tick.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -76,6 +78,35 @@ TEST(FrameClock, InputThatAFrameAlreadyReadWakesNoLaterSleep) {
   const unsigned long early_before = early_frames();
   for (int frame = 0; frame < 5; ++frame) wait_for_retrace();
   EXPECT_EQ(early_frames(), early_before);
+}
+
+// A pointer moved every millisecond brings frames forward to its moves, but a frame still runs no
+// earlier than the tick before its own: 35 frames take at least 34 ticks, and the counter is
+// never more than one tick ahead of the clock.
+TEST(FrameClock, AMovingPointerBringsFramesForwardButKeepsThemToOneATick) {
+  std::atomic<bool> moving{true};
+  std::thread hand([&] {
+    while (moving) {
+      wake_frame_clock_for_motion();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const Clock::time_point before_start = Clock::now();
+  start_frame_clock();
+  const unsigned long forward_before = frames_brought_forward(), early_before = early_frames();
+  int previous = 0;
+  for (int frame = 1; frame <= 35; ++frame) {
+    wait_for_retrace();
+    EXPECT_GT(retrace_count, previous) << "frame " << frame;
+    EXPECT_LE(retrace_count, 70 * seconds_since(before_start) + 1) << "frame " << frame;
+    previous = retrace_count;
+  }
+  const double elapsed = seconds_since(before_start);
+  moving = false;
+  hand.join();
+  EXPECT_GE(elapsed, 34 / 70.0 - 0.001);
+  EXPECT_GT(frames_brought_forward(), forward_before);
+  EXPECT_EQ(early_frames(), early_before) << "a move is not a key: no early frame beside the tick's";
 }
 
 }  // namespace

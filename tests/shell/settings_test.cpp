@@ -73,6 +73,7 @@ TEST_F(SettingsFile, WrittenAndReadBackMakesTheFolder) {
   chosen.sound_on = false;
   chosen.volume = 17;
   chosen.fast_pace = true;
+  chosen.fullscreen_sharp = true;
   ASSERT_TRUE(save_settings(path, chosen));
   EXPECT_EQ(load_settings(path), chosen);
   EXPECT_EQ(names_in(folder + "/pipwold"), (std::set<std::string>{"settings", "settings.lock"}))
@@ -86,6 +87,16 @@ TEST_F(SettingsFile, HandWrittenLinesAreRead) {
   EXPECT_FALSE(read.sound_on);
   EXPECT_EQ(read.volume, 0);
   EXPECT_TRUE(read.fast_pace) << "a key the game does not know is skipped, the rest still read";
+}
+
+// A file from before the full-screen choice keeps the filled default; each word reads as itself.
+TEST_F(SettingsFile, TheFullScreenPictureIsFilledUnlessTheFileSaysSharp) {
+  write("scale = 2\n");
+  EXPECT_FALSE(load_settings(path).fullscreen_sharp);
+  write("fullscreen_picture = filled\n");
+  EXPECT_FALSE(load_settings(path).fullscreen_sharp);
+  write("fullscreen_picture = sharp\n");
+  EXPECT_TRUE(load_settings(path).fullscreen_sharp);
 }
 
 struct BrokenCase {
@@ -105,6 +116,7 @@ TEST_F(SettingsFile, ABadLineFallsBackAloneAndTheFileIsLeftAlone) {
       {"a volume out of range", "volume = 999999"},
       {"a negative volume", "volume = -1"},
       {"a yes/no that is neither", "sound = maybe"},
+      {"a full-screen picture that is neither", "fullscreen_picture = blurry"},
       {"an empty key", "= on"},
       {"a NUL byte", std::string("sound = o\0n", 11)},
       {"binary noise", "\x89PNG\r\n\x1a"},

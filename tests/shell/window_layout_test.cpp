@@ -93,6 +93,27 @@ TEST(FullScreen, TheLargest4To3PictureSharpOnlyAtAWholeScale) {
   }
 }
 
+// The sharp picture: the largest whole scale, centred, black around it; never below 1×.
+TEST(FullScreen, TheSharpPictureIsTheLargestWholeScaleCentred) {
+  const ScreenCase cases[] = {
+      {"3840x2160: 3x", 3840, 2160, {3840, 2160, 720, 180, 2400, 1800, true}},
+      {"1920x1080: 1x", 1920, 1080, {1920, 1080, 560, 240, 800, 600, true}},
+      {"1600x1200: exactly 2x", 1600, 1200, {1600, 1200, 0, 0, 1600, 1200, true}},
+      {"2560x1440: 2x", 2560, 1440, {2560, 1440, 480, 120, 1600, 1200, true}},
+      {"640x480: smaller than the game, its top left", 640, 480, {640, 480, 0, 0, 800, 600, true}},
+  };
+  for (const ScreenCase& c : cases) {
+    const PictureLayout l = fullscreen_layout(c.screen_w, c.screen_h, true);
+    EXPECT_EQ(l.window_w, c.layout.window_w) << c.what;
+    EXPECT_EQ(l.window_h, c.layout.window_h) << c.what;
+    EXPECT_EQ(l.x, c.layout.x) << c.what;
+    EXPECT_EQ(l.y, c.layout.y) << c.what;
+    EXPECT_EQ(l.w, c.layout.w) << c.what;
+    EXPECT_EQ(l.h, c.layout.h) << c.what;
+    EXPECT_EQ(l.sharp, c.layout.sharp) << c.what;
+  }
+}
+
 struct PointCase {
   int window_x, window_y;
   int game_x, game_y;
@@ -123,6 +144,10 @@ TEST(PointerMapping, EveryWindowPixelOfAGamePixelsBlockIsThatGamePixel) {
               {{480, 0, 0, 0}, {479, 0, 0, 0}, {0, 2159, 0, 599}, {3359, 2159, 799, 599}, {3839, 100, 799, 27},
                {1920, 1080, 400, 300}},
               "full screen 3840x2160");
+  expect_maps(fullscreen_layout(3840, 2160, true),
+              {{720, 180, 0, 0}, {722, 182, 0, 0}, {723, 183, 1, 1}, {719, 179, 0, 0}, {3119, 1979, 799, 599},
+               {3839, 2159, 799, 599}},
+              "sharp full screen 3840x2160");
 }
 
 TEST(PointerMapping, OutsideTheWindowIsClampedToItsEdges) {
