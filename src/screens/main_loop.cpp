@@ -50,6 +50,7 @@ void handle_battle_input(const FrameInput& input) {
   battle_input.keys = keys_arrived;  // the battle acts on each key of its frame
   battle_input.ticks = input.ticks;
   BattleResult result = update_battle(battle, battle_input);
+  play_battle_events(battle);
   if (result == InProgress) return;
   shell.battle_result = result;
   apply_battle_result(result);
