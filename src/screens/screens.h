@@ -154,6 +154,18 @@ void handle_hero_input(const FrameInput& input);
 // Prev, Next and Done while choosing; the equip grid's size choices, die by die, then Done.
 std::vector<int> hero_focus_items();
 
+// ---- Battle sounds -------------------------------------------------------------------------
+
+enum class SoundId;
+
+// Plays the sound of each event the battle noted since the last call, in order, and forgets them.
+// The battle screen's input step calls it after each update; so does whoever starts a battle.
+void play_battle_events(Battle& battle);
+SoundId battle_event_sound(BattleEvent event);
+// The sound an event of this battle makes: battle_event_sound's, but the map's own for the win
+// that explores the last site.
+SoundId battle_sound(const Battle& battle, BattleEvent event);
+
 // ---- Map screen ----------------------------------------------------------------------------
 
 void draw_map_screen(BITMAP* buffer);
