@@ -42,6 +42,9 @@ FrameInput current;
 // change of mouse_b since the last frame.
 bool presses_latched = false;
 int last_input_tick = 0;
+// The ticks of every frame taken, live or replayed: the presses are timed on it, so a replay gives
+// the frames and nothing else (Allegro's retrace_count stays the live clock's).
+long long frame_clock = 0;
 InputSource input_source = nullptr;
 InputRecorder input_recorder = nullptr;
 
@@ -53,7 +56,8 @@ int previous_buttons = 0;
 bool held_from_before = false;
 struct PressPlace {
   bool known = false;
-  int tick = 0, x = 0, y = 0;
+  long long tick = 0;
+  int x = 0, y = 0;
 };
 PressPlace last_press;  // the latest press of the left button, dropped or not
 PressPlace door_press;  // the press that led to the screen, while a second press may follow it
@@ -97,12 +101,12 @@ void request_close() { note_window_close(); }
 void hold_back_presses(FrameInput& input) {
   if (held_from_before && !(input.mouse_b & 1)) held_from_before = false;
   const bool pressed = input.presses > 0 || ((input.mouse_b & 1) && !(previous_buttons & 1));
-  if (door_press.known && retrace_count - door_press.tick >= DOUBLE_CLICK_TICKS) door_press.known = false;
+  if (door_press.known && frame_clock - door_press.tick >= DOUBLE_CLICK_TICKS) door_press.known = false;
   if (pressed && door_press.known) {
     if (near_door_press(input)) held_from_before = true;  // dropped, and held on it waits for the release
     door_press.known = false;
   }
-  if (pressed) last_press = {true, retrace_count, input.mouse_x, input.mouse_y};
+  if (pressed) last_press = {true, frame_clock, input.mouse_x, input.mouse_y};
   if (!held_from_before) return;
   input.presses = 0;
   input.mouse_b &= ~1;
@@ -167,6 +171,7 @@ bool take_frame_input() {
   }
   input = read_live_input();
   last_input_tick = retrace_count;
+  frame_clock += input.ticks;
   if (input_recorder) input_recorder(input);
   presses_latched = latches_installed;
   current = input;
@@ -175,8 +180,7 @@ bool take_frame_input() {
 }
 
 void play_frame_input(const FrameInput& input) {
-  retrace_count += input.ticks;
-  last_input_tick = retrace_count;
+  frame_clock += input.ticks;
   if (input_recorder) input_recorder(input);
   presses_latched = true;
   current = input;

@@ -132,8 +132,8 @@ void set_input_recorder(InputRecorder recorder);
 bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
-// Makes input the frame's input as a replay would: retrace_count moves by its ticks (the headless
-// runs and the tests use it).
+// Makes input the frame's input as a replay would: its ticks move the frames' own clock, never
+// Allegro's retrace_count (the headless runs and the tests use it).
 void play_frame_input(const FrameInput& input);
 // The keys a frame's screens see: gather_waiting_keys puts the keys an earlier frame left before
 // the frame's own, drop_waiting_key uses up the first, and leave_waiting_keys keeps the rest for
