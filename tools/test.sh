@@ -20,8 +20,12 @@ step "normal build and its tests"
 bash tools/build.sh
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 
+# The sanitizer builds optimise less and keep only line tables: half the compiling of -O2 -g, and
+# their reports still name every file and line.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+
 step "sanitizer build: unit tests, whole-frame hashes and the monkey soak"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPWOLD_SANITIZE=ON \
+cmake -S . -B build-sanitize "${sanitizer_flags[@]}" -DPIPWOLD_SANITIZE=ON \
   -DPIPWOLD_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs" --target pipwold_tests pipwold_frame_hashes sanitizer_probe pipwold_soak \
   pipwold gamedata_link
@@ -34,7 +38,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 step "thread sanitizer build: the headless replays and a start-up in Xvfb"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPWOLD_TSAN=ON -DPIPWOLD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-tsan "${sanitizer_flags[@]}" -DPIPWOLD_TSAN=ON -DPIPWOLD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target pipwold pipwold_replay_check gamedata_link
 bash tests/e2e/run_tsan.sh build-tsan
 
