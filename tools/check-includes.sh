@@ -18,6 +18,11 @@ declare -A may_include=(
   [media]="jpeg"
   [jpeg]=""
 )
+# Headers a folder may not include although it may include their folder: the battle notes what
+# happened and the screens above it play the sounds.
+declare -A never_includes=(
+  [battle]="media/sound.h"
+)
 # The one header other folders include; a folder not named here is reached through any header.
 declare -A folder_header=(
   [app]="app.h" [replay]="replay.h" [screens]="screens.h" [game]="game.h" [platform]="platform.h"
@@ -41,6 +46,9 @@ while IFS= read -r file; do
     fi
     if [[ " ${may_include[$from]} " != *" $to "* ]]; then
       echo "$file:$line: $from may not include $target (dependencies point downward)"
+      status=1
+    elif [[ " ${never_includes[$from]:-} " == *" $target "* ]]; then
+      echo "$file:$line: $from may not include $target (it notes events; the screens play them)"
       status=1
     elif [[ -n ${folder_header[$to]+set} && $header != "${folder_header[$to]}" ]]; then
       echo "$file:$line: $target is inside $to; include $to/${folder_header[$to]}"

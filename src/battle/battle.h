@@ -1,7 +1,8 @@
 // battle.h -- the dice duel: the one battle state, its rules (first mover, the three attacks,
 // captures and passes), the opponent's exhaustive move search and timed steps, and the battle
-// screen with its pictures. Rules and search draw nothing and play nothing: they note events, which
-// the screen turns into sounds; the screen takes each frame's input (pointer, presses, keys, ticks).
+// screen with its pictures. Nothing here plays a sound: the rules, the search and the screen note
+// events, which the game's screens turn into sounds; the screen takes each frame's input (pointer,
+// presses, keys, ticks).
 #pragma once
 
 #include <vector>
@@ -9,7 +10,6 @@
 #include "characters/characters.h"
 
 struct BITMAP;
-enum class SoundId;
 
 enum BattleResult { InProgress = 0, Won = 1, Lost = 2, Draw = 3 };
 
@@ -86,7 +86,9 @@ struct Battle {
   // Why the last click on an enemy die captured nothing, in the words of the rules; shown beside
   // the prompt until the next click or the end of the turn. Empty: no refusal.
   char refusal[BATTLE_TEXT_BYTES] = {};
-  std::vector<BattleEvent> events;  // since the screen last turned them into sounds
+  std::vector<BattleEvent> events;  // since the game's screens last turned them into sounds
+  // Winning this battle explores the map's last site: its win then sounds as the whole map's.
+  bool wins_the_map = false;
   // Keyboard play: the die the arrows and Tab have moved to, shown framed; Enter acts on it as a
   // click would. 0-4 are the hero's dice, 5-9 the enemy's; NO_FOCUS until a key moves it or after
   // a click.
@@ -166,10 +168,6 @@ BITMAP* load_target_mark(const char* path);
 // ---- The screen ----------------------------------------------------------------------------
 
 void draw_battle(Battle& battle, BITMAP* buffer);
-// Plays the sound of each event noted since the last call, in order, and forgets them. The
-// battle's input step calls it; so does whoever starts a battle outside it.
-void play_battle_events(Battle& battle);
-SoundId battle_event_sound(BattleEvent event);
 // The tumble's own source of faces; start-up seeds it from the clock.
 void seed_tumble(unsigned seed);
 // The face a die shows now: its value, or a passing face of its own source while it tumbles.

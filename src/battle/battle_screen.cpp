@@ -7,7 +7,6 @@
 
 #include "battle/battle.h"
 #include "media/media.h"
-#include "media/sound.h"
 
 namespace {
 
@@ -407,22 +406,8 @@ BattleResult begin_the_end(Battle& battle, BattleResult result) {
   return InProgress;
 }
 
-// The sound of each event, indexed by BattleEvent.
-constexpr SoundId EVENT_SOUNDS[] = {
-    SoundId::Roll,         SoundId::Pick, SoundId::PutBack, SoundId::StrengthCapture, SoundId::ShadowCapture,
-    SoundId::SpeedCapture, SoundId::Pass, SoundId::OpponentStep, SoundId::Won,        SoundId::Lost,
-    SoundId::Draw,
-};
-static_assert(sizeof EVENT_SOUNDS / sizeof EVENT_SOUNDS[0] == BATTLE_EVENT_COUNT, "a sound for every event");
 
 }  // namespace
-
-SoundId battle_event_sound(BattleEvent event) { return EVENT_SOUNDS[static_cast<int>(event)]; }
-
-void play_battle_events(Battle& battle) {
-  for (BattleEvent event : battle.events) play_sound(battle_event_sound(event));
-  battle.events.clear();
-}
 
 void seed_tumble(unsigned seed) { tumble_seed = seed; }
 
@@ -639,7 +624,5 @@ BattleResult step_battle(Battle& battle, const BattleInput& input) {
 BattleResult update_battle(Battle& battle, const BattleInput& input) {
   advance_battle_clock(input.ticks);
   if (!battle.hero || !battle.enemy) return InProgress;
-  const BattleResult result = step_battle(battle, input);
-  play_battle_events(battle);
-  return result;
+  return step_battle(battle, input);
 }

@@ -35,6 +35,10 @@ constexpr SoundRow sound_table[] = {
     {SoundId::NewGame, "sounds/new_game.wav"},
     {SoundId::NewMap, "sounds/new_map.wav"},
     {SoundId::Click, "sounds/click.wav"},
+    {SoundId::Encounter, "sounds/encounter.wav"},
+    {SoundId::Refused, "sounds/refused.wav"},
+    {SoundId::LeaveOutcome, "sounds/leave_outcome.wav"},
+    {SoundId::MapWon, "sounds/map_won.wav"},
 };
 static_assert(sizeof sound_table / sizeof sound_table[0] == SOUND_COUNT, "one file per sound");
 

@@ -22,8 +22,12 @@ enum class SoundId {
   NewGame,
   NewMap,
   Click,            // a text button is pressed
+  Encounter,        // the party sets out for a site: an encounter begins
+  Refused,          // a click on a site the party cannot reach from where it stands
+  LeaveOutcome,     // the outcome screen is left
+  MapWon,           // the battle that explores the last site: the whole map is won
 };
-constexpr int SOUND_COUNT = static_cast<int>(SoundId::Click) + 1;
+constexpr int SOUND_COUNT = static_cast<int>(SoundId::MapWon) + 1;
 
 // The sound's file in the data folder: data_path("sounds/roll.wav") and so on.
 std::string sound_file(SoundId id);
@@ -46,6 +50,20 @@ bool read_small_file(const std::string& path, size_t max_bytes, std::vector<uint
 // Loads sound_file(id) of every sound; a file that is missing or broken gives one console line
 // (report_load_problem, so the data check lists it too) and leaves that sound silent (an empty WavSound).
 std::vector<WavSound> load_game_sounds();
+
+// How the sound card mixes: at most SOUND_VOICES sounds at once (a further one takes the voice of
+// one already playing), each at volume v contributing v / 255 / 2^SOUND_VOICE_SCALE of full scale,
+// so that the loudest sounds all at their peaks together still leave headroom.
+constexpr int SOUND_VOICES = 3;
+constexpr int SOUND_VOICE_SCALE = 2;
+// The loudest sample a sound reaches, as a share of full scale (0 to 1).
+double sound_peak(const WavSound& sound);
+// The loudest the mix can reach at volume, as a share of full scale: the SOUND_VOICES loudest
+// sounds all at their peaks at the same moment.
+double loudest_mix(const std::vector<WavSound>& sounds, int volume);
+// The most the mix may reach: the sound server's resampling from the sounds' 22050 Hz rounds a
+// sharp edge over by up to about 15 %, and that must stay below full scale too.
+constexpr double MIX_CEILING = 0.8;
 
 // Whatever plays the sounds: the sound card's player (src/platform) or a test's recorder.
 struct SoundPlayer {

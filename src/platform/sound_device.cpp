@@ -81,6 +81,7 @@ DeviceState install_driver() {
   hurry_background(true);  // the driver is fed from the background runner
   quiet_alsa_errors();
   override_config_data(DRIVER_CONFIG, sizeof DRIVER_CONFIG - 1);
+  reserve_voices(SOUND_VOICES, 0);  // the mixer's voices: a fourth sound takes one, so the mix keeps its headroom
   // With no device that answers, Allegro settles on its silent driver and still says yes.
   const bool installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
   if (installed && digi_driver && digi_driver->id == DIGI_NONE) remove_sound();
@@ -95,7 +96,7 @@ DeviceState install_driver() {
   if (silence_said) printf("Sound: the sound device is back.\n");
   fflush(stdout);
   silence_said = false;
-  set_volume_per_voice(1);  // one voice at half scale: two overlapping sounds stay clear of clipping
+  set_volume_per_voice(SOUND_VOICE_SCALE);
   return DeviceState::Open;
 }
 

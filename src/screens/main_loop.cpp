@@ -31,8 +31,17 @@ void draw_battle_screen(BITMAP* buffer) {
 // earlier frame left).
 std::vector<int> keys_arrived;
 
+// Whether winning the battle now fought explores the last site the map has left.
+bool battle_wins_the_map() {
+  if (!shell.target_site || shell.target_site->explored) return false;
+  for (int i = 0; i < world_map.site_count && i < MAX_SITES; ++i)
+    if (!world_map.sites[i].explored && &world_map.sites[i] != shell.target_site) return false;
+  return true;
+}
+
 void handle_battle_input(const FrameInput& input) {
   battle.fast_pace = settings.fast_pace;
+  battle.wins_the_map = battle_wins_the_map();
   BattleInput battle_input;
   battle_input.mouse_x = input.mouse_x;
   battle_input.mouse_y = input.mouse_y;
@@ -41,6 +50,7 @@ void handle_battle_input(const FrameInput& input) {
   battle_input.keys = keys_arrived;  // the battle acts on each key of its frame
   battle_input.ticks = input.ticks;
   BattleResult result = update_battle(battle, battle_input);
+  play_battle_events(battle);
   if (result == InProgress) return;
   shell.battle_result = result;
   apply_battle_result(result);

@@ -216,6 +216,7 @@ void start_encounter() {
   set_battle_enemy(battle, draw_encounter_enemy());
   set_battle_hero(battle, shell.party[shell.party_index]);
   shell.target_site = shell.hovered_site;
+  play_sound(SoundId::Encounter);
   enter_screen(HeroScreen);
 }
 
@@ -271,5 +272,10 @@ void handle_map_input(const FrameInput& input) {
     if (fresh_click()) play_sound(SoundId::Click);
     enter_screen(TitleScreen);
   }
-  if (chosen && road_between(party_slot(), chosen->index)) start_encounter();
+  if (!chosen) return;
+  if (road_between(party_slot(), chosen->index)) {
+    start_encounter();
+  } else if (fresh_click()) {  // no road from the party's site: said once a press, not while held
+    play_sound(SoundId::Refused);
+  }
 }

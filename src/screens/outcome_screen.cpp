@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/media.h"
+#include "media/sound.h"
 #include "screens/screens.h"
 
 namespace {
@@ -86,5 +87,6 @@ void handle_outcome_input(const FrameInput& input) {
   // A key or a fresh click leads on; a button held since the battle does not.
   if (input.keys.empty() && !fresh_click()) return;
   bool game_goes_on = !shell.party.empty() && !shell.map_explored;
+  play_sound(SoundId::LeaveOutcome);
   enter_screen(game_goes_on ? MapScreen : TitleScreen);
 }

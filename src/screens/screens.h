@@ -135,6 +135,18 @@ constexpr int SITE_NAME_ROOM = 2 * SITE_NAME_CENTRE_X - 4;
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input(const FrameInput& input);
 
+// ---- Battle sounds -------------------------------------------------------------------------
+
+enum class SoundId;
+
+// Plays the sound of each event the battle noted since the last call, in order, and forgets them.
+// The battle screen's input step calls it after each update; so does whoever starts a battle.
+void play_battle_events(Battle& battle);
+SoundId battle_event_sound(BattleEvent event);
+// The sound an event of this battle makes: battle_event_sound's, but the map's own for the win
+// that explores the last site.
+SoundId battle_sound(const Battle& battle, BattleEvent event);
+
 // ---- Map screen ----------------------------------------------------------------------------
 
 void draw_map_screen(BITMAP* buffer);

@@ -12,6 +12,7 @@
 #include "map/random.h"
 #include "media/media.h"
 #include "media/sound.h"
+#include "screens/screens.h"
 #include "platform/platform.h"
 #include "support/headless.h"
 

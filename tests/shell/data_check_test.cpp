@@ -146,7 +146,7 @@ TEST_F(DataCheck, EmptyFolderMissesEveryFile) {
   const CheckRun run = check("empty");
   EXPECT_EQ(run.status, 2);
   ASSERT_FALSE(run.lines.empty());
-  EXPECT_EQ(run.lines.back(), "empty: 35 problems; 8 of them stop the game from starting.");
+  EXPECT_EQ(run.lines.back(), "empty: 39 problems; 8 of them stop the game from starting.");
   EXPECT_EQ(run.lines[0], "empty/Mordane.ttf: missing" + DASH + "the game can't start");
   EXPECT_EQ(run.lines[2], "empty/heros.xml: missing or unreadable" + DASH + "no fighters read from it");
 }

@@ -28,4 +28,7 @@ expect 1 "screens/map.cpp:1: game/settings.h is inside game; include game/game.h
 rm "$tree/screens/map.cpp"
 printf '#include "screens/screens.h"\n' > "$tree/replay/replay.cpp"
 expect 1 "replay may not include screens/screens.h"
+rm "$tree/replay/replay.cpp"
+printf '#include "media/media.h"\n#include "media/sound.h"\n' > "$tree/battle/rules.cpp"
+expect 1 "battle/rules.cpp:2: battle may not include media/sound.h"
 exit $failed

@@ -105,6 +105,33 @@ def speed():
                *[(0.06 * k, tone(700 + 250 * k, 0.08, 'triangle', release=0.04), 0.7) for k in range(3)])
 
 
+def encounter():
+    """A call to arms: a low horn's two rising notes over a drum's thump."""
+    return mix((0, tone(196.0, 0.22, 'triangle', release=0.12, vibrato=0.004), 0.8),
+               (0.16, tone(293.7, 0.34, 'triangle', release=0.2, vibrato=0.004), 0.9),
+               (0, tone(80, 0.18, 'sine', release=0.06, glide_to=50), 0.9),
+               (0, noise_burst(0.05, 31, release=0.015, smooth=0.7), 0.4))
+
+
+def refused():
+    """A dull double knock, low and short: the way is barred."""
+    return mix(*[(0.09 * k, tone(140, 0.07, 'square', release=0.025, glide_to=120), 0.7) for k in range(2)],
+               *[(0.09 * k, noise_burst(0.02, 40 + k, release=0.008, smooth=0.8), 0.5) for k in range(2)])
+
+
+def leave_outcome():
+    """A page turned: a soft sweep of noise with a faint rising tone under it."""
+    return mix((0, noise_burst(0.22, 51, release=0.08, smooth=0.85), 1.4),
+               (0.02, tone(440, 0.18, 'sine', release=0.08, glide_to=660), 0.25))
+
+
+def map_won():
+    """The whole map explored: a long fanfare, the battle's win climbing a fifth higher and held."""
+    return mix((0, notes([523.3, 659.3, 784.0, 1046.5, 1318.5, 1568.0], 0.11, 0.5, release=0.3), 1.0),
+               (0.66, tone(784.0, 0.9, 'triangle', release=0.5, vibrato=0.006), 0.5),
+               (0.66, tone(1046.5, 0.9, 'triangle', release=0.5, vibrato=0.006), 0.5))
+
+
 SOUNDS_TABLE = {
     'roll.wav': roll,
     'pick.wav': lambda: tone(880, 0.07, 'triangle', release=0.04, glide_to=1320),
@@ -123,6 +150,10 @@ SOUNDS_TABLE = {
                                (0.05, tone(300, 0.35, 'sine', release=0.15, glide_to=600), 0.3)),
     'click.wav': lambda: mix((0, tone(1500, 0.03, 'sine', release=0.008), 0.8),
                              (0, noise_burst(0.006, 5, release=0.002), 0.3)),
+    'encounter.wav': encounter,
+    'refused.wav': refused,
+    'leave_outcome.wav': leave_outcome,
+    'map_won.wav': map_won,
 }
 
 
