@@ -41,7 +41,7 @@ constexpr Rect title_heading = {300, 60, 200, 80};  // the big "Pipwold": only t
 constexpr Rect cursor_corner = {0, 0, 8, 8};       // the cursor's top-left, from its hot spot
 
 constexpr double TIMEOUT_MS = 1000.0;
-constexpr long SCREEN_QUIET_MS = 400;  // longer than the 250 ms a screen ignores presses for
+constexpr long SCREEN_QUIET_MS = 400;  // longer than a double click of the press that led to a screen
 
 Display* display = nullptr;
 Window window = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Records the test recordings again (after a change to the rules or the drawing, in a commit of its
-# own that says why): a scripted player plays a whole won game on a Small map, a lost game and a
+# own that says why): a scripted player plays a whole won game on a Small map (by the mouse, and
+# again by the keyboard alone), a lost game and a
 # game up to a drawn battle (also at the fast pace), each from the first seed that goes that way, and the frame hashes at
 # their screen changes are written beside them. Usage: tools/record-replays.sh [BUILD_DIR]
 set -euo pipefail
@@ -23,6 +24,7 @@ record() {  # NAME GOAL [fast]
 }
 
 record won_small_map won
+record won_by_keys won_keys
 record lost_game lost
 record drawn_battle draw
 record fast_drawn_battle draw fast

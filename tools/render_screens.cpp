@@ -235,6 +235,12 @@ int main(int argc, char** argv) {
   set_frame_pointer(mouse_x, mouse_y, mouse_b);
   handle_map_input(frame_input());
   frame_into("map");
+  shell.map_focus = moved_map_focus(-1, FocusMove::Next);  // the keyboard's focus on the first joined site
+  MapSite* const hovered = shell.hovered_site;
+  shell.hovered_site = nullptr;
+  frame_into("map_keyboard_focus");
+  shell.map_focus = -1;
+  shell.hovered_site = hovered;
 
   set_battle_enemy(battle, enemy_roster[random_index(static_cast<int>(enemy_roster.size()))]);
   set_battle_hero(battle, shell.party[0]);
@@ -246,6 +252,11 @@ int main(int argc, char** argv) {
   frame_into("hero");
   shell.hero_screen_mode = Equip;
   frame_into("equip");
+  settings.hero_screen_keys = true;  // the hero screen's keys on, the focus on the first size choice
+  shell.hero_focus = hero_focus_items().front();
+  frame_into("equip_keyboard_focus");
+  settings.hero_screen_keys = false;
+  shell.hero_focus = -1;
 
   start_battle(battle);
   battle.player_turn = true;

@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 export JOBS=$jobs
 started=$SECONDS
+# The tests' games keep their settings and saved runs here, never in the tester's own folders.
+test_home=$(mktemp -d /tmp/pipwold-test-home.XXXXXX)
+trap 'rm -rf "$test_home"' EXIT
+export XDG_CONFIG_HOME="$test_home/config" XDG_DATA_HOME="$test_home/data"
 step() { echo "== $1 ($(( SECONDS - started )) s)"; }
 
 step "normal build and its tests"

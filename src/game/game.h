@@ -46,6 +46,8 @@ struct ShellState {
   MapSite* current_site = nullptr;
   MapSite* hovered_site = nullptr;
   MapSite* target_site = nullptr;
+  int map_focus = -1;   // the joined site's slot the keys moved the map's focus to, or -1
+  int hero_focus = -1;  // the hero screen's focused button or size choice (hero_focus_item), or -1
   BattleResult battle_result = InProgress;
   std::string outcome_message;
   Fighter* recruit = nullptr;

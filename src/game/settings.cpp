@@ -86,6 +86,9 @@ constexpr SettingRow setting_rows[] = {
     {SettingKey::FullScreenPicture, "fullscreen_picture", "sharp or filled",
      [](const std::string& v, Settings& s) { return read_picture(v, s.fullscreen_sharp); },
      [](const Settings& s) { return std::string(s.fullscreen_sharp ? "sharp" : "filled"); }},
+    {SettingKey::HeroScreenKeys, "hero_screen_keys", "on or off",
+     [](const std::string& v, Settings& s) { return read_switch(v, s.hero_screen_keys); },
+     [](const Settings& s) { return on_off(s.hero_screen_keys); }},
 };
 
 const SettingRow* row_named(const std::string& name) {

@@ -1,6 +1,7 @@
 // settings.h -- what the player chose and the game remembers between runs: the window's scale,
-// sound on or off and its volume, the battle's pace and the full-screen picture (sharp or
-// filled). A small "key = value" text file in $XDG_CONFIG_HOME/pipwold/settings (else ~/.config/pipwold/settings), kept by keep_file (media.h).
+// sound on or off and its volume, the battle's pace, the full-screen picture (sharp or filled)
+// and keys for the hero screen's buttons. A small "key = value" text file in
+// $XDG_CONFIG_HOME/pipwold/settings (else ~/.config/pipwold/settings), kept by keep_file (media.h).
 // A key the game can't read falls back to its default alone, with one console line; a change
 // rewrites only the key it changed, so two games never undo each other. Knows nothing of the display.
 #pragma once
@@ -17,9 +18,13 @@ struct Settings {
   // Full screen: the largest whole scale, sharp and centred; else (the default) the largest 4:3
   // picture, filtered.
   bool fullscreen_sharp = false;
+  // The hero and equip screens' buttons and size choices answer the arrows, Tab and Enter, and only
+  // B starts the battle; off, every key there starts it.
+  bool hero_screen_keys = false;
   bool operator==(const Settings& o) const {
     return scale == o.scale && sound_on == o.sound_on && volume == o.volume && fast_pace == o.fast_pace &&
-           gentle_start == o.gentle_start && fullscreen_sharp == o.fullscreen_sharp;
+           gentle_start == o.gentle_start && fullscreen_sharp == o.fullscreen_sharp &&
+           hero_screen_keys == o.hero_screen_keys;
   }
 };
 
@@ -29,8 +34,8 @@ extern Settings settings;
 // The settings file's path, or empty when neither XDG_CONFIG_HOME nor HOME is set.
 std::string settings_path();
 
-// The keys of the file, each changed by its own game key (Ctrl+Plus/Minus, M, F, F11; G on the title).
-enum class SettingKey { Scale, Sound, Volume, FastPace, GentleStart, FullScreenPicture };
+// The keys of the file, each changed by its own game key (Ctrl+Plus/Minus, M, F, F11, K; G on the title).
+enum class SettingKey { Scale, Sound, Volume, FastPace, GentleStart, FullScreenPicture, HeroScreenKeys };
 
 // Reads path: a missing file gives the defaults silently. A file that can't be read (no
 // permission, not a regular file, larger than 4096 bytes) gives the defaults and one console line,

@@ -1,10 +1,12 @@
 // frame_input.cpp -- what each frame reads of the player: the pointer, the buttons, the presses and
 // keys the latches saw since the last frame, the game's own keys, Escape and the close button; read
-// once at the start of the frame, from the live devices or from a recording, and held back for a
-// moment when a screen is entered so that a press only acts on the screen where it began.
+// once at the start of the frame, from the live devices or from a recording; when a screen is
+// entered, the press that led there (held on, or doubled) is held back: a press acts only on the
+// screen where it began.
 #include <allegro.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "media/media.h"  // cancel_start_up: the close button stops a start-up still loading
 #include "platform/platform.h"
@@ -40,16 +42,30 @@ FrameInput current;
 // change of mouse_b since the last frame.
 bool presses_latched = false;
 int last_input_tick = 0;
+// The ticks of every frame taken, live or replayed: the presses are timed on it, so a replay gives
+// the frames and nothing else (Allegro's retrace_count stays the live clock's).
+long long frame_clock = 0;
 InputSource input_source = nullptr;
 InputRecorder input_recorder = nullptr;
 
 // The buttons at the end of the previous frame, as the frame loop noted them.
 int previous_buttons = 0;
 
-// After a screen is entered, the button held since before acts only once it has been let go.
+// After a screen is entered, the button held since before acts only once it has been let go, and
+// the second press of a double click whose first press led here is dropped with it.
 bool held_from_before = false;
-int quiet_until_tick = 0;
-bool quiet_running = false;
+struct PressPlace {
+  bool known = false;
+  long long tick = 0;
+  int x = 0, y = 0;
+};
+PressPlace last_press;  // the latest press of the left button, dropped or not
+PressPlace door_press;  // the press that led to the screen, while a second press may follow it
+
+bool near_door_press(const FrameInput& input) {
+  return std::abs(input.mouse_x - door_press.x) <= DOUBLE_CLICK_DISTANCE &&
+         std::abs(input.mouse_y - door_press.y) <= DOUBLE_CLICK_DISTANCE;
+}
 
 // A button change wakes the frame clock, so the next picture shows it at once; a move wakes it at
 // most once a tick, so a pointer that never rests costs no more frames than one at rest.
@@ -84,10 +100,14 @@ void request_close() { note_window_close(); }
 
 void hold_back_presses(FrameInput& input) {
   if (held_from_before && !(input.mouse_b & 1)) held_from_before = false;
-  const bool quiet = quiet_running && retrace_count - quiet_until_tick < 0;
-  if (!quiet) quiet_running = false;
-  if (quiet && (input.mouse_b & 1)) held_from_before = true;  // a press begun now waits for its release too
-  if (!quiet && !held_from_before) return;
+  const bool pressed = input.presses > 0 || ((input.mouse_b & 1) && !(previous_buttons & 1));
+  if (door_press.known && frame_clock - door_press.tick >= DOUBLE_CLICK_TICKS) door_press.known = false;
+  if (pressed && door_press.known) {
+    if (near_door_press(input)) held_from_before = true;  // dropped, and held on it waits for the release
+    door_press.known = false;
+  }
+  if (pressed) last_press = {true, frame_clock, input.mouse_x, input.mouse_y};
+  if (!held_from_before) return;
   input.presses = 0;
   input.mouse_b &= ~1;
 }
@@ -151,6 +171,7 @@ bool take_frame_input() {
   }
   input = read_live_input();
   last_input_tick = retrace_count;
+  frame_clock += input.ticks;
   if (input_recorder) input_recorder(input);
   presses_latched = latches_installed;
   current = input;
@@ -159,8 +180,7 @@ bool take_frame_input() {
 }
 
 void play_frame_input(const FrameInput& input) {
-  retrace_count += input.ticks;
-  last_input_tick = retrace_count;
+  frame_clock += input.ticks;
   if (input_recorder) input_recorder(input);
   presses_latched = true;
   current = input;
@@ -210,11 +230,11 @@ int previous_frame_buttons() { return previous_buttons; }
 void set_previous_frame_buttons(int buttons) { previous_buttons = buttons; }
 
 void drop_frame_presses() {
-  held_from_before = (current.mouse_b & 1) != 0 || current.presses > 0;
+  const bool pressing = (current.mouse_b & 1) != 0 || current.presses > 0;
+  held_from_before = pressing;
+  door_press = pressing ? last_press : PressPlace{};
   current.presses = 0;
   current.mouse_b &= ~1;
-  quiet_until_tick = retrace_count + PRESS_QUIET_TICKS;
-  quiet_running = true;
 }
 
 void reset_frame_input() {
@@ -222,7 +242,8 @@ void reset_frame_input() {
   keys_left.clear();
   presses_latched = false;
   held_from_before = false;
-  quiet_running = false;
+  last_press = {};
+  door_press = {};
   last_input_tick = retrace_count;
   left_presses = 0;
   escape_queued = false;

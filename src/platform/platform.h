@@ -95,7 +95,8 @@ void layout_to_game(const PictureLayout& layout, int window_x, int window_y, int
 
 // The game's own keys: taken out of Allegro's key queue as they arrive, so they never count as
 // the "any key" that starts a battle or leaves the outcome screen.
-enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules, FullScreenPicture };
+enum class GameKey { ScaleUp, ScaleDown, ToggleSound, TogglePace, Rules, FullScreenPicture, ToggleHeroScreenKeys };
+constexpr GameKey LAST_GAME_KEY = GameKey::ToggleHeroScreenKeys;
 
 // Everything one frame reads of the player and the clock, read once at the start of the frame.
 struct FrameInput {
@@ -131,8 +132,8 @@ void set_input_recorder(InputRecorder recorder);
 bool input_replayed();
 // Takes the next frame's input from the source and makes it the frame's input.
 bool take_frame_input();
-// Makes input the frame's input as a replay would: retrace_count moves by its ticks (the headless
-// runs and the tests use it).
+// Makes input the frame's input as a replay would: its ticks move the frames' own clock, never
+// Allegro's retrace_count (the headless runs and the tests use it).
 void play_frame_input(const FrameInput& input);
 // The keys a frame's screens see: gather_waiting_keys puts the keys an earlier frame left before
 // the frame's own, drop_waiting_key uses up the first, and leave_waiting_keys keeps the rest for
@@ -145,10 +146,13 @@ const std::vector<int>& keys_left_for_next_frame();
 void forget_waiting_keys();
 // For runs with no devices (tests, tools): the pointer and buttons of the frame being run.
 void set_frame_pointer(int x, int y, int buttons);
-// How long presses are ignored after a screen is entered.
-constexpr int PRESS_QUIET_TICKS = ticks_from_ms(250);
-// Drops the frame's press and holds presses back for 250 ms and until the button held now is
-// let go (enter_screen).
+// A second press this soon after the first and this near it (game pixels, across and down) makes
+// a double click with it.
+constexpr int DOUBLE_CLICK_TICKS = ticks_from_ms(250);
+constexpr int DOUBLE_CLICK_DISTANCE = 6;
+// Drops the frame's press, the button held now until it is let go, and the second press of a
+// double click whose first press this is (enter_screen). Any other press acts at once, however
+// soon after.
 void drop_frame_presses();
 // Forgets the frame's input, the latches' counts and any press held back (a replay's start, tests).
 void reset_frame_input();

@@ -209,7 +209,7 @@ bool apply_word(const std::string& raw_word, FrameInput& frame, std::string& why
       frame.keys.push_back(static_cast<int>(value));
       return true;
     case 'g':
-      if (!read_whole(rest, 0, static_cast<int>(GameKey::FullScreenPicture), value)) return why = "a game key '" + word + "' the game lacks", false;
+      if (!read_whole(rest, 0, static_cast<int>(LAST_GAME_KEY), value)) return why = "a game key '" + word + "' the game lacks", false;
       if (frame.game_keys.size() >= RECORDED_MAX_KEYS) return why = "more than 64 game keys in one frame", false;
       frame.game_keys.push_back(static_cast<GameKey>(value));
       return true;

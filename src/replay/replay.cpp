@@ -191,7 +191,6 @@ void start_replay(const Recording& recording, bool paced, ScreenNow screen_now_o
   replay_run.screen = screen_now();
   frame_count = 0;
   replaying = true;
-  retrace_count = 0;  // as in the recording run, the ticks count from the first frame
   reset_frame_input();
   set_input_source(replay_frame);
 }

@@ -33,6 +33,7 @@ constexpr GameKeyAction game_key_actions[] = {
     {GameKey::TogglePace, toggle_fast_pace},
     {GameKey::Rules, toggle_rules_page},
     {GameKey::FullScreenPicture, switch_fullscreen_picture},
+    {GameKey::ToggleHeroScreenKeys, toggle_hero_screen_keys},
 };
 
 }  // namespace

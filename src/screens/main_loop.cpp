@@ -64,8 +64,15 @@ struct ScreenHandlers {
   bool uses_a_key;  // its input step acts on the first waiting key, and uses it up
 };
 
-void enter_map_screen() { shell.hovered_site = nullptr; }  // a site of the last map must not show
-void enter_hero_screen() { shell.hero_screen_mode = Choose; }
+// A site of the last map must not show, nor the focus on a site the party has left.
+void enter_map_screen() {
+  shell.hovered_site = nullptr;
+  shell.map_focus = -1;
+}
+void enter_hero_screen() {
+  shell.hero_screen_mode = Choose;
+  shell.hero_focus = -1;
+}
 
 // Indexed by GameScreen.
 constexpr ScreenHandlers screen_table[] = {

@@ -1,5 +1,6 @@
 // map_screen.cpp -- the world map: the party's circling token, the name and description of the
-// site under the mouse, and the start of an encounter on a site joined by a road.
+// site under the mouse or the keyboard's focus, and the start of an encounter on a site joined by
+// a road.
 #include <allegro.h>
 
 #include <algorithm>
@@ -22,6 +23,24 @@ bool road_between(int a, int b) {
 }
 
 int party_slot() { return shell.current_site ? shell.current_site->index : -1; }
+
+// The sites joined to the party's by a road, in the order of their slots: Tab's order.
+std::vector<int> joined_slots() {
+  std::vector<int> slots;
+  for (int j = 0; j < world_map.site_count && j < MAX_SITES; ++j)
+    if (road_between(party_slot(), j)) slots.push_back(j);
+  return slots;
+}
+
+// The slot the keyboard's focus stands on, or -1 (none yet, or no longer joined to the party's).
+int focused_slot() { return road_between(party_slot(), shell.map_focus) ? shell.map_focus : -1; }
+
+// The site whose name and description show: the one under the mouse, else the focused one.
+const MapSite* shown_site() {
+  if (shell.hovered_site) return shell.hovered_site;
+  const int slot = focused_slot();
+  return slot >= 0 ? &world_map.sites[slot] : nullptr;
+}
 
 bool pointer_over(const MapSite& site, const FrameInput& input) {
   return site.x - hover_half < input.mouse_x && input.mouse_x < site.x + hover_half &&
@@ -104,9 +123,10 @@ struct MapLayerKey {
   unsigned picture_serial = 0;
   const BITMAP* picture = nullptr;
   const MapSite* hovered = nullptr;
+  int focus = -1;
   std::string name, description, progress;
   bool operator==(const MapLayerKey& o) const {
-    return picture_serial == o.picture_serial && picture == o.picture && hovered == o.hovered &&
+    return picture_serial == o.picture_serial && picture == o.picture && hovered == o.hovered && focus == o.focus &&
            name == o.name && description == o.description && progress == o.progress;
   }
 };
@@ -127,11 +147,12 @@ MapLayerKey current_layer_key() {
   MapLayerKey key;
   key.picture_serial = world_map.picture_serial;
   key.picture = world_map.bitmap;
-  key.hovered = shell.hovered_site;
+  key.hovered = shown_site();
+  key.focus = focused_slot();
   key.progress = progress_text();
-  if (shell.hovered_site) {
-    key.name = shell.hovered_site->name;
-    key.description = shell.hovered_site->description;
+  if (key.hovered) {
+    key.name = key.hovered->name;
+    key.description = key.hovered->description;
   }
   return key;
 }
@@ -142,8 +163,13 @@ void build_map_layer(BITMAP* buffer) {
     blit(world_map.bitmap, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
   else
     clear_to_color(buffer, makecol(0, 0, 0));  // not the screen before it
-  if (shell.hovered_site) draw_site_text(buffer, *shell.hovered_site);
+  if (const int slot = focused_slot(); slot >= 0) {
+    const MapSite& site = world_map.sites[slot];
+    draw_focus_frame(buffer, site.x - hover_half, site.y - hover_half, site.x + hover_half - 1, site.y + hover_half - 1);
+  }
+  if (const MapSite* site = shown_site()) draw_site_text(buffer, *site);
   draw_progress(buffer);
+  draw_rules_hint(buffer);
 }
 
 struct Area {
@@ -220,7 +246,33 @@ void start_encounter() {
   enter_screen(HeroScreen);
 }
 
+// The arrows and Tab move the focus over the joined sites; Enter goes to the focused one, as a
+// click on it would.
+void handle_map_key(int key) {
+  FocusMove move;
+  if (focus_move_of_key(key, move)) {
+    shell.map_focus = moved_map_focus(focused_slot(), move);
+    return;
+  }
+  const int slot = focused_slot();
+  if (!is_enter_key(key) || slot < 0) return;
+  shell.hovered_site = &world_map.sites[slot];
+  start_encounter();
+}
+
 }  // namespace
+
+int moved_map_focus(int focused, FocusMove move) {
+  const std::vector<int> slots = joined_slots();
+  std::vector<FocusSpot> spots;
+  int from = -1;
+  for (int slot : slots) {
+    if (slot == focused) from = static_cast<int>(spots.size());
+    spots.push_back({world_map.sites[slot].x, world_map.sites[slot].y});
+  }
+  const int to = moved_focus_among(spots, from, move);
+  return to < 0 ? -1 : slots[to];
+}
 
 void prepare_map_screen() {
   if (!layer.under_token) layer.under_token = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -265,6 +317,11 @@ void draw_map_screen(BITMAP* buffer) {
 void handle_map_input(const FrameInput& input) {
   if (!input.keys.empty() && (input.keys.front() >> 8) == KEY_N) regenerate_map();
   find_hovered_site(input);
+  if (!input.keys.empty()) {
+    handle_map_key(input.keys.front());
+    if (shell.current_screen != MapScreen) return;
+  }
+  if (fresh_click()) shell.map_focus = -1;  // the mouse takes over
   // A held button counts in every frame; a press released before this frame counts once.
   if (!(input.mouse_b & 1) && !fresh_click()) return;
   MapSite* const chosen = shell.hovered_site;  // entering the title clears nothing of the map

@@ -3,7 +3,9 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "media/sound.h"
 #include "screens/screens.h"
@@ -64,8 +66,9 @@ constexpr int RULES_WRAP_SLACK = 80;
 constexpr int RULES_TOP = 70;
 constexpr int EXAMPLE_DIE = 52;
 constexpr int EXAMPLE_STEP = 60;
-constexpr int EXAMPLE_ROW = 162;  // one attack: its dice, then its sentence
+constexpr int EXAMPLE_ROW = 152;  // one attack: its dice, then its sentence
 constexpr int RULES_HINT_Y = 568;
+constexpr int RULES_PARAGRAPH_GAP = 9;
 
 struct ExampleDie {
   int value, size;
@@ -87,16 +90,26 @@ constexpr AttackExample attack_examples[] = {
 };
 
 constexpr const char* rules_texts[] = {
-    "Pick your dice with the mouse, then click a marked enemy die to capture it. The dice that "
-    "attacked are rolled again. Whoever loses all five dice loses the battle.",
-    "Passing: Space passes and rolls the picked dice again. A pass answered by a pass ends the battle in a draw.",
-    "X dice and two-size dice: on the equip view before a battle, choose an X die's size (4 to 20) "
-    "or which of its two sizes a two-size die has.",
-    "The map: win a battle at a site joined by a road to explore it; a hero joins you. Explore every "
-    "site to win; lose every hero and the game is lost.",
-    "Keys: M sound on or off, F fast pace, Ctrl+Plus and Ctrl+Minus the window's size, F1 these rules, "
-    "Escape ends the game.",
+    "Pick your dice, then capture a marked enemy die: click them, or choose with the arrows or Tab "
+    "and press Enter. The dice that attacked roll again. Lose all five dice and you lose.",
+    "Space passes, rolling the picked dice again; a pass answered by a pass draws.",
+    "On the equip view, choose an X die's size (4 to 20) or a two-size die's size.",
+    "The map: win at a site joined by a road to explore it and gain a hero. Explore every site to win; "
+    "lose every hero and the game is lost. The arrows or Tab choose a site, Enter goes there, N makes a new map.",
+    "Up, Down and Enter choose on the title. M sound, F fast pace, Ctrl+Plus and Ctrl+Minus the window's "
+    "size, F1 these rules, Escape ends the game.",
 };
+
+// Below the attacks, in the left column: the keys of one screen or mode only.
+constexpr const char* more_keys_text =
+    "G on the title: the gentle start on or off. F11 in full screen: the sharp or the filled picture.";
+
+// The hero screen's keys, with the setting as it stands: K changes it, also while the page is open.
+std::string hero_keys_text() {
+  return std::string("K: hero screen keys, now ") + (settings.hero_screen_keys ? "on" : "off") +
+         ". On, the arrows or Tab choose Prev, Next, Done or a size, Enter acts, B starts the battle; "
+         "off, any key starts it.";
+}
 
 void draw_example_die(BITMAP* buffer, int x, int y, const ExampleDie& die) {
   if (battle_images.die_icon_normal)
@@ -134,13 +147,17 @@ void draw_rules(BITMAP* buffer) {
   draw_text_centred_at(buffer, heading_font, RULES_HEADING_HEIGHT, "How to Play", SCREEN_CENTRE_X, 16,
                        gold_text.packed());
   for (int k = 0; k < 3; ++k) draw_attack_example(buffer, attack_examples[k], RULES_TOP + EXAMPLE_ROW * k);
+  draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, more_keys_text, RULES_LEFT, RULES_TOP + EXAMPLE_ROW * 3 + 2,
+                   RULES_LEFT + RULES_COLUMN - RULES_WRAP_SLACK, white_text.packed());
   int y = RULES_TOP;
-  for (const char* text : rules_texts) {
+  std::vector<std::string> texts(std::begin(rules_texts), std::end(rules_texts));
+  texts.push_back(hero_keys_text());
+  for (const std::string& text : texts) {
     const int lines = static_cast<int>(
-        (ttf_set_height(body_font, RULES_TEXT_HEIGHT), wrap_text_lines(body_font, text, RULES_RIGHT - RULES_WRAP_SLACK - RULES_RIGHT_LEFT).size()));
-    draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, text, RULES_RIGHT_LEFT, y, RULES_RIGHT - RULES_WRAP_SLACK,
+        (ttf_set_height(body_font, RULES_TEXT_HEIGHT), wrap_text_lines(body_font, text.c_str(), RULES_RIGHT - RULES_WRAP_SLACK - RULES_RIGHT_LEFT).size()));
+    draw_text_box_at(buffer, body_font, RULES_TEXT_HEIGHT, text.c_str(), RULES_RIGHT_LEFT, y, RULES_RIGHT - RULES_WRAP_SLACK,
                      white_text.packed());
-    y += lines * ttf_height(body_font) + 14;
+    y += lines * ttf_height(body_font) + RULES_PARAGRAPH_GAP;
   }
   draw_text_centred_at(buffer, body_font, 20, "Any key or a click goes back", SCREEN_CENTRE_X, RULES_HINT_Y,
                        dim_gold_text.packed());
@@ -239,9 +256,17 @@ void handle_rules_page_input(const FrameInput& input) {
   if (!input.keys.empty() || fresh_click()) close_rules_page();
 }
 
+void draw_rules_hint(BITMAP* buffer, int top) { draw_corner_hint(buffer, "F1: rules and keys", top); }
+
+void draw_corner_hint(BITMAP* buffer, const char* hint, int hint_top) {
+  constexpr int hint_height = 20, hint_right = SCREEN_WIDTH - 16;
+  draw_text_at(buffer, body_font, hint_height, hint, hint_right - text_width_at(body_font, hint_height, hint), hint_top,
+               dim_gold_text.packed());
+}
+
 void draw_rules_page(BITMAP* buffer) {
   PictureKey key;
-  key.add(rules_serial).add(backdrop).add(battle_images.die_icon_normal);
+  key.add(rules_serial).add(backdrop).add(battle_images.die_icon_normal).add(settings.hero_screen_keys);
   draw_still_picture(rules_picture, std::move(key), buffer, draw_rules);
 }
 
@@ -262,6 +287,13 @@ void toggle_fast_pace() {
   battle.fast_pace = settings.fast_pace;
   remember_setting(SettingKey::FastPace);
   show_note(settings.fast_pace ? "Fast pace (F)" : "Normal pace (F)");
+}
+
+void toggle_hero_screen_keys() {
+  settings.hero_screen_keys = !settings.hero_screen_keys;
+  shell.hero_focus = -1;
+  remember_setting(SettingKey::HeroScreenKeys);
+  show_note(settings.hero_screen_keys ? "Hero screen keys on (K)" : "Hero screen keys off (K)");
 }
 
 void toggle_rules_page() {

@@ -60,6 +60,22 @@ extern TextButton* done_button;
 
 void create_text_buttons();
 
+// ---- The keyboard's focus -----------------------------------------------------------------
+
+// The centre of a place the keyboard's focus can stand on.
+struct FocusSpot {
+  int x, y;
+};
+// The focus move a key makes (the arrows, Tab), or false.
+bool focus_move_of_key(int key, FocusMove& move);
+bool is_enter_key(int key);  // Enter or the keypad's Enter
+// Where a move takes the focus among spots in Tab order: Tab to the next (wrapping round), an arrow
+// to the nearest spot ahead of it (one straight ahead before one off to the side), or nowhere when
+// none lies ahead. From no focus (-1), any move shows it on the first spot; -1 when there are none.
+int moved_focus_among(const std::vector<FocusSpot>& spots, int from, FocusMove move);
+// The focus's frame round the rectangle (left, top)-(right, bottom): white, a black line outside.
+void draw_focus_frame(BITMAP* buffer, int left, int top, int right, int bottom);
+
 // ---- Title screen --------------------------------------------------------------------------
 
 struct SizeChoice {
@@ -134,6 +150,9 @@ constexpr int SITE_NAME_ROOM = 2 * SITE_NAME_CENTRE_X - 4;
 
 void draw_hero_screen(BITMAP* buffer);
 void handle_hero_input(const FrameInput& input);
+// What the hero screen's keyboard focus moves over, in Tab order (shell.hero_focus holds one):
+// Prev, Next and Done while choosing; the equip grid's size choices, die by die, then Done.
+std::vector<int> hero_focus_items();
 
 // ---- Battle sounds -------------------------------------------------------------------------
 
@@ -154,6 +173,9 @@ void draw_map_screen(BITMAP* buffer);
 // (start-up), so that the first map's frame only draws.
 void prepare_map_screen();
 void handle_map_input(const FrameInput& input);
+// Where a move takes the map's focus from the site slot focused (or -1): over the sites joined to
+// the party's by a road, in the order of their slots for Tab; -1 when none is joined.
+int moved_map_focus(int focused, FocusMove move);
 
 
 // ---- Outcome -------------------------------------------------------------------------------
@@ -187,14 +209,21 @@ void handle_game_keys(const FrameInput& input);
 void apply_sound_settings();
 void toggle_sound();
 void toggle_fast_pace();
+void toggle_hero_screen_keys();
 void toggle_rules_page();
+// "F1: rules and keys", in the top right corner of the map, and of the title below its gentle line.
+constexpr int CORNER_HINT_TOP = 14;
+void draw_rules_hint(BITMAP* buffer, int top = CORNER_HINT_TOP);
+// A key's hint in that corner, in dim gold (the hero screen's "B: start the battle").
+void draw_corner_hint(BITMAP* buffer, const char* hint, int top = CORNER_HINT_TOP);
 // The one way the current screen changes: the new screen's entry work (the title highlights the
 // row under the pointer, the map forgets the hovered site, the hero screen opens on Choose), and
-// the press that led here dropped, with presses ignored for the next 250 ms, so that a held or
-// double click acts only on the screen where it began.
+// the press that led here dropped, held on or doubled, so that it acts only on the screen where it
+// began; any press begun here acts at once.
 void enter_screen(GameScreen screen);
 // The entry rules every change of what takes the input follows (a screen, the rules page): the
-// press that led there is dropped and presses wait 250 ms and for the button's release.
+// press that led there is dropped until the button's release, and so is a second press of it
+// as a double click.
 void pass_screen_door();
 
 // Work a start-up in a window leaves for later (the battle's and the map's pictures): one piece is

@@ -218,6 +218,7 @@ void build_title_layer(BITMAP* buffer) {
   draw_menu(buffer);
   draw_refusal(buffer);
   draw_gentle_line(buffer);
+  draw_rules_hint(buffer, gentle_line_top + gentle_line_height + 4);
 }
 
 // The first hero's portrait, shrunk, is the party's token for the whole game.

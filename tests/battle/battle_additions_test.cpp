@@ -425,7 +425,9 @@ TEST_F(BattleAdditions, TheHeldEndSaysWhoWon) {
           green += pixel_at(buffer, x, y) == (Rgb{0, 255, 0});
         }
       EXPECT_GT(in_colour, 100);
-      if (c.colour.g != 255) EXPECT_EQ(green, 0) << "no stale player's prompt";
+      if (c.colour.g != 255) {
+        EXPECT_EQ(green, 0) << "no stale player's prompt";
+      }
     }
     for (int f = 0; f < END_HOLD_TICKS && battle.ending != InProgress; ++f)
       if (frame(2) != InProgress) break;

@@ -104,7 +104,10 @@ log_has() { grep -q "$1" "$2" 2>/dev/null; }
 # Runs one case; writes "file fault outcome" to its result file.
 run_case() {
   local dir=$1 file=$2 fault=$3 log=$1/out.log pid status window=0 encounter=no
-  (cd / && exec stdbuf -oL -eL "$dir/pipwold" --seed "$seed" >"$log" 2>&1) &
+  # Each case keeps its settings and its saved run in its own folder: a run one case left behind
+  # would put Continue on the next case's title.
+  (cd / && XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" \
+    exec stdbuf -oL -eL "$dir/pipwold" --seed "$seed" >"$log" 2>&1) &
   pid=$!
   # Generous bounds, waited for by condition: on a loaded machine a start-up may take seconds.
   for _ in $(seq 300); do

@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chosen.fast_pace = !read.fast_pace;
   chosen.gentle_start = !read.gentle_start;
   chosen.fullscreen_sharp = !read.fullscreen_sharp;
+  chosen.hero_screen_keys = !read.hero_screen_keys;
   for (SettingKey key : {SettingKey::Scale, SettingKey::Sound, SettingKey::Volume, SettingKey::FastPace,
-                         SettingKey::GentleStart, SettingKey::FullScreenPicture}) {
+                         SettingKey::GentleStart, SettingKey::FullScreenPicture, SettingKey::HeroScreenKeys}) {
     std::vector<SettingsProblem> ignored;
     const Settings after = read_settings_text(with_setting(text, key, chosen), ignored);
     Settings expected = read;
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case SettingKey::FastPace: expected.fast_pace = chosen.fast_pace; break;
       case SettingKey::GentleStart: expected.gentle_start = chosen.gentle_start; break;
       case SettingKey::FullScreenPicture: expected.fullscreen_sharp = chosen.fullscreen_sharp; break;
+      case SettingKey::HeroScreenKeys: expected.hero_screen_keys = chosen.hero_screen_keys; break;
     }
     if (!(after == expected)) __builtin_trap();
   }

@@ -15,7 +15,10 @@ trap 'rm -rf "$work"' EXIT
 version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 started=$SECONDS
-PIPWOLD_SKIP_DEPS=1 bash "$source_dir/tools/package-deb.sh" "$work/out" >"$work/package.log" 2>&1 ||
+# The suite runs the unit tests itself: the package's own check (building and running them again)
+# is left to the package builds that want it (tools/package-deb.sh, the clean chroot).
+DEB_BUILD_OPTIONS="nocheck parallel=${JOBS:-$(nproc)}" PIPWOLD_SKIP_DEPS=1 \
+  bash "$source_dir/tools/package-deb.sh" "$work/out" >"$work/package.log" 2>&1 ||
   { cat "$work/package.log"; fail "tools/package-deb.sh"; finish "debian package"; }
 echo "package built in $(( SECONDS - started )) s"
 deb=$(ls "$work"/out/pipwold_*.deb 2>/dev/null | head -n 1)

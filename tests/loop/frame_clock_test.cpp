@@ -121,13 +121,13 @@ TEST(FrameClock, DurationsInMillisecondsBecomeTheTicksTheGameUses) {
     long long ms;
     int ticks;
   } rows[] = {
-      {"the note", 1500, 105},        {"the press quiet", 250, 18},   {"the tumble", 300, 21},
+      {"the note", 1500, 105},        {"a double click", 250, 18},   {"the tumble", 300, 21},
       {"a tumble face", 43, 3},       {"the end hold", 1000, 70},     {"a battle message", 2000, 140},
       {"nothing", 0, 0},              {"ten hours", 36000000, 2520000},
   };
   for (const Row& row : rows) EXPECT_EQ(ticks_from_ms(row.ms), row.ticks) << row.what;
   EXPECT_EQ(ticks_from_ms(1000), TICKS_PER_SECOND);
-  EXPECT_EQ(PRESS_QUIET_TICKS, 18);
+  EXPECT_EQ(DOUBLE_CLICK_TICKS, 18);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(StopWaitDeathTest, AStopAskedBeforeTheWaitEndsItAtOnce) {
 class PacedReplayDeathTest : public ShellTest {};
 
 // In a child: replays "a frame of ten hours, then one tick" paced; prints how long the first
-// frame's wait took, and ends 0 when the game clock still moved by all ten hours.
+// frame's wait took, and ends 0 when the frame still brings the game all ten hours.
 [[noreturn]] void replay_ten_hour_frame() {
   static Recording recording;
   std::string why;
@@ -108,7 +108,7 @@ class PacedReplayDeathTest : public ShellTest {};
   if (!take_frame_input()) _exit(3);
   const long long waited = ms_since(start);
   fprintf(stderr, "the ten-hour frame waited %lld ms\n", waited);
-  _exit(retrace_count == RECORDED_MAX_TICKS && waited < 10000 ? 0 : 1);
+  _exit(frame_input().ticks == RECORDED_MAX_TICKS && waited < 10000 ? 0 : 1);
 }
 
 TEST_F(PacedReplayDeathTest, ARecordedFrameWaitsAtMostASecond) {

@@ -1,8 +1,9 @@
 // autoplay.cpp -- a scripted player that plays one whole game headless and records it, to make the
 // committed test recordings: it looks at the game's state, then points, clicks and types as a
 // player would (one frame's input at a time, through the same seam as a replay).
-// Usage: pipwold_autoplay won|lost|draw SEED FILE [fast]   (fast: the battle at its fast pace)
+// Usage: pipwold_autoplay won|won_keys|lost|draw SEED FILE [fast]   (fast: the battle at its fast pace)
 //   won:  wins every battle of a Small map, then leaves the title with Escape;
+//   won_keys: the same by the keyboard alone (the pointer never moves, no button is pressed);
 //   lost: passes every turn until the party is gone, then Escape on the title;
 //   draw: passes until a battle ends in a draw, then Escape on the outcome screen.
 // Exits 0 with FILE written when the game went that way, 1 (FILE removed) when it did not.
@@ -21,14 +22,15 @@
 
 namespace {
 
-enum class Goal { Won, Lost, Draw };
+enum class Goal { Won, WonByKeys, Lost, Draw };
 
 constexpr int REST_X = 790, REST_Y = 590;  // a pointer place over nothing that reacts
-constexpr int SETTLE_FRAMES = 12;          // frames to wait on a new screen (its presses rest 250 ms)
+constexpr int SETTLE_FRAMES = 12;          // frames to wait on a new screen (and past a double click)
 constexpr long long MAX_FRAMES = 60000;
 constexpr int KEY_VALUE_ENTER = (KEY_ENTER << 8) | '\r';
 constexpr int KEY_VALUE_SPACE = (KEY_SPACE << 8) | ' ';
 constexpr int KEY_VALUE_ESC = (KEY_ESC << 8) | 27;
+constexpr int KEY_VALUE_TAB = (KEY_TAB << 8) | '\t';
 
 struct Player {
   Goal goal = Goal::Won;
@@ -113,6 +115,22 @@ void play_battle_well(FrameInput& input) {
   click(input);
 }
 
+// The same player by the keyboard: Tab moves the focus on to the die wanted, Enter picks it or
+// captures with it.
+void play_battle_by_keys(FrameInput& input) {
+  const Attack attack = best_attack();
+  int wanted = -1;
+  if (attack.target < 0) {
+    for (int k = 0; k < DICE_PER_FIGHTER && wanted < 0; ++k)
+      if (battle.hero->dice[k].selected) wanted = k;  // nothing picked is re-rolled in vain
+    if (wanted < 0) return input.keys.push_back(KEY_VALUE_SPACE);
+  }
+  for (int k = 0; k < DICE_PER_FIGHTER && wanted < 0; ++k)
+    if (battle.hero->dice[k].selected != ((attack.dice >> k) & 1)) wanted = k;
+  if (wanted < 0) wanted = DICE_PER_FIGHTER + attack.target;
+  input.keys.push_back(battle.focus == wanted ? KEY_VALUE_ENTER : KEY_VALUE_TAB);
+}
+
 // The first site joined by a road to the party's, unexplored ones first.
 const MapSite* next_site() {
   const int here = shell.current_site->index;
@@ -129,7 +147,8 @@ const MapSite* next_site() {
 void on_screen_change(GameScreen from, GameScreen to) {
   if (from == OutcomeScreen && to == TitleScreen) {
     const bool won = !shell.party.empty();
-    if ((player.goal == Goal::Won && won) || (player.goal == Goal::Lost && !won)) player.done = true;
+    const bool wins = player.goal == Goal::Won || player.goal == Goal::WonByKeys;
+    if ((wins && won) || (player.goal == Goal::Lost && !won)) player.done = true;
     else give_up(won ? "the game was won" : "the game was lost");
   }
   if (from == BattleScreen && to == OutcomeScreen && player.goal == Goal::Draw && shell.battle_result == Draw)
@@ -152,6 +171,10 @@ void play_screen(FrameInput& input) {
     case MapScreen: {
       const MapSite* site = next_site();
       if (!site) give_up("no road leads on");
+      if (player.goal == Goal::WonByKeys) {
+        input.keys.push_back(shell.map_focus == site->index ? KEY_VALUE_ENTER : KEY_VALUE_TAB);
+        return;
+      }
       if (player.x != site->x || player.y != site->y) {
         player.x = site->x;
         player.y = site->y;
@@ -168,6 +191,7 @@ void play_screen(FrameInput& input) {
     case BattleScreen:
       if (!battle.player_turn) return;
       if (player.goal == Goal::Won) play_battle_well(input);
+      else if (player.goal == Goal::WonByKeys) play_battle_by_keys(input);
       else input.keys.push_back(KEY_VALUE_SPACE);  // a pass
       return;
   }
@@ -201,7 +225,7 @@ bool read_goal(const char* text, Goal& goal) {
   const struct {
     const char* name;
     Goal goal;
-  } goals[] = {{"won", Goal::Won}, {"lost", Goal::Lost}, {"draw", Goal::Draw}};
+  } goals[] = {{"won", Goal::Won}, {"won_keys", Goal::WonByKeys}, {"lost", Goal::Lost}, {"draw", Goal::Draw}};
   for (const auto& row : goals)
     if (std::strcmp(text, row.name) == 0) return goal = row.goal, true;
   return false;
@@ -212,7 +236,7 @@ bool read_goal(const char* text, Goal& goal) {
 int main(int argc, char** argv) {
   const bool fast = argc == 5 && std::strcmp(argv[4], "fast") == 0;
   if ((argc != 4 && !fast) || !read_goal(argv[1], player.goal)) {
-    fprintf(stderr, "usage: %s won|lost|draw SEED FILE [fast]\n", argv[0]);
+    fprintf(stderr, "usage: %s won|won_keys|lost|draw SEED FILE [fast]\n", argv[0]);
     return 2;
   }
   const unsigned seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));

@@ -49,11 +49,12 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
-long long map_picture_sum(const WorldMap& map) {
-  long long sum = 0;
-  if (!map.bitmap) return -1;
+// Unsigned, so the sum wraps instead of overflowing.
+unsigned long long map_picture_sum(const WorldMap& map) {
+  unsigned long long sum = 0;
+  if (!map.bitmap) return 0;
   for (int y = 0; y < map.bitmap->h; y += 3)
-    for (int x = 0; x < map.bitmap->w; x += 3) sum = sum * 31 + getpixel(map.bitmap, x, y);
+    for (int x = 0; x < map.bitmap->w; x += 3) sum = sum * 31 + static_cast<unsigned>(getpixel(map.bitmap, x, y));
   return sum;
 }
 
@@ -94,7 +95,7 @@ class SavedRunTest : public ShellTest {
 
   void enter_hero_screen() {
     const MapSite& site = world_map.sites[neighbour_of_party()];
-    advance_retrace(PRESS_QUIET_TICKS);
+    advance_retrace(DOUBLE_CLICK_TICKS);
     frame(site.x, site.y, 0);
     frame(site.x, site.y, 1);
     frame(site.x, site.y, 0);
@@ -177,18 +178,20 @@ TEST_P(EveryScreen, ContinuesExactlyWhereTheRunWasLeft) {
       win_battle();
       break;
     case Reach::MapAfterQuit:
-      advance_retrace(PRESS_QUIET_TICKS);
+      advance_retrace(DOUBLE_CLICK_TICKS);
       frame(quit_button->left + 5, quit_button->top + 5, 0);
       frame(quit_button->left + 5, quit_button->top + 5, 1);
       ASSERT_EQ(shell.current_screen, TitleScreen);
       break;
   }
-  if (row.reach == Reach::BattleOpponent) ASSERT_FALSE(battle.player_turn) << "the opponent is to move";
+  if (row.reach == Reach::BattleOpponent) {
+    ASSERT_FALSE(battle.player_turn) << "the opponent is to move";
+  }
   const std::string saved = read_whole(path);
   ASSERT_FALSE(saved.empty()) << row.what << ": a save was written";
   // What a continued run holds is what the save holds (the outcome's clock moved on after it).
   const std::string as_left = saved;
-  const long long picture = map_picture_sum(world_map);
+  const unsigned long long picture = map_picture_sum(world_map);
   const int next_r = [] {
     const uint64_t state = random_state();
     const int r = random_r();
@@ -206,7 +209,9 @@ TEST_P(EveryScreen, ContinuesExactlyWhereTheRunWasLeft) {
   EXPECT_EQ(shell.current_screen, row.screen) << row.what;
   EXPECT_EQ(format_saved_run(capture_run("9.9.9")), as_left) << row.what << ": map, party, dice, battle, random";
   EXPECT_EQ(map_picture_sum(world_map), picture) << row.what << ": the map's picture is painted alike";
-  if (row.reach == Reach::HeroEquip) EXPECT_EQ(shell.hero_screen_mode, Equip);
+  if (row.reach == Reach::HeroEquip) {
+    EXPECT_EQ(shell.hero_screen_mode, Equip);
+  }
   EXPECT_EQ(random_r(), next_r) << row.what << ": the run draws the numbers it would have drawn";
 }
 

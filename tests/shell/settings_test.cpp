@@ -74,6 +74,7 @@ TEST_F(SettingsFile, WrittenAndReadBackMakesTheFolder) {
   chosen.volume = 17;
   chosen.fast_pace = true;
   chosen.fullscreen_sharp = true;
+  chosen.hero_screen_keys = true;
   ASSERT_TRUE(save_settings(path, chosen));
   EXPECT_EQ(load_settings(path), chosen);
   EXPECT_EQ(names_in(folder + "/pipwold"), (std::set<std::string>{"settings", "settings.lock"}))
@@ -81,12 +82,13 @@ TEST_F(SettingsFile, WrittenAndReadBackMakesTheFolder) {
 }
 
 TEST_F(SettingsFile, HandWrittenLinesAreRead) {
-  write("# mine\n\n  scale=3 \nsound = off\r\nvolume = 0\nfast_pace = on\nwindow_colour = blue\n");
+  write("# mine\n\n  scale=3 \nsound = off\r\nvolume = 0\nfast_pace = on\nwindow_colour = blue\nhero_screen_keys = on\n");
   Settings read = load_settings(path);
   EXPECT_EQ(read.scale, 3.0);
   EXPECT_FALSE(read.sound_on);
   EXPECT_EQ(read.volume, 0);
   EXPECT_TRUE(read.fast_pace) << "a key the game does not know is skipped, the rest still read";
+  EXPECT_TRUE(read.hero_screen_keys);
 }
 
 // A file from before the full-screen choice keeps the filled default; each word reads as itself.
@@ -117,6 +119,7 @@ TEST_F(SettingsFile, ABadLineFallsBackAloneAndTheFileIsLeftAlone) {
       {"a negative volume", "volume = -1"},
       {"a yes/no that is neither", "sound = maybe"},
       {"a full-screen picture that is neither", "fullscreen_picture = blurry"},
+      {"hero screen keys neither on nor off", "hero_screen_keys = 1"},
       {"an empty key", "= on"},
       {"a NUL byte", std::string("sound = o\0n", 11)},
       {"binary noise", "\x89PNG\r\n\x1a"},

@@ -42,7 +42,7 @@ class ShellGameTest : public ShellTest {
   // From the map: walk onto a site, leave the hero screen with a key, and enter the battle.
   void enter_battle_at(int slot) {
     const MapSite& site = world_map.sites[slot];
-    advance_retrace(PRESS_QUIET_TICKS);  // the map ignores presses in its first 250 ms
+    advance_retrace(DOUBLE_CLICK_TICKS);  // past a double click of the press that led to the map
     frame(site.x, site.y, 0);
     frame(site.x, site.y, 1);
     ASSERT_EQ(shell.current_screen, HeroScreen);
@@ -130,7 +130,7 @@ TEST_F(ShellGameTest, QuitFromTheMapAndChoosingAgainMakesANewGame) {
   queue_key(KEY_A);
   frame(790, 590, 0);
   ASSERT_EQ(shell.party.size(), 2u);
-  advance_retrace(PRESS_QUIET_TICKS);
+  advance_retrace(DOUBLE_CLICK_TICKS);
   frame(200, 30, 0);
   frame(200, 30, 1);
   ASSERT_EQ(shell.current_screen, TitleScreen);

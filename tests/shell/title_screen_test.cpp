@@ -108,7 +108,7 @@ TEST_F(TitleTest, AClickOnARowDoesWhatEnterDoes) {
   for (const Row& row : rows) {
     for (bool by_click : {false, true}) {
       shell.current_screen = TitleScreen;
-      advance_retrace(PRESS_QUIET_TICKS);  // past the quiet time of the map the row before entered
+      advance_retrace(DOUBLE_CLICK_TICKS);  // past a double click of the row that entered the map
       const MenuRowBox box = menu_row_box(row.row);
       const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
       seed_random(5);

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   // The game keys write the settings file: never the tester's own.
   char config[] = "/tmp/pipwold_tests_config_XXXXXX";
   if (mkdtemp(config)) setenv("XDG_CONFIG_HOME", config, 1);
+  // Nor the player's saved run.
+  char data[] = "/tmp/pipwold_tests_data_XXXXXX";
+  if (mkdtemp(data)) setenv("XDG_DATA_HOME", data, 1);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshInput);
   test_process = getpid();
   atexit(ended_inside_a_test);

@@ -10,6 +10,8 @@ xvfb_pid="" game_pid=""
 # The game keeps the run in progress in XDG_DATA_HOME: a script's games keep theirs in its scratch
 # folder, never the player's, and each launch_in starts without one unless KEEP_SAVES=1.
 export XDG_DATA_HOME="${work:?set work before sourcing xvfb.sh}/data"
+# Likewise the settings: the keys a script presses never change the player's own file.
+case "${XDG_CONFIG_HOME:-}" in "$work"/*) ;; *) export XDG_CONFIG_HOME="$work/config" ;; esac
 
 # Kills the game and the X server if they still run and removes $work.
 end_session() {
