@@ -358,7 +358,7 @@ awk -F'|' '
         if (!(moving in g)) continue
         printf "  %-8s %-24s game %6.2f %% -> %6.2f %% (%.2fx)   X server %6.2f %% -> %6.2f %% (%.2fx; less the moves %.2fx)\n",
                e, names[j], g[rest], g[moving], ratio(g, moving, rest), x[rest], x[moving], ratio(x, moving, rest),
-               x[rest] > 0 ? (x[moving] - moves) / x[rest] : 0
+               (x[rest] > 0 ? (x[moving] - moves) / x[rest] : 0)
       }
     }
   }' "$rows"

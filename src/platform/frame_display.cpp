@@ -7,6 +7,7 @@
 namespace {
 
 BITMAP* memory_target = nullptr;
+bool memory_blank = false;  // a new memory display holds nothing the frames sent before it
 
 bool memory_open() { return memory_target != nullptr; }
 
@@ -17,8 +18,12 @@ void send_to_memory(BITMAP* frame, const FrameRect& r, const std::vector<FrameRe
     for (const FrameRect& part : *parts) blit(frame, memory_target, part.x, part.y, part.x, part.y, part.w, part.h);
 }
 
-// It keeps all it was sent: it never asks for a whole frame.
-bool memory_needs_whole_frame() { return false; }
+// It keeps all it was sent: only a new one asks for a whole frame, once.
+bool memory_needs_whole_frame() {
+  const bool blank = memory_blank;
+  memory_blank = false;
+  return blank;
+}
 
 constexpr FrameDisplay memory_display{memory_open, send_to_memory, memory_needs_whole_frame};
 
@@ -32,6 +37,7 @@ void use_frame_display(const FrameDisplay& display) { current_display = &display
 
 void use_memory_display(BITMAP* memory) {
   memory_target = memory;
+  memory_blank = memory != nullptr;
   current_display = memory ? &memory_display : nullptr;
 }
 

@@ -125,19 +125,26 @@ struct TitleLayerKey {
   }
 };
 
+// Each parade built counts one: a parade built again may reuse the old one's memory and size, yet
+// hold other portraits in another order, so the strip it draws is no move of the old one's.
+unsigned parade_built = 0;
+
 // Where the strip stands: its first portrait's x, which portraits, and the parade they come from.
 struct StripPlace {
   int x = 0;
   int first = -1;
   const Fighter* const* parade = nullptr;
   size_t count = 0;
+  unsigned built = 0;
   bool operator==(const StripPlace& o) const {
-    return x == o.x && first == o.first && parade == o.parade && count == o.count;
+    return x == o.x && first == o.first && same_parade(o);
   }
+  bool same_parade(const StripPlace& o) const { return parade == o.parade && count == o.count && built == o.built; }
 };
 
 struct TitleLayer {
   BITMAP* picture = nullptr;  // the whole title without the strip
+  BITMAP* next = nullptr;     // where a new picture is built, to be compared with the one shown
   TitleLayerKey key;
   bool built = false;
   unsigned long drawn_frame = 0;  // the last frame drawn into back_buffer, and its strip
@@ -152,7 +159,7 @@ TitleLayerKey current_title_key() {
 
 StripPlace strip_place() {
   return {static_cast<int>(title.strip_offset - strip_wrap), title.strip_first, title.parade.data(),
-          title.parade.size()};
+          title.parade.size(), parade_built};
 }
 
 // Calls visit(portrait, x) for each portrait the strip at place draws, left to right.
@@ -260,6 +267,7 @@ void choose_menu_row() {
 void build_parade() {
   title.parade.clear();
   silhouettes.clear();
+  ++parade_built;
   title.parade.insert(title.parade.end(), hero_roster.begin(), hero_roster.end());
   title.parade.insert(title.parade.end(), enemy_roster.begin(), enemy_roster.end());
   int n = static_cast<int>(title.parade.size());
@@ -286,6 +294,47 @@ void prepare_title_screen() {
   title_layer.built = true;
 }
 
+namespace {
+
+// The strip drawn again over its band of the kept picture, reported as what changed: only the
+// portraits' silhouettes where the strip moved over the same parade, else the whole band.
+void redraw_strip_band(BITMAP* buffer, const StripPlace& before, const StripPlace& after, bool whole_band) {
+  blit(title_layer.picture, buffer, 0, strip_top, 0, strip_top, SCREEN_WIDTH, portrait_size);
+  draw_strip(buffer);
+  const FrameRect band = {0, strip_top, SCREEN_WIDTH, portrait_size};
+  if (!whole_band && after.same_parade(before))
+    frame_changed_in_parts(band, strip_change_parts(before, after));
+  else
+    frame_changed(band.x, band.y, band.w, band.h);
+}
+
+// At most this many boxes for a new menu row, a refusal or the gentle line: with the strip's band
+// they stay within what a frame may report before it goes whole.
+constexpr int most_title_boxes = 6;
+
+// The title's picture changed under a strip that back_buffer shows as the last frame left it: the
+// new picture is built beside the old, and only the boxes where the two differ are drawn and sent
+// (a new menu row is two rows of text, not the whole frame).
+bool show_new_title_layer(BITMAP* buffer, const StripPlace& strip) {
+  if (!title_layer.next) title_layer.next = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!title_layer.next) return false;
+  build_title_layer(title_layer.next);
+  const std::vector<FrameRect> boxes = changed_boxes(title_layer.picture, title_layer.next, most_title_boxes);
+  std::swap(title_layer.picture, title_layer.next);
+  frame_changes_only();
+  const FrameRect band = {0, strip_top, SCREEN_WIDTH, portrait_size};
+  bool band_touched = false;
+  for (const FrameRect& box : boxes) {
+    blit(title_layer.picture, buffer, box.x, box.y, box.x, box.y, box.w, box.h);
+    frame_changed(box.x, box.y, box.w, box.h);
+    band_touched = band_touched || rects_overlap(box, band);
+  }
+  if (band_touched || !(strip == title_layer.strip)) redraw_strip_band(buffer, title_layer.strip, strip, band_touched);
+  return true;
+}
+
+}  // namespace
+
 void draw_title_screen(BITMAP* buffer) {
   if (!title_layer.picture) title_layer.picture = create_bitmap(SCREEN_WIDTH, SCREEN_HEIGHT);
   // Without a backdrop the title is drawn over whatever the buffer holds, so nothing is kept.
@@ -297,28 +346,26 @@ void draw_title_screen(BITMAP* buffer) {
   const TitleLayerKey key = current_title_key();
   const StripPlace strip = strip_place();
   const bool same_picture = title_layer.built && title_layer.key == key;
-  if (!same_picture) {
-    build_title_layer(title_layer.picture);
-    title_layer.key = key;
-    title_layer.built = true;
-  }
   // drawn_frame 0: never drawn into back_buffer, also when the picture was prepared at start-up.
   const bool drawn_last_frame = title_layer.drawn_frame != 0 && title_layer.drawn_frame + 1 == frame_number();
-  if (buffer == back_buffer && same_picture && drawn_last_frame) {
+  const bool follows = buffer == back_buffer && title_layer.built && drawn_last_frame;
+  if (follows && same_picture) {
     frame_changes_only();
-    if (!(strip == title_layer.strip)) {
-      blit(title_layer.picture, buffer, 0, strip_top, 0, strip_top, SCREEN_WIDTH, portrait_size);
-      draw_strip(buffer);
-      const FrameRect band = {0, strip_top, SCREEN_WIDTH, portrait_size};
-      if (strip.parade == title_layer.strip.parade && strip.count == title_layer.strip.count)
-        frame_changed_in_parts(band, strip_change_parts(title_layer.strip, strip));
-      else
-        frame_changed(band.x, band.y, band.w, band.h);
-    }
+    if (!(strip == title_layer.strip)) redraw_strip_band(buffer, title_layer.strip, strip, false);
+  } else if (follows && !same_picture && show_new_title_layer(buffer, strip)) {
+    // only the changed boxes were drawn
+  } else if (buffer != back_buffer && !same_picture) {
+    // Another picture (a fresh whole drawing) leaves the kept one to the picture back_buffer shows.
+    build_title_layer(buffer);
+    draw_strip(buffer);
+    return;
   } else {
+    if (!same_picture) build_title_layer(title_layer.picture);
     blit(title_layer.picture, buffer, 0, 0, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     draw_strip(buffer);
   }
+  title_layer.key = key;
+  title_layer.built = true;
   if (buffer != back_buffer) return;
   title_layer.drawn_frame = frame_number();
   title_layer.strip = strip;

@@ -292,3 +292,58 @@ TEST_F(KeptPicture, TheTokenCirclingNextToTheQuitLabelLeavesItWhole) {
   }
   use_memory_display(nullptr);
 }
+
+namespace {
+
+std::vector<FrameRect> title_sent;
+bool title_display_open() { return true; }
+void note_title_sent(BITMAP*, const FrameRect& r, const std::vector<FrameRect>*) { title_sent.push_back(r); }
+bool title_display_whole() { return false; }
+constexpr FrameDisplay noting_title_display{title_display_open, note_title_sent, title_display_whole};
+
+int sent_area() {
+  int area = 0;
+  for (const FrameRect& r : title_sent) area += r.w * r.h;
+  return area;
+}
+
+}  // namespace
+
+// A new menu row, a refusal or the gentle line changes a few lines of text: the display gets the
+// boxes that hold them (and the strip's silhouettes when it moves too), not the whole frame.
+TEST_F(KeptPicture, ATitleChangeSendsOnlyWhatChanged) {
+  use_rosters(3, 2);
+  build_parade();
+  shell.current_screen = TitleScreen;
+  title.strip_offset = 240.0f;
+  retrace_count = 100;
+  use_frame_display(noting_title_display);
+  set_mouse(700, 580, 0);
+  draw_screen();
+  present_frame();
+  constexpr int strip_band = SCREEN_WIDTH * 200;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int ticks;
+    int most_area;  // pixels sent, at most
+  } steps[] = {
+      {"a new menu row", [] { title.menu_index = 2; }, 0, 2 * 220 * 30},
+      {"another, the strip moving", [] { title.menu_index = 1; }, 3, 2 * 220 * 30 + strip_band},
+      {"the gentle line", [] { settings.gentle_start = !settings.gentle_start; }, 0, 200 * 30},
+      {"a refusal", [] { hero_roster.clear(); }, 0, SCREEN_WIDTH * 30},
+  };
+  for (const auto& step : steps) {
+    title_sent.clear();
+    step.change();
+    retrace_count += step.ticks;
+    advance_clock(step.ticks);
+    draw_screen();
+    present_frame();
+    EXPECT_FALSE(frame_changed_whole()) << step.what;
+    EXPECT_GT(sent_area(), 0) << step.what;
+    EXPECT_LE(sent_area(), step.most_area) << step.what;
+  }
+  settings.gentle_start = false;
+  use_memory_display(nullptr);
+}

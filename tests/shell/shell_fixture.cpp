@@ -86,6 +86,10 @@ Fighter* make_fighter(const std::string& name, Paint colour) {
 void ShellTest::SetUp() {
   ASSERT_TRUE(load_test_fonts());
   make_shell_resources();
+  // A new frame, the last test's cursor taken off: no screen takes what another test left in
+  // back_buffer for its own last frame.
+  begin_frame_changes();
+  frame_changes_only();
   saved_heroes.swap(hero_roster);
   saved_enemies.swap(enemy_roster);
   saved_parade.swap(title.parade);
